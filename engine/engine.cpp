@@ -1,0 +1,373 @@
+// The engine context: the frame loop, the routine scheduler, objects and scenes.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+int64_t SecondsToUnits(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > 1e9) seconds = 1e9;
+  return static_cast<int64_t>(std::ceil(seconds * kUnitsPerSecond - 1e-3));
+}
+
+namespace detail {
+void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
+             std::function<bool()> until) {
+  Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
+}
+}  // namespace detail
+
+Engine::Engine() {
+  assert(!g_current && "only one Engine at a time");
+  g_current = this;
+}
+
+Engine::~Engine() {
+  // Routines first: their frames may hold handles to objects.
+  records_.clear();
+  tweens.Clear();
+  while (!roots_.empty()) {
+    std::unique_ptr<Object> last = std::move(roots_.back());
+    roots_.pop_back();
+    last.reset();
+  }
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::current() {
+  assert(g_current && "no Engine exists");
+  return *g_current;
+}
+
+bool Engine::exists() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  auto obj = std::make_unique<Object>(std::move(name));
+  Object* raw = obj.get();
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(obj));
+  } else {
+    roots_.push_back(std::move(obj));
+  }
+  return raw;
+}
+
+std::unique_ptr<Object> Engine::TakeRoot(Object* object) {
+  auto it = std::find_if(roots_.begin(), roots_.end(),
+                         [&](const std::unique_ptr<Object>& p) { return p.get() == object; });
+  if (it == roots_.end()) return nullptr;
+  std::unique_ptr<Object> owned = std::move(*it);
+  roots_.erase(it);
+  return owned;
+}
+
+void Engine::AdoptRoot(std::unique_ptr<Object> object) {
+  object->parent_ = nullptr;
+  roots_.push_back(std::move(object));
+}
+
+void Engine::Destroy(Object* object) {
+  if (!object || object->destroyRequested_) return;
+  object->destroyRequested_ = true;
+  destroyQueue_.emplace_back(object);
+  if (!inFrame_) ProcessDestroyQueue();
+}
+
+void Engine::DeleteObject(Object* object) {
+  if (Object* p = object->parent_) {
+    std::unique_ptr<Object> owned = p->DetachChild(object);
+    owned.reset();
+  } else {
+    std::unique_ptr<Object> owned = TakeRoot(object);
+    owned.reset();
+  }
+}
+
+void Engine::ProcessDestroyQueue() {
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<Object>> batch;
+    batch.swap(destroyQueue_);
+    for (auto& ref : batch)
+      if (Object* o = ref.get()) DeleteObject(o);
+  }
+  SweepDeadRoutines();
+}
+
+static Object* FindActive(const Object& o, const std::string& name) {
+  if (!o.activeSelf()) return nullptr;
+  if (o.name == name) return const_cast<Object*>(&o);
+  for (auto& c : o.children())
+    if (Object* f = FindActive(*c, name)) return f;
+  return nullptr;
+}
+
+Object* Engine::Find(const std::string& name) const {
+  for (auto& r : roots_)
+    if (Object* f = FindActive(*r, name)) return f;
+  return nullptr;
+}
+
+static void VisitActive(Object& o, const std::function<void(Object&)>& fn) {
+  if (!o.activeSelf()) return;
+  fn(o);
+  for (size_t i = 0; i < o.children().size(); ++i) VisitActive(*o.children()[i], fn);
+}
+
+void Engine::ForEachActive(const std::function<void(Object&)>& fn) const {
+  for (size_t i = 0; i < roots_.size(); ++i) VisitActive(*roots_[i], fn);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, std::function<void()> build) {
+  scenes_[name] = std::move(build);
+}
+
+void Engine::LoadScene(const std::string& name) {
+  if (!scenes_.count(name)) {
+    Log("Scene not found: " + name);
+    return;
+  }
+  pendingScene_ = name;
+  if (!inFrame_) FinishFrame();
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::StartRoutine(Routine&& routine, Trackable* owner) {
+  if (!routine.handle) return;
+  auto rec = std::make_unique<RoutineRecord>();
+  rec->id = nextRoutineId_++;
+  rec->root = std::move(routine);
+  rec->owner = Ref<Trackable>(owner);
+  rec->hasOwner = owner != nullptr;
+  RoutineRecord* raw = rec.get();
+  raw->root.handle.promise().record = raw;
+  records_.emplace(raw->id, std::move(rec));
+  raw->leaf = raw->root.handle;
+  Resume(raw);
+}
+
+void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
+                            detail::WaitKind kind, double seconds, std::function<bool()> until) {
+  record->leaf = leaf;
+  record->kind = kind;
+  record->waiting = true;
+  record->armedFrame = clock.frameCount;
+  record->until = std::move(until);
+  switch (kind) {
+    case detail::WaitKind::Seconds:
+      record->dueUnits = clock.nowUnits + SecondsToUnits(seconds);
+      break;
+    case detail::WaitKind::FixedStep:
+      record->dueUnits = clock.nextFixedUnits;
+      break;
+    default:
+      record->dueUnits = clock.nowUnits;
+      break;
+  }
+}
+
+void Engine::Resume(RoutineRecord* record) {
+  uint64_t id = record->id;
+  record->waiting = false;
+  std::coroutine_handle<> leaf = record->leaf;
+  leaf.resume();
+  auto it = records_.find(id);
+  if (it != records_.end() && it->second->root.handle.done()) records_.erase(it);
+}
+
+void Engine::RunRoutines(detail::WaitKind kind) {
+  // Collect first: routines resumed now may start or suspend others, which wait for later.
+  std::vector<uint64_t> due;
+  for (auto& [id, rec] : records_) {
+    if (!rec->waiting || rec->kind != kind) continue;
+    bool ready = false;
+    switch (kind) {
+      case detail::WaitKind::Seconds:
+        // A wait always spans at least one frame, even a wait of 0 s.
+        ready = rec->dueUnits <= clock.nowUnits && rec->armedFrame < clock.frameCount;
+        break;
+      case detail::WaitKind::NextFrame:
+        ready = rec->armedFrame < clock.frameCount;
+        break;
+      case detail::WaitKind::EndOfFrame:
+        ready = true;
+        break;
+      case detail::WaitKind::FixedStep:
+        ready = rec->dueUnits <= fixedBoundary_;
+        break;
+      case detail::WaitKind::Until:
+        ready = rec->armedFrame < clock.frameCount;
+        break;
+    }
+    if (ready) due.push_back(id);
+  }
+  if (kind == detail::WaitKind::Seconds) {
+    // Earlier deadlines first; equal deadlines in start order.
+    std::stable_sort(due.begin(), due.end(), [&](uint64_t a, uint64_t b) {
+      return records_[a]->dueUnits < records_[b]->dueUnits;
+    });
+  }
+  for (uint64_t id : due) {
+    auto it = records_.find(id);
+    if (it == records_.end()) continue;
+    RoutineRecord* rec = it->second.get();
+    if (!rec->waiting || rec->kind != kind) continue;
+    if (rec->hasOwner && !rec->owner) {
+      records_.erase(it);
+      continue;
+    }
+    if (kind == detail::WaitKind::Until && !rec->until()) continue;
+    Resume(rec);
+  }
+}
+
+void Engine::SweepDeadRoutines() {
+  for (auto it = records_.begin(); it != records_.end();) {
+    if (it->second->hasOwner && !it->second->owner && it->second->waiting)
+      it = records_.erase(it);
+    else
+      ++it;
+  }
+}
+
+// ---------------------------------------------------------------- frames
+
+static void CollectActiveComponents(Object& o, std::vector<Ref<Component>>& out) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  for (auto& c : o.components())
+    if (c->enabled) out.emplace_back(c.get());
+  for (size_t i = 0; i < o.children().size(); ++i)
+    CollectActiveComponents(*o.children()[i], out);
+}
+
+void Engine::Step(const std::function<void()>& draw) {
+  inFrame_ = true;
+  frameRequested_ = false;
+  clock.frameCount += 1;
+  clock.nowUnits += kFrameUnits;
+  tweens.nowUnits_ = clock.nowUnits;
+
+  // Fixed steps that fall inside this frame.
+  while (clock.nextFixedUnits <= clock.nowUnits) {
+    fixedBoundary_ = clock.nextFixedUnits;
+    clock.nextFixedUnits += kFixedUnits;
+    RunRoutines(detail::WaitKind::FixedStep);
+  }
+
+  input.BeginFrame();
+
+  std::vector<Ref<Component>> active;
+  for (size_t i = 0; i < roots_.size(); ++i) CollectActiveComponents(*roots_[i], active);
+  for (auto& c : active)
+    if (Component* comp = c.get(); comp && !comp->started_) {
+      comp->started_ = true;
+      comp->Start();
+    }
+  for (auto& c : active)
+    if (Component* comp = c.get(); comp && comp->started_) comp->Update();
+
+  RunRoutines(detail::WaitKind::NextFrame);
+  RunRoutines(detail::WaitKind::Seconds);
+  RunRoutines(detail::WaitKind::Until);
+
+  tweens.Advance(clock.nowUnits);
+
+  if (draw) draw();
+
+  RunRoutines(detail::WaitKind::EndOfFrame);
+  FinishFrame();
+  inFrame_ = false;
+}
+
+void Engine::FinishFrame() {
+  ProcessDestroyQueue();
+  if (!pendingScene_.empty()) {
+    std::string name = std::exchange(pendingScene_, {});
+    for (auto& r : roots_)
+      if (!r->dontDestroyOnLoad) {
+        r->destroyRequested_ = true;
+        destroyQueue_.emplace_back(r.get());
+      }
+    ProcessDestroyQueue();
+    activeScene_ = name;
+    scenes_[name]();
+  }
+}
+
+int64_t Engine::NextEventUnits() const {
+  const int64_t next = clock.nowUnits + kFrameUnits;
+  if (frameRequested_ || input.HasPending() || !pendingScene_.empty()) return next;
+  int64_t best = INT64_MAX;
+  for (auto& [id, rec] : records_) {
+    if (!rec->waiting) continue;
+    switch (rec->kind) {
+      case detail::WaitKind::Seconds:
+      case detail::WaitKind::FixedStep:
+        best = std::min(best, std::max(rec->dueUnits, next));
+        break;
+      default:
+        return next;
+    }
+  }
+  best = std::min(best, std::max(tweens.NextEventUnits(), next));
+  // Components that have not started yet start on the next frame.
+  bool unstarted = false;
+  ForEachActive([&](Object& o) {
+    for (auto& c : o.components())
+      if (c->enabled && !c->started_) unstarted = true;
+  });
+  if (unstarted) return next;
+  return best;
+}
+
+bool Engine::StepToNextEvent(int64_t limitUnits) {
+  int64_t due = NextEventUnits();
+  if (due == INT64_MAX || due > limitUnits) {
+    // Nothing happens before the limit: jump to the last whole frame at or before it.
+    int64_t target = limitUnits - (limitUnits % kFrameUnits);
+    if (target > clock.nowUnits) {
+      clock.frameCount += (target - clock.nowUnits) / kFrameUnits;
+      clock.nowUnits = target;
+      while (clock.nextFixedUnits <= clock.nowUnits) clock.nextFixedUnits += kFixedUnits;
+    }
+    return false;
+  }
+  // Round the due time up to a frame boundary and skip the frames before it.
+  int64_t frameAligned = ((due + kFrameUnits - 1) / kFrameUnits) * kFrameUnits;
+  int64_t skip = (frameAligned - clock.nowUnits) / kFrameUnits - 1;
+  if (skip > 0) {
+    clock.frameCount += skip;
+    clock.nowUnits += skip * kFrameUnits;
+  }
+  Step();
+  return true;
+}
+
+void Engine::Pause(bool paused) {
+  ForEachActive([&](Object& o) {
+    for (auto& c : o.components()) c->OnApplicationPause(paused);
+  });
+}
+
+void Engine::Quit() {
+  ForEachActive([&](Object& o) {
+    for (auto& c : o.components()) c->OnApplicationQuit();
+  });
+}
+
+}  // namespace engine

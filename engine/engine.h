@@ -1,0 +1,123 @@
+// The engine context: objects and scenes, the clock, routines, tweens, input, resources,
+// settings and random numbers. One Engine is current at a time (the game's services reach it
+// through Engine::current()); tests make a fresh one per case.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+#include "engine/settings.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+struct RoutineRecord {
+  uint64_t id = 0;
+  Routine root;
+  Ref<Trackable> owner;
+  bool hasOwner = false;
+  detail::WaitKind kind = detail::WaitKind::NextFrame;
+  std::coroutine_handle<> leaf;
+  int64_t dueUnits = 0;
+  int64_t armedFrame = 0;  // frame in which the wait began
+  std::function<bool()> until;
+  bool waiting = false;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  static Engine& current();
+  static bool exists();
+
+  // ---- objects ----
+  Object* CreateObject(std::string name, Object* parent = nullptr);
+  // Deferred to the end of the frame; the object still exists (and tests true) until then.
+  void Destroy(Object* object);
+  // First active object with that name, searching every scene root depth-first.
+  Object* Find(const std::string& name) const;
+  const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+  void ForEachActive(const std::function<void(Object&)>& fn) const;
+
+  // ---- scenes ----
+  void RegisterScene(const std::string& name, std::function<void()> build);
+  // Loads at the end of the current frame (at once when no frame is running): every root
+  // object not marked dontDestroyOnLoad is destroyed, then the scene's builder runs.
+  void LoadScene(const std::string& name);
+  const std::string& activeScene() const { return activeScene_; }
+
+  // ---- routines ----
+  void StartRoutine(Routine&& routine, Trackable* owner = nullptr);
+  size_t RoutineCount() const { return records_.size(); }
+
+  // ---- frames ----
+  // Runs one frame of 1/60 s: fixed steps due, input, Start/Update, routines, tweens,
+  // then draw (if given), then end-of-frame routines, destruction and scene loading.
+  void Step(const std::function<void()>& draw = {});
+  // Headless: moves time straight to the next frame at which anything can happen (a routine
+  // or tween due, queued input, a frame request), never past limitUnits, and runs that frame.
+  // Returns false when nothing is scheduled before the limit (time is then at the limit).
+  bool StepToNextEvent(int64_t limitUnits);
+  // Anything that must see the next frame (a pending tap, say) asks for it here.
+  void RequestNextFrame() { frameRequested_ = true; }
+
+  void Pause(bool paused);
+  void Quit();
+
+  Clock clock;
+  TweenManager tweens;
+  Input input;
+  Resources resources;
+  Settings settings;
+  Random random{1};         // game randomness: board draws
+  Random cosmetic{7};       // effects only; never influences the game
+  int screenWidth = 540;
+  int screenHeight = 960;
+
+  // Internal: used by the routine awaiters.
+  void SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf, detail::WaitKind kind,
+                      double seconds, std::function<bool()> until);
+
+ private:
+  void RunRoutines(detail::WaitKind kind);
+  void Resume(RoutineRecord* record);
+  void FinishFrame();
+  void ProcessDestroyQueue();
+  void SweepDeadRoutines();
+  void DeleteObject(Object* object);
+  int64_t NextEventUnits() const;
+  std::unique_ptr<Object> TakeRoot(Object* object);
+  void AdoptRoot(std::unique_ptr<Object> object);
+
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::map<std::string, std::function<void()>> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  std::map<uint64_t, std::unique_ptr<RoutineRecord>> records_;
+  uint64_t nextRoutineId_ = 1;
+  bool inFrame_ = false;
+  int64_t fixedBoundary_ = 0;
+  bool frameRequested_ = false;
+  friend class Object;
+};
+
+// Shorthands for game code.
+inline Engine& E() { return Engine::current(); }
+inline float Time() { return Engine::current().clock.time(); }
+inline void Destroy(Object* o) { Engine::current().Destroy(o); }
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// File access for the game: reading, and writing so that a crash or a full disk never
+// leaves a half-written file in place of a good one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace engine::files {
+
+std::optional<std::string> ReadFile(const std::string& path);
+// Writes to a temporary file beside path, flushes it to disk, then renames it over path.
+// Returns false (and leaves path untouched) on any failure.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+bool Rename(const std::string& from, const std::string& to);
+bool Remove(const std::string& path);
+bool MakeDirectories(const std::string& path);
+// The per-user data folder, created if missing: $XDG_DATA_HOME/coral-rush/CoralRush/ or
+// ~/.local/share/coral-rush/CoralRush/ (the same place SDL's pref path gives). Ends in '/'.
+std::string DefaultDataDir();
+
+}  // namespace engine::files

@@ -1,0 +1,130 @@
+// Objects: hierarchy, transform and components.
+#include "engine/object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+uint64_t g_creationCounter = 0;
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+}  // namespace
+
+Object::Object(std::string n) : name(std::move(n)), creationIndex_(++g_creationCounter) {}
+
+Object::~Object() {
+  // Children first, then our components, each told before it goes.
+  children_.clear();
+  for (auto& c : components_) c->OnDestroy();
+  components_.clear();
+}
+
+bool Object::activeInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void Object::AttachComponent(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  raw->Awake();
+}
+
+std::unique_ptr<Object> Object::DetachChild(Object* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const std::unique_ptr<Object>& p) { return p.get() == child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Object> owned = std::move(*it);
+  children_.erase(it);
+  owned->parent_ = nullptr;
+  return owned;
+}
+
+void Object::SetParent(Object* newParent, bool keepWorld) {
+  if (newParent == parent_) return;
+  for (Object* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vector3 world = position();
+  std::unique_ptr<Object> self;
+  if (parent_) {
+    self = parent_->DetachChild(this);
+  } else {
+    self = Engine::current().TakeRoot(this);
+  }
+  if (!self) return;
+  if (newParent) {
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(self));
+  } else {
+    Engine::current().AdoptRoot(std::move(self));
+  }
+  if (keepWorld) SetPosition(world);
+}
+
+Object* Object::FindChild(std::string_view childName) const {
+  for (auto& c : children_)
+    if (c->name == childName) return c.get();
+  return nullptr;
+}
+
+Object* Object::FindInSubtree(std::string_view objectName) {
+  if (name == objectName) return this;
+  for (auto& c : children_)
+    if (Object* f = c->FindInSubtree(objectName)) return f;
+  return nullptr;
+}
+
+float Object::worldRotationZ() const {
+  float r = localEulerAngles.z;
+  for (const Object* p = parent_; p; p = p->parent_) r += p->localEulerAngles.z;
+  return r;
+}
+
+Vector3 Object::lossyScale() const {
+  Vector3 s = localScale;
+  for (const Object* p = parent_; p; p = p->parent_) {
+    s.x *= p->localScale.x;
+    s.y *= p->localScale.y;
+    s.z *= p->localScale.z;
+  }
+  return s;
+}
+
+Vector3 Object::TransformPoint(const Vector3& local) const {
+  // scale, then rotate about z, then translate; then the parent's transform
+  float rad = localEulerAngles.z * kDegToRad;
+  float c = std::cos(rad), s = std::sin(rad);
+  Vector3 p{local.x * localScale.x, local.y * localScale.y, local.z * localScale.z};
+  Vector3 r{p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+  Vector3 inParent = r + localPosition;
+  return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Object::InverseTransformPoint(const Vector3& world) const {
+  Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Vector3 r = inParent - localPosition;
+  float rad = -localEulerAngles.z * kDegToRad;
+  float c = std::cos(rad), s = std::sin(rad);
+  Vector3 p{r.x * c - r.y * s, r.x * s + r.y * c, r.z};
+  auto safe = [](float v) { return v == 0 ? 1.0f : v; };
+  return {p.x / safe(localScale.x), p.y / safe(localScale.y), p.z / safe(localScale.z)};
+}
+
+Vector3 Object::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void Object::SetPosition(const Vector3& world) {
+  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Component::StartCoroutine(Routine&& routine) {
+  Engine::current().StartRoutine(std::move(routine), this);
+}
+
+}  // namespace engine

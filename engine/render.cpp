@@ -1,0 +1,68 @@
+// Camera conversions and the 2D hit test.
+#include "engine/render.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+Camera* g_main = nullptr;
+}
+
+Camera* Camera::main() { return g_main; }
+void Camera::Awake() {
+  if (!g_main) g_main = this;
+}
+void Camera::OnDestroy() {
+  if (g_main == this) g_main = nullptr;
+}
+
+float Camera::PixelsPerUnit() const {
+  const Engine& e = Engine::current();
+  return static_cast<float>(e.screenHeight) / (2.0f * orthographicSize);
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+  const Engine& e = Engine::current();
+  float ppu = PixelsPerUnit();
+  Vector3 c = gameObject()->position();
+  return {c.x + (screen.x - e.screenWidth * 0.5f) / ppu, c.y - (screen.y - e.screenHeight * 0.5f) / ppu,
+          0};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+  const Engine& e = Engine::current();
+  float ppu = PixelsPerUnit();
+  Vector3 c = gameObject()->position();
+  return {(world.x - c.x) * ppu + e.screenWidth * 0.5f, (c.y - world.y) * ppu + e.screenHeight * 0.5f,
+          0};
+}
+
+bool BoxCollider2D::Contains(const Vector3& world) const {
+  const Object* o = gameObject();
+  Vector3 s = o->lossyScale();
+  Vector3 c = o->position() + offset;
+  float hw = std::fabs(size.x * s.x) * 0.5f, hh = std::fabs(size.y * s.y) * 0.5f;
+  return std::fabs(world.x - c.x) <= hw && std::fabs(world.y - c.y) <= hh;
+}
+
+BoxCollider2D* OverlapPoint(const Vector3& world) {
+  BoxCollider2D* best = nullptr;
+  float bestDist = std::numeric_limits<float>::max();
+  Engine::current().ForEachActive([&](Object& o) {
+    if (o.destroyed()) return;
+    auto* col = o.GetComponent<BoxCollider2D>();
+    if (!col || !col->enabled || !col->Contains(world)) return;
+    float d = Vector3::Distance(o.position() + col->offset, world);
+    if (d < bestDist) {
+      bestDist = d;
+      best = col;
+    }
+  });
+  return best;
+}
+
+}  // namespace engine

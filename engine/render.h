@@ -1,0 +1,50 @@
+// What the renderer draws and how the screen maps to the world: sprites, the camera,
+// and 2D colliders for the hit test. Headless runs keep these components and draw nothing.
+#pragma once
+
+#include <string>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+// A picture (an SVG file under the assets folder) drawn centred on its object.
+class SpriteRenderer : public Component {
+ public:
+  std::string picture;       // path below the assets folder, e.g. "art/Prefabs/items/bluebox.svg"
+  Vector3 size{0.96f, 0.96f, 0};  // world units at scale 1
+  int sortingOrder = 0;
+  int sortingLayer = 0;      // drawn in increasing layer, then increasing order
+  Color color;
+  bool visible = true;
+};
+
+// Orthographic camera: orthographicSize is half the visible world height.
+class Camera : public Component {
+ public:
+  float orthographicSize = 8.0f;
+  Color background{0.05f, 0.18f, 0.32f, 1};
+  static Camera* main();
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Screen pixels (origin top-left) to world coordinates and back, for the engine's screen.
+  Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  float PixelsPerUnit() const;
+};
+
+// Axis-aligned box for the hit test, centred on its object (scaled with it).
+class BoxCollider2D : public Component {
+ public:
+  Vector3 size{0.96f, 0.96f, 0};
+  Vector3 offset;
+  bool Contains(const Vector3& world) const;
+};
+
+// The collider under a world point (the nearest centre when several overlap), or nullptr.
+BoxCollider2D* OverlapPoint(const Vector3& world);
+
+}  // namespace engine

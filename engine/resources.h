@@ -1,0 +1,44 @@
+// Templates by resource path and packaged text resources. A template is a small factory
+// registered in code that builds an object (components and sprite); its picture comes from
+// the assets folder. A missing template or picture is logged and skipped, never a crash.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Object;
+
+class Resources {
+ public:
+  using Builder = std::function<void(Object&)>;
+
+  void SetAssetDir(std::string dir);
+  const std::string& assetDir() const { return assetDir_; }
+
+  void Register(const std::string& path, Builder builder);
+  bool Has(const std::string& path) const { return templates_.count(path) != 0; }
+
+  // Creates an object from the template at path, named after the path's last segment plus
+  // "(Clone)", under parent (nullptr: a scene root). nullptr (and a log line) if unknown.
+  Object* Instantiate(const std::string& path, Object* parent = nullptr);
+
+  // The text resource at path: the file assetDir/path.json (or .txt, or path itself).
+  std::optional<std::string> LoadText(const std::string& path) const;
+
+  // World size of an SVG picture from its width/height (1/100 world unit each); cached.
+  // A missing or unreadable picture gives `fallback` and one log line.
+  Vector3 PictureSize(const std::string& picture, Vector3 fallback = {0.96f, 0.96f, 0});
+
+ private:
+  std::string assetDir_ = CORAL_ASSET_DIR;
+  std::map<std::string, Builder> templates_;
+  std::map<std::string, Vector3> pictureSizes_;
+};
+
+}  // namespace engine

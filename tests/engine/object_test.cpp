@@ -1,0 +1,111 @@
+// Objects, components, deferred destruction and weak handles.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace {
+
+struct Probe : engine::Component {
+  std::vector<std::string>* log;
+  std::string tag;
+  Probe(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+  void Awake() override { log->push_back(tag + ":awake"); }
+  void Start() override { log->push_back(tag + ":start"); }
+  void Update() override { log->push_back(tag + ":update"); }
+  void OnDestroy() override { log->push_back(tag + ":destroy"); }
+};
+
+TEST(EngineObjects, LifecycleHooksRunInOrder) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still logs
+  engine::Engine eng;
+  engine::Object* o = eng.CreateObject("A");
+  o->AddComponent<Probe>(&log, "a");
+  EXPECT_EQ(log, (std::vector<std::string>{"a:awake"}));
+  eng.Step();
+  eng.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:start", "a:update", "a:update"}));
+}
+
+TEST(EngineObjects, DestroyIsDeferredToEndOfFrameAndHandlesTestFalse) {
+  std::vector<std::string> log;  // outlives the engine, whose teardown still logs
+  engine::Engine eng;
+  engine::Object* parent = eng.CreateObject("Parent");
+  engine::Object* child = eng.CreateObject("Child", parent);
+  auto* probe = child->AddComponent<Probe>(&log, "c");
+  engine::Ref<engine::Object> parentRef(parent), childRef(child);
+  engine::Ref<Probe> probeRef(probe);
+
+  struct Killer : engine::Component {
+    engine::Object* victim;
+    bool sawAliveAfterDestroy = false;
+    explicit Killer(engine::Object* v) : victim(v) {}
+    void Update() override {
+      if (!victim) return;
+      engine::Destroy(victim);
+      sawAliveAfterDestroy = engine::Ref<engine::Object>(victim) && victim->destroyed();
+      victim = nullptr;
+    }
+  };
+  auto* killer = eng.CreateObject("Killer")->AddComponent<Killer>(parent);
+  eng.Step();
+  EXPECT_TRUE(killer->sawAliveAfterDestroy);
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(log.back(), "c:destroy");
+  EXPECT_EQ(eng.Find("Child"), nullptr);
+}
+
+TEST(EngineObjects, FindSkipsInactiveAndWorldPositionFollowsParents) {
+  engine::Engine eng;
+  engine::Object* board = eng.CreateObject("Board");
+  board->localPosition = {1, 2, 0};
+  board->localScale = {2, 2, 1};
+  engine::Object* cell = eng.CreateObject("Node 0", board);
+  cell->localPosition = {0.5f, -1, 0};
+  EXPECT_TRUE(engine::NearlyEqual(cell->position(), {2, 0, 0}));
+  cell->SetPosition({3, 3, 0});
+  EXPECT_TRUE(engine::NearlyEqual(cell->localPosition, {1, 0.5f, 0}));
+  EXPECT_EQ(eng.Find("Node 0"), cell);
+  board->SetActive(false);
+  EXPECT_EQ(eng.Find("Node 0"), nullptr);
+
+  engine::Object* other = eng.CreateObject("Other");
+  cell->SetParent(other, /*keepWorld=*/true);
+  EXPECT_TRUE(engine::NearlyEqual(cell->position(), {3, 3, 0}));
+  EXPECT_EQ(eng.Find("Node 0"), cell);
+}
+
+TEST(EngineObjects, TemplatesAreNamedCloneAndUnknownPathsAreSkipped) {
+  engine::Engine eng;
+  engine::GetLogSink().toStderr = false;
+  eng.resources.Register("Prefabs/items/bluebox", [](engine::Object& o) { o.localScale = {2, 2, 2}; });
+  engine::Object* o = eng.resources.Instantiate("Prefabs/items/bluebox");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->name, "bluebox(Clone)");
+  EXPECT_EQ(o->localScale.x, 2);
+  EXPECT_EQ(eng.resources.Instantiate("Prefabs/items/nothing"), nullptr);
+  EXPECT_EQ(engine::GetLogSink().lines.back(), "Resource not found: Prefabs/items/nothing");
+  engine::GetLogSink().toStderr = true;
+}
+
+TEST(EngineObjects, SceneChangeKeepsOnlySurvivors) {
+  engine::Engine eng;
+  int built = 0;
+  eng.RegisterScene("Play", [&] {
+    ++built;
+    eng.CreateObject("Board");
+  });
+  engine::Object* keep = eng.CreateObject("Configuration");
+  keep->dontDestroyOnLoad = true;
+  eng.CreateObject("Temporary");
+  eng.LoadScene("Play");
+  EXPECT_EQ(built, 1);
+  EXPECT_NE(eng.Find("Configuration"), nullptr);
+  EXPECT_EQ(eng.Find("Temporary"), nullptr);
+  EXPECT_NE(eng.Find("Board"), nullptr);
+  EXPECT_EQ(eng.activeScene(), "Play");
+}
+
+}  // namespace

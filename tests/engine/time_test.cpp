@@ -1,0 +1,266 @@
+// Routine ordering and wait times, end of frame, fixed step, tween end times, and the
+// headless jump giving the same results as stepping every frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/engine.h"
+
+namespace {
+
+using engine::Engine;
+using engine::Routine;
+
+struct Recorder {
+  std::vector<std::pair<std::string, float>> events;
+  void Mark(const std::string& what) { events.emplace_back(what, engine::Time()); }
+};
+
+Routine Waiter(Recorder& r, std::string tag, float seconds) {
+  r.Mark(tag + ":begin");
+  co_await engine::Wait(seconds);
+  r.Mark(tag + ":end");
+}
+
+TEST(EngineRoutines, FirstStepRunsInsideStartAndWaitsResumeOnTime) {
+  Recorder r;
+  Engine eng;
+  eng.StartRoutine(Waiter(r, "a", 0.1f));
+  ASSERT_EQ(r.events.size(), 1u);  // ran to its first wait at once
+  EXPECT_EQ(r.events[0].first, "a:begin");
+  for (int i = 0; i < 10; ++i) eng.Step();
+  ASSERT_EQ(r.events.size(), 2u);
+  // 0.1 s is exactly six frames of 1/60 s.
+  EXPECT_NEAR(r.events[1].second, 0.1f, 1e-6);
+}
+
+struct WaitCase {
+  float seconds;
+  int expectedFrame;  // frame on which the routine resumes
+};
+
+class EngineWaitTable : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(EngineWaitTable, ResumesOnFirstFrameAtOrAfterDeadline) {
+  Engine eng;
+  int resumedAt = -1;
+  auto body = [&]() -> Routine {
+    co_await engine::Wait(GetParam().seconds);
+    resumedAt = static_cast<int>(engine::E().clock.frameCount);
+  };
+  eng.StartRoutine(body());
+  for (int i = 0; i < 200 && resumedAt < 0; ++i) eng.Step();
+  EXPECT_EQ(resumedAt, GetParam().expectedFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EngineWaitTable,
+                         ::testing::Values(WaitCase{0.0f, 1},      // never within the same frame
+                                           WaitCase{0.001f, 1},    // first frame is at 1/60 s
+                                           WaitCase{1.0f / 60, 1}, WaitCase{0.02f, 2},
+                                           WaitCase{0.1f, 6}, WaitCase{0.35f, 21},
+                                           WaitCase{1.0f, 60}));
+
+TEST(EngineRoutines, EndOfFrameRunsAfterUpdatesAndDraw) {
+  std::vector<std::string> order;
+  Engine eng;
+  struct U : engine::Component {
+    std::vector<std::string>* o;
+    explicit U(std::vector<std::string>* x) : o(x) {}
+    void Update() override { o->push_back("update"); }
+  };
+  eng.CreateObject("U")->AddComponent<U>(&order);
+  auto body = [&]() -> Routine {
+    co_await engine::EndOfFrame();
+    order.push_back("end-of-frame");
+    co_await engine::NextFrame();
+    order.push_back("next-frame");
+  };
+  eng.StartRoutine(body());
+  eng.Step([&] { order.push_back("draw"); });
+  eng.Step([&] { order.push_back("draw"); });
+  EXPECT_EQ(order, (std::vector<std::string>{"update", "draw", "end-of-frame", "update",
+                                             "next-frame", "draw"}));
+}
+
+TEST(EngineRoutines, FixedStepFollowsTheTwentyMillisecondGrid) {
+  Engine eng;
+  std::vector<float> times;
+  auto body = [&]() -> Routine {
+    for (int i = 0; i < 5; ++i) {
+      co_await engine::FixedStep();
+      times.push_back(engine::Time());
+    }
+  };
+  eng.Step();  // t = 1/60; fixed step at 0 has passed
+  eng.StartRoutine(body());
+  for (int i = 0; i < 20; ++i) eng.Step();
+  // Fixed steps at 0.02, 0.04, 0.06, 0.08, 0.10 fall in the frames ending 2/60, 3/60, 4/60, 5/60, 6/60.
+  ASSERT_EQ(times.size(), 5u);
+  const float expect[] = {2 / 60.f, 3 / 60.f, 4 / 60.f, 5 / 60.f, 6 / 60.f};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(times[i], expect[i], 1e-5) << i;
+}
+
+TEST(EngineRoutines, NestedRoutineAndOwnerDeathEndTheRoutine) {
+  Recorder r;
+  Engine eng;
+  engine::Object* owner = eng.CreateObject("Owner");
+  struct C : engine::Component {};
+  auto* comp = owner->AddComponent<C>();
+  auto outer = [&]() -> Routine {
+    r.Mark("outer:begin");
+    co_await Waiter(r, "inner", 0.05f);
+    r.Mark("outer:after-inner");
+    co_await engine::Wait(10.0f);
+    r.Mark("outer:never");
+  };
+  comp->StartCoroutine(outer());
+  EXPECT_EQ(eng.RoutineCount(), 1u);
+  for (int i = 0; i < 10; ++i) eng.Step();
+  eng.Destroy(owner);
+  for (int i = 0; i < 700; ++i) eng.Step();
+  std::vector<std::string> names;
+  for (auto& e : r.events) names.push_back(e.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"outer:begin", "inner:begin", "inner:end",
+                                             "outer:after-inner"}));
+  EXPECT_EQ(eng.RoutineCount(), 0u);
+}
+
+TEST(EngineRoutines, WaitUntilIsPolledEveryFrame) {
+  Engine eng;
+  int counter = 0;
+  bool done = false;
+  auto body = [&]() -> Routine {
+    co_await engine::WaitUntil([&] { return counter >= 3; });
+    done = true;
+  };
+  eng.StartRoutine(body());
+  for (int i = 0; i < 2; ++i) {
+    ++counter;
+    eng.Step();
+  }
+  EXPECT_FALSE(done);
+  ++counter;
+  eng.Step();
+  EXPECT_TRUE(done);
+}
+
+TEST(EngineTweens, MoveEndsExactlyAtItsDurationWithCallbacks) {
+  Engine eng;
+  engine::Object* o = eng.CreateObject("Piece");
+  float startedAt = -1, completedAt = -1;
+  engine::TweenSpec spec;
+  spec.kind = engine::TweenSpec::Kind::MoveLocal;
+  spec.to = {0, -2, 0};
+  spec.duration = 0.3f;
+  spec.delay = 0.1f;
+  spec.ease = engine::Ease::OutBack;
+  spec.onStart = [&] { startedAt = engine::Time(); };
+  spec.onComplete = [&] { completedAt = engine::Time(); };
+  eng.tweens.Start(o, spec);
+  for (int i = 0; i < 40; ++i) eng.Step();
+  EXPECT_NEAR(startedAt, 0.1f, 1e-5);
+  EXPECT_NEAR(completedAt, 0.4f, 1e-5);
+  EXPECT_TRUE(engine::NearlyEqual(o->localPosition, {0, -2, 0}));
+}
+
+TEST(EngineTweens, KillByNameStopsOnlyThatTweenAndCanComplete) {
+  Engine eng;
+  engine::Object* o = eng.CreateObject("Piece");
+  int completions = 0;
+  engine::TweenSpec shake;
+  shake.kind = engine::TweenSpec::Kind::ShakeRotation;
+  shake.to = {0, 0, 50};
+  shake.duration = 0.2f;
+  shake.name = "HintAnimation";
+  shake.onComplete = [&] { ++completions; };
+  engine::TweenSpec grow;
+  grow.kind = engine::TweenSpec::Kind::Scale;
+  grow.to = {2, 2, 1};
+  grow.duration = 1.0f;
+  eng.tweens.Start(o, shake);
+  eng.tweens.Start(o, grow);
+  eng.Step();
+  eng.Step();
+  eng.tweens.Kill(o, "HintAnimation");
+  EXPECT_FALSE(eng.tweens.IsTweening(o, "HintAnimation"));
+  EXPECT_TRUE(eng.tweens.IsTweening(o));
+  for (int i = 0; i < 70; ++i) eng.Step();
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(engine::NearlyEqual(o->localScale, {2, 2, 1}));
+
+  o->localEulerAngles = {0, 0, 10};
+  eng.tweens.Start(o, shake);
+  eng.Step();
+  eng.tweens.Kill(o, "HintAnimation", /*complete=*/true);
+  EXPECT_EQ(completions, 1);
+  EXPECT_NEAR(o->localEulerAngles.z, 10, 1e-4);  // a shake ends where it began
+}
+
+TEST(EngineTweens, TweenOnDestroyedObjectIsDroppedSilently) {
+  Engine eng;
+  engine::Object* o = eng.CreateObject("Piece");
+  bool completed = false;
+  engine::TweenSpec spec;
+  spec.kind = engine::TweenSpec::Kind::Scale;
+  spec.duration = 0.5f;
+  spec.onComplete = [&] { completed = true; };
+  eng.tweens.Start(o, spec);
+  eng.Destroy(o);
+  for (int i = 0; i < 60; ++i) eng.Step();
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(eng.tweens.Count(), 0u);
+}
+
+// A little scene of overlapping routines and tweens, played once frame by frame and once
+// with headless jumps; both must produce the same event log.
+std::vector<std::string> PlayScene(bool jump) {
+  std::vector<std::string> log;
+  Engine eng;
+  auto mark = [&](const std::string& s) {
+    log.push_back(s + "@" + std::to_string(eng.clock.nowUnits));
+  };
+  engine::Object* piece = eng.CreateObject("Piece");
+  int counter = 0;
+  auto poller = [&]() -> Routine {
+    while (counter < 3) co_await engine::Wait(0.1f);
+    mark("poller-done");
+  };
+  auto driver = [&]() -> Routine {
+    for (int i = 0; i < 3; ++i) {
+      engine::TweenSpec t;
+      t.kind = engine::TweenSpec::Kind::MoveLocal;
+      t.to = {0, static_cast<float>(-i), 0};
+      t.duration = 0.25f + 0.1f * i;
+      t.onComplete = [&, i] {
+        ++counter;
+        mark("tween" + std::to_string(i));
+      };
+      eng.tweens.Start(piece, t);
+      co_await engine::Wait(0.07f);
+      mark("step" + std::to_string(i));
+      co_await engine::FixedStep();
+      mark("fixed" + std::to_string(i));
+    }
+    co_await engine::EndOfFrame();
+    mark("eof");
+  };
+  eng.StartRoutine(poller());
+  eng.StartRoutine(driver());
+  const int64_t limit = 3 * engine::kUnitsPerSecond;
+  if (jump) {
+    while (eng.StepToNextEvent(limit)) {
+    }
+  } else {
+    while (eng.clock.nowUnits < limit) eng.Step();
+  }
+  return log;
+}
+
+TEST(EngineHeadless, JumpingGivesTheSameEventsAsSteppingEveryFrame) {
+  auto stepped = PlayScene(false);
+  auto jumped = PlayScene(true);
+  EXPECT_FALSE(stepped.empty());
+  EXPECT_EQ(stepped, jumped);
+}
+
+}  // namespace
