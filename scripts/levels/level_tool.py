@@ -806,8 +806,11 @@ def cmd_regenerate(args):
         tiled_save(os.path.join(levels, "999.json"), saved)
     else:
         print("tiled is not installed: %s left as it was" % saved)
-    files = [os.path.join(levels, "999.json")] + sorted(
-        os.path.join(fixtures, f) for f in os.listdir(fixtures) if f.endswith(".json"))
+    # Only what this tool writes: other tests keep their own fixtures in the same folder.
+    files = [os.path.join(levels, "999.json")] + [
+        os.path.join(fixtures, f) for f in ("999_tiled.json", "999_tiled_saved.json",
+                                            "flip_bits_tiled.json", "small_3x3.json",
+                                            "small_3x3_tiled.json")]
     return cmd_check(argparse.Namespace(files=files))
 
 
