@@ -1,0 +1,32 @@
+// Command-line options shared by the window and the simulator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GameOptions {
+  int level = 0;            // --level N: assets/Levels/N.json
+  std::string levelFile;    // --level-file PATH
+  std::optional<int> stage; // --stage N: level number to report for a --level-file
+  std::string dataDir;      // --data-dir DIR
+  std::string configFile;   // --config FILE
+  std::string assetDir;     // --assets DIR
+  uint64_t seed = 1;        // --seed N
+  bool seedGiven = false;
+};
+
+// Reads argv[first..] into options; flags not listed in `extraFlags` (each taking one value)
+// nor known here are an error. Unrecognised positional words are returned in `positional`.
+struct ParsedArgs {
+  GameOptions game;
+  std::vector<std::pair<std::string, std::string>> extra;  // flag, value, in order
+  std::vector<std::string> positional;
+  std::string error;  // empty when fine
+};
+ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& extraFlags,
+                     const std::vector<std::string>& extraSwitches = {});
+
+// Parses a whole decimal number in [lo, hi]; nullopt otherwise.
+std::optional<long long> ParseInteger(const std::string& text, long long lo, long long hi);

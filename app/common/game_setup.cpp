@@ -1,0 +1,111 @@
+// Start-up shared by the window and the simulator.
+#include "app/common/game_setup.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "board/item_grid.h"
+#include "board/templates.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "foundation/configuration.h"
+#include "foundation/stage_loader.h"
+
+namespace {
+
+constexpr const char* kBackgroundTemplate = "Prefabs/Play/Background";
+
+// The level number a file stands for: its name when that is a number ("12.json"), else 999.
+int StageFromFileName(const std::string& path) {
+  std::string stem = std::filesystem::path(path).stem().string();
+  if (auto n = ParseInteger(stem, 1, 100000)) return static_cast<int>(*n);
+  return 999;
+}
+
+void BuildPlayScene(engine::Engine& eng) {
+  const StageLoader* level = StageLoader::instance;
+  const float boardWidth = static_cast<float>(level ? level->column : 9) * itemGrid::NodeSize();
+  const float boardHeight = static_cast<float>(level ? level->row : 9) * itemGrid::NodeSize();
+  const float aspect = static_cast<float>(eng.screenWidth) / static_cast<float>(eng.screenHeight);
+
+  engine::Object* camObj = eng.CreateObject("Main Camera");
+  auto* cam = camObj->AddComponent<engine::Camera>();
+  // Keep the whole board with its outline in view, with room above and below for the displays.
+  cam->orthographicSize =
+      std::max({8.0f, (boardWidth + 0.6f) / aspect / 2.0f, (boardHeight + 6.0f) / 2.0f});
+
+  if (engine::Object* bg = eng.resources.Instantiate(kBackgroundTemplate)) {
+    bg->name = "Background";
+    if (auto* sprite = bg->GetComponent<engine::SpriteRenderer>()) {
+      float scale = std::max(2.0f * cam->orthographicSize / std::max(sprite->size.y, 0.01f),
+                             2.0f * cam->orthographicSize * aspect / std::max(sprite->size.x, 0.01f));
+      bg->localScale = {scale, scale, 1};
+    }
+  }
+
+  engine::Object* board = eng.CreateObject("Board");
+  board->localPosition = {0, 1.0f, 0};  // the board's centre lies 1 unit below its object
+  board->AddComponent<itemGrid>();
+}
+
+std::optional<std::string> LoadConfigFile(const std::string& path) {
+  auto text = engine::files::ReadFile(path);
+  if (!text) return path + ": cannot be read";
+  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) return path + ": not valid JSON";
+  return Configuration::instance->ApplyJson(doc, path);
+}
+
+}  // namespace
+
+std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
+  if (!options.assetDir.empty()) eng.resources.SetAssetDir(options.assetDir);
+  eng.random.Seed(options.seed);
+
+  std::string dataDir = options.dataDir.empty() ? engine::files::DefaultDataDir() : options.dataDir;
+  if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
+  if (!engine::files::MakeDirectories(dataDir)) return "cannot create the data folder " + dataDir;
+  eng.settings.Open(dataDir + "settings.json");
+
+  engine::Object* configObj = eng.CreateObject("Configuration");
+  configObj->dontDestroyOnLoad = true;
+  configObj->AddComponent<Configuration>();
+  engine::Object* loaderObj = eng.CreateObject("StageLoader");
+  loaderObj->dontDestroyOnLoad = true;
+  StageLoader* loader = loaderObj->AddComponent<StageLoader>();
+
+  if (auto err = Configuration::instance->LoadTunablesFile(eng.resources.assetDir() +
+                                                           "/config/tunables.json"))
+    return *err;
+  if (!options.configFile.empty())
+    if (auto err = LoadConfigFile(options.configFile)) return *err;
+
+  RegisterBoardTemplates(eng.resources);
+  eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {
+    auto* sprite = o.AddComponent<engine::SpriteRenderer>();
+    sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";
+    sprite->size = eng.resources.PictureSize(sprite->picture, {10.8f, 19.2f, 0});
+    sprite->sortingLayer = layers::kBackground;
+  });
+
+  if (!options.levelFile.empty()) {
+    if (auto err = loader->LoadLevelFile(options.levelFile)) return *err;
+    loader->Stage = options.stage ? *options.stage : StageFromFileName(options.levelFile);
+  } else {
+    loader->Stage = options.level > 0 ? options.level : 999;
+    loader->LoadLevel(false);
+    if (!loader->lastError.empty()) return loader->lastError;
+    if (loader->column <= 0) return "Levels/" + std::to_string(loader->Stage) + ": Can not load level data";
+  }
+
+  eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
+  eng.LoadScene(kPlayScene);
+  return std::nullopt;
+}
+
+itemGrid* FindBoard() {
+  engine::Object* board = engine::E().Find("Board");
+  return board ? board->GetComponent<itemGrid>() : nullptr;
+}

@@ -1,0 +1,149 @@
+// The board controller: its fields, geometry, grid access and the construction of the board
+// from the loaded level.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "foundation/board_types.h"
+
+class Node;
+class Item;
+class Waffle;
+class Cage;
+class PopupOpener;
+class UITop;
+class UITarget;
+
+class itemGrid : public engine::Component {
+ public:
+  std::vector<Node*> nodes;  // board order; owned by their objects (children of the board)
+  GAME_STATE state = GAME_STATE::PREPARING_LEVEL;
+  bool lockSwap = false;
+  int moveLeft = 0;
+  int dropTime = 0;
+  int score = 0;
+  int star = 0;
+  int target1Left = 0, target2Left = 0, target3Left = 0, target4Left = 0;
+  BOOSTER_TYPE booster = BOOSTER_TYPE::NONE;
+  std::vector<engine::Ref<Item>> boosterItems;
+  engine::Ref<Item> ovenTouchItem;
+  int destroyingItems = 0;
+  int droppingItems = 0;
+  int flyingItems = 0;
+  int matching = 0;
+  bool generatingGingerbread = false;
+  bool showingInspiringPopup = false;
+  int skipGingerbreadCount = 0;
+  std::vector<engine::Ref<Item>> sameColorList;
+  engine::Ref<Item> touchedItem;
+  engine::Ref<Item> swappedItem;
+  engine::Ref<engine::Object> target1, target2, target3, target4;
+  class UITarget* UITarget = nullptr;  // goal display
+  class UITop* UITop = nullptr;        // top display
+  PopupOpener* targetPopup = nullptr;
+  PopupOpener* completedPopup = nullptr;
+  PopupOpener* winPopup = nullptr;
+  PopupOpener* losePopup = nullptr;
+  PopupOpener* noMatchesPopup = nullptr;
+  PopupOpener* plus5MovesPopup = nullptr;
+  PopupOpener* amazingPopup = nullptr;
+  PopupOpener* excellentPopup = nullptr;
+  PopupOpener* greatPopup = nullptr;
+  int checkHintCall = 0;
+  int showHintCall = 0;
+  std::vector<engine::Ref<Item>> hintItems;
+  engine::Vector3 firstNodePosition;
+
+  void Awake() override;
+  void Start() override;
+  // Touch handling (turn/tap_input.cpp).
+  // void Update() override;  (arrives with the turn engine)
+
+  // --- geometry and grid access ---
+  int NodeOrder(int i, int j) const;
+  Node* GetNode(int row, int column) const;
+  engine::Vector3 NodeLocalPosition(int i, int j);
+  engine::Vector3 CalculateFirstNodePosition() const;
+  static float NodeSize() { return 0.96f; }
+  engine::Vector3 ColumnFirstItemPosition(int i, int j) const;
+  std::vector<Item*> GetListItems() const;
+  int width() const;
+  int height() const;
+
+  // --- construction ---
+  void GenerateBoard();
+  void GenerateTileLayer();
+  void GenerateTileBorder();
+  void GeneratebreakableLayer();
+  void GenerateItemLayer();
+  void GenerateCageLayer();
+  void GenerateCollectibleBoxByColumn();
+  void GenerateCollectibleBoxByNode();
+
+  // --- turn (turn/) ---
+  void FindMatches();  // starts one DestroyMatches routine
+  std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches);
+  engine::Routine DestroyMatches();
+  void SetColRowBreakerCombine(const std::vector<Item*>& combine);
+  void SetRainbowCombine(const std::vector<Item*>& combine);
+
+  // --- gravity and refill (turn/gravity.cpp) ---
+  void Drop();
+  void SetDropTargets();
+  void GenerateNewItems(bool IsDrop, engine::Vector3 pos);
+  void Move();
+  void DropItems();
+  std::optional<std::vector<ITEM_TYPE>> CheckGenerateCollectible();
+  bool CheckGenerateMarshmallow();
+  int CollectibleOnBoard(int color) const;  // 0: every collectible
+  static ITEM_TYPE ColorToCollectible(int color);
+  int MarshmallowOnBoard() const;
+
+  // --- hints and dead boards (turn/hints.cpp) ---
+  void Hint();
+  engine::Routine CheckHint();
+  engine::Routine ShowHint();
+  void HideHint();
+  void OnCompleteShowHint(Item* item);
+  bool GetHintByRainbowItem();
+  bool GetHintByBreaker();
+  bool GetHintByColor();
+  void CheckHintNode(Node* node, int color, bool needMove);
+  std::vector<int>& Shuffle(std::vector<int>& list);
+  void NoMoveRegenerate();
+
+  // --- goals, score and level end (specials/goals.cpp) ---
+  void CollectItem(Item* item);
+  void CollectWaffle(Waffle* waffle);
+  void CollectCage(Cage* cage);
+  bool CollectCollectible();
+  engine::Routine CollectItemAnim(engine::Object* flying, int slot);
+  bool IsLevelCompleted() const;
+  engine::Routine PreWinAutoPlay();
+  std::vector<Item*> GetRandomItems(int n);
+  std::vector<Item*> GetAllSpecialItems();
+  void SaveLevelInfo();
+  engine::Routine StartTargetPopup();
+  void TargetPopup();
+  engine::Routine Plus5MovesPopup();
+  void ShowInspiringPopup();
+  engine::Routine InspiringPopup(PopupOpener* popup, int index);
+
+  // --- obstacles, specials and boosters (specials/) ---
+  void DestroyNeighborItems(Item* item);
+  bool GenerateGingerbread();
+  void BeginBooster();
+  void DestroyBoosterItems(Item* item);
+  void DoubleRainbowDestroy();
+
+ private:
+  // Creates a child of the cell from a template, named and placed at the cell position.
+  engine::Object* CreateInCell(Node* node, const std::string& templatePath, const char* name,
+                               engine::Vector3 offset = {});
+  bool HasCollectibleGoal() const;
+};

@@ -1,0 +1,79 @@
+// Cell neighbours, capabilities, and piece creation.
+#include "board/node.h"
+
+#include "board/item.h"
+#include "board/item_grid.h"
+#include "board/tile.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "foundation/configuration.h"
+#include "foundation/stage_loader.h"
+
+Node* Node::TopNeighbor() const { return grid->GetNode(i - 1, j); }
+Node* Node::BottomNeighbor() const { return grid->GetNode(i + 1, j); }
+Node* Node::LeftNeighbor() const { return grid->GetNode(i, j - 1); }
+Node* Node::RightNeighbor() const { return grid->GetNode(i, j + 1); }
+Node* Node::TopLeftNeighbor() const { return grid->GetNode(i - 1, j - 1); }
+Node* Node::TopRightNeighbor() const { return grid->GetNode(i - 1, j + 1); }
+Node* Node::BottomLeftNeighbor() const { return grid->GetNode(i + 1, j - 1); }
+Node* Node::BottomRightNeighbor() const { return grid->GetNode(i + 1, j + 1); }
+
+int Node::OrderOnBoard() const { return i * StageLoader::instance->column + j; }
+
+bool Node::CanStoreItem() const {
+  return tile && (tile->type == TILE_TYPE::LIGHT_TILE || tile->type == TILE_TYPE::DARD_TILE);
+}
+
+bool Node::CanGoThrough() const { return tile && tile->type != TILE_TYPE::NONE; }
+
+bool Node::CanGenerateNewItem() const {
+  if (!CanStoreItem()) return false;
+  for (int row = i - 1; row >= 0; --row) {
+    Node* above = grid->GetNode(row, j);
+    if (!above || !above->CanGoThrough()) return false;
+    if (above->item && !above->item->Movable()) return false;
+  }
+  return true;
+}
+
+void Node::GenerateItem(ITEM_TYPE type) {
+  StageLoader* loader = StageLoader::instance;
+  switch (type) {
+    case ITEM_TYPE::ITEM_RAMDOM:
+      InstantiateItem(loader->RandomItems());
+      return;
+    case ITEM_TYPE::ROCKET_RANDOM: {
+      // The colour comes from the plain-piece weights, not from the gingerbread weights.
+      int c = ItemKind::ColorIndex(loader->RandomItems());
+      if (c >= 1 && c <= 6) InstantiateItem(static_cast<ITEM_TYPE>(28 + c));
+      return;
+    }
+    case ITEM_TYPE::ROCK_CANDY_RANDOM: {
+      int c = ItemKind::ColorIndex(loader->RandomItems());
+      if (c >= 1 && c <= 6) InstantiateItem(static_cast<ITEM_TYPE>(41 + c));
+      return;
+    }
+    default:
+      InstantiateItem(type);
+  }
+}
+
+Item* Node::InstantiateItem(ITEM_TYPE type) {
+  std::string path = Configuration::ItemTemplate(type);
+  if (path.empty()) return nullptr;
+  engine::Object* obj = engine::E().resources.Instantiate(path, gameObject());
+  if (!obj) return nullptr;
+  obj->name = "Item";
+  obj->localPosition = grid->NodeLocalPosition(i, j);
+  Item* piece = obj->GetComponent<Item>();
+  if (!piece) piece = obj->AddComponent<Item>();
+  piece->node = this;
+  piece->board = grid;
+  piece->type = type;
+  piece->color = ItemKind::ColorIndex(type);
+  piece->i = i;
+  piece->j = j;
+  if (auto* sprite = obj->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = numRows - i;
+  item = piece;
+  return piece;
+}

@@ -1,0 +1,69 @@
+// A cell of the board and the layered things it holds: floor tile, breakable floor layer,
+// piece and lock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "foundation/board_types.h"
+
+class itemGrid;
+class Item;
+class Tile;
+class Waffle;
+class Cage;
+
+// Members of a group during a search, in the order they were reached (board order, piece).
+using MatchMap = std::vector<std::pair<int, Item*>>;
+
+class Node : public engine::Component {
+ public:
+  itemGrid* grid = nullptr;
+  engine::Ref<Tile> tile;
+  engine::Ref<Waffle> waffle;
+  engine::Ref<Item> item;
+  engine::Ref<Cage> cage;
+  engine::Ref<engine::Object> ovenActive;
+  int i = 0;  // row, 0 = top
+  int j = 0;  // column, 0 = left
+  int numRows = 0;
+
+  Node* TopNeighbor() const;
+  Node* BottomNeighbor() const;
+  Node* LeftNeighbor() const;
+  Node* RightNeighbor() const;
+  Node* TopLeftNeighbor() const;
+  Node* TopRightNeighbor() const;
+  Node* BottomLeftNeighbor() const;
+  Node* BottomRightNeighbor() const;
+
+  int OrderOnBoard() const;
+  bool CanStoreItem() const;
+  bool CanGoThrough() const;
+  bool CanGenerateNewItem() const;
+
+  // Creates a piece of the kind in this cell (random markers are drawn here); NONE and
+  // unknown kinds leave the cell as it was.
+  void GenerateItem(ITEM_TYPE type);
+
+  // --- group search (turn/match_detection.cpp) ---
+  // The group of this cell's piece when it has at least `matches` members, an empty list when
+  // smaller, nothing when the cell is empty or its piece cannot match.
+  std::optional<std::vector<Item*>> FindMatches(FIND_DIRECTION direction, int matches);
+  MatchMap& FindMoreMatches(int color, MatchMap& countedNodes, FIND_DIRECTION direction);
+
+  // --- gravity (turn/gravity.cpp) ---
+  Node* GetSourceNode();
+  std::vector<engine::Vector3> GetMovePath();
+
+  // --- hits on the floor layer and the lock (specials/) ---
+  void WaffleExplode();
+  void CageExplode();
+
+ private:
+  Item* InstantiateItem(ITEM_TYPE type);
+};

@@ -1,0 +1,125 @@
+// End-to-end runs of coral-sim: the board dump contract, both level layouts, lint, and
+// the exit codes scripts rely on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "run_command.h"
+
+namespace {
+
+using testutil::Quote;
+using testutil::RunCommand;
+
+const std::string kSim = CORAL_SIM_PATH;
+const std::string kRoot = std::string(CORAL_TEST_DIR) + "/..";
+const std::string kLevel999 = kRoot + "/assets/Levels/999.json";
+const std::string kFixtures = std::string(CORAL_TEST_DIR) + "/fixtures/levels/";
+
+std::string DataDir() { return ::testing::TempDir() + "coral_sim_data"; }
+
+testutil::CommandResult Sim(const std::string& args) {
+  return RunCommand(Quote(kSim) + " " + args + " --data-dir " + Quote(DataDir()));
+}
+
+nlohmann::json RunLevel(const std::string& file, const std::string& extra = "") {
+  auto r = Sim("run " + Quote(file) + " " + extra);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  auto doc = nlohmann::json::parse(r.out, nullptr, false);
+  EXPECT_TRUE(doc.is_object()) << r.out;
+  return doc;
+}
+
+TEST(SimRun, TestLevelDumpHasEveryContractField) {
+  auto doc = RunLevel(kLevel999, "--seed 7");
+  for (const char* key : {"level", "rows", "columns", "moveLeft", "score", "state", "targetLeft",
+                          "targets", "tiles", "items", "next", "waffles", "locks", "boxes", "seed"})
+    EXPECT_TRUE(doc.contains(key)) << key;
+  EXPECT_EQ(doc["level"], 999);
+  EXPECT_EQ(doc["seed"], 7);
+  const int rows = doc["rows"], cols = doc["columns"];
+  for (const char* layer : {"tiles", "items", "next", "waffles", "locks"}) {
+    ASSERT_EQ(doc[layer].size(), static_cast<size_t>(rows)) << layer;
+    for (auto& row : doc[layer]) EXPECT_EQ(row.size(), static_cast<size_t>(cols)) << layer;
+  }
+  EXPECT_EQ(doc["targets"].size(), 4u);
+  EXPECT_EQ(doc["targetLeft"].size(), 4u);
+  EXPECT_TRUE(doc["state"].is_string());
+  // No random marker survives on the board; only cells that can hold pieces hold them.
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      int item = doc["items"][i][j], tile = doc["tiles"][i][j];
+      EXPECT_NE(item, 1);
+      EXPECT_NE(item, 28);
+      EXPECT_NE(item, 41);
+      if (tile < 2) {
+        EXPECT_EQ(item, 0) << i << "," << j;
+      }
+    }
+}
+
+TEST(SimRun, SameSeedSameBoardAndStageFromTheFileName) {
+  auto a = Sim("run " + Quote(kLevel999) + " --seed 11");
+  auto b = Sim("run " + Quote(kLevel999) + " --seed 11");
+  EXPECT_EQ(a.out, b.out);
+  auto staged = RunLevel(kLevel999, "--stage 12");
+  EXPECT_EQ(staged["level"], 12);
+}
+
+TEST(SimRun, BothLayoutsBuildTheSameBoard) {
+  // The older layout of the game's files, our converter's Tiled layout, and a file saved by
+  // the Tiled editor itself must give the same board for the same seed.
+  auto reference = RunLevel(kLevel999, "--seed 3 --stage 999");
+  for (const char* name : {"999_tiled.json", "999_tiled_saved.json"}) {
+    std::string file = kFixtures + name;
+    if (!std::ifstream(file)) {
+      ADD_FAILURE() << "missing fixture " << file;
+      continue;
+    }
+    auto doc = RunLevel(file, "--seed 3 --stage 999");
+    EXPECT_EQ(doc, reference) << name;
+  }
+}
+
+TEST(SimLint, ReportsEachFileAndFailsOnAnyBrokenOne) {
+  std::string broken = ::testing::TempDir() + "broken_level.json";
+  std::ofstream(broken) << "{\"width\": 3, \"height\": ";
+  std::string good = kLevel999;
+  auto ok = Sim("lint " + Quote(good));
+  EXPECT_EQ(ok.exitCode, 0);
+  EXPECT_EQ(ok.out, good + ": ok\n");
+  auto bad = Sim("lint " + Quote(good) + " " + Quote(broken));
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.out.find(good + ": ok\n"), std::string::npos);
+  EXPECT_NE(bad.out.find(broken + ": "), std::string::npos);
+  EXPECT_EQ(bad.out.find(broken + ": ok"), std::string::npos);
+}
+
+TEST(SimExitCodes, BadInputIsTwoWithAMessage) {
+  std::string broken = ::testing::TempDir() + "broken_run.json";
+  std::ofstream(broken) << "[1, 2, 3]";
+  std::string badConfig = ::testing::TempDir() + "bad_config.json";
+  std::ofstream(badConfig) << "{\"noSuchTunable\": 3}";
+  struct Case {
+    const char* what;
+    std::string args;
+    std::string inMessage;
+  } cases[] = {
+      {"broken level", "run " + Quote(broken), broken},
+      {"missing level", "run /nonexistent/level.json", "/nonexistent/level.json"},
+      {"unknown option", "run " + Quote(kLevel999) + " --bogus 1", "--bogus"},
+      {"bad seed", "run " + Quote(kLevel999) + " --seed abc", "--seed"},
+      {"unknown command", "fly", "fly"},
+      {"unknown tunable", "run " + Quote(kLevel999) + " --config " + Quote(badConfig), "noSuchTunable"},
+  };
+  for (const Case& c : cases) {
+    auto r = Sim(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.what;
+  }
+}
+
+}  // namespace
