@@ -2,7 +2,8 @@
 #include "engine/resources.h"
 
 #include <cstdlib>
-#include <regex>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -42,24 +43,39 @@ std::optional<std::string> Resources::LoadText(const std::string& path) const {
   return std::nullopt;
 }
 
+// The value of attribute attr="..." on the <svg> element, or 0.
 static float ParseLength(const std::string& svg, const char* attr) {
-  std::regex re(std::string("<svg[^>]*\\s") + attr + "=\"([0-9.]+)");
-  std::smatch m;
-  if (std::regex_search(svg, m, re)) return std::strtof(m[1].str().c_str(), nullptr);
-  return 0;
+  size_t tag = svg.find("<svg");
+  if (tag == std::string::npos) return 0;
+  size_t end = svg.find('>', tag);
+  std::string key = std::string(" ") + attr + "=\"";
+  size_t at = svg.find(key, tag);
+  if (at == std::string::npos || at > end) return 0;
+  return std::strtof(svg.c_str() + at + key.size(), nullptr);
 }
 
 Vector3 Resources::PictureSize(const std::string& picture, Vector3 fallback) {
   auto it = pictureSizes_.find(picture);
   if (it != pictureSizes_.end()) return it->second;
+  // Pictures do not change while the game runs: remember sizes for the whole process, so
+  // simulations that build thousands of boards read each file once.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, Vector3> known;
+  const std::string path = assetDir_ + "/" + picture;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto k = known.find(path); k != known.end()) return pictureSizes_[picture] = k->second;
+  }
   Vector3 size = fallback;
-  auto text = files::ReadFile(assetDir_ + "/" + picture);
+  auto text = files::ReadFile(path);
   if (!text) {
     Log("Picture not found: " + picture);
   } else {
     std::string head = text->substr(0, 4096);
     float w = ParseLength(head, "width"), h = ParseLength(head, "height");
     if (w > 0 && h > 0) size = {w / 100.0f, h / 100.0f, 0};
+    std::lock_guard<std::mutex> lock(mutex);
+    known[path] = size;
   }
   pictureSizes_[picture] = size;
   return size;
