@@ -24,6 +24,8 @@ testutil::CommandResult Sim(const std::string& args) {
   return RunCommand(Quote(kSim) + " " + args + " --data-dir " + Quote(DataDir()));
 }
 
+testutil::CommandResult Lint(const std::string& files) { return RunCommand(Quote(kSim) + " lint " + files); }
+
 nlohmann::json RunLevel(const std::string& file, const std::string& extra = "") {
   auto r = Sim("run " + Quote(file) + " " + extra);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -87,10 +89,10 @@ TEST(SimLint, ReportsEachFileAndFailsOnAnyBrokenOne) {
   std::string broken = ::testing::TempDir() + "broken_level.json";
   std::ofstream(broken) << "{\"width\": 3, \"height\": ";
   std::string good = kLevel999;
-  auto ok = Sim("lint " + Quote(good));
+  auto ok = Lint(Quote(good));
   EXPECT_EQ(ok.exitCode, 0);
   EXPECT_EQ(ok.out, good + ": ok\n");
-  auto bad = Sim("lint " + Quote(good) + " " + Quote(broken));
+  auto bad = Lint(Quote(good) + " " + Quote(broken));
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.out.find(good + ": ok\n"), std::string::npos);
   EXPECT_NE(bad.out.find(broken + ": "), std::string::npos);
