@@ -1,0 +1,146 @@
+// Rasterising SVG pictures with SDL_image and keeping the textures, least recently used out.
+#include "engine/sdl/picture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/log.h"
+
+namespace engine::sdl {
+
+PictureCache::PictureCache(SDL_Renderer* renderer) : PictureCache(renderer, Limits{}) {}
+
+PictureCache::PictureCache(SDL_Renderer* renderer, Limits limits)
+    : renderer_(renderer), limits_(limits), budgetLeft_(limits.rasterPixelsPerFrame) {}
+
+PictureCache::~PictureCache() {
+  Clear();
+}
+
+void PictureCache::Clear() {
+  for (auto& [path, pic] : pictures_) {
+    for (Sized& s : pic.sizes) SDL_DestroyTexture(s.texture);
+    pic.sizes.clear();
+  }
+  textureCount_ = 0;
+  textureBytes_ = 0;
+}
+
+void PictureCache::BeginFrame() {
+  ++frame_;
+  budgetLeft_ = limits_.rasterPixelsPerFrame;
+  if (textureCount_ > limits_.maxTextures || textureBytes_ > limits_.maxBytes) Evict();
+}
+
+void PictureCache::Evict() {
+  // Down to three quarters of the limits, so eviction is rare rather than every frame.
+  struct Victim {
+    uint64_t lastUsed;
+    Picture* pic;
+    SDL_Texture* texture;
+  };
+  std::vector<Victim> order;
+  order.reserve(textureCount_);
+  for (auto& [path, pic] : pictures_)
+    for (Sized& s : pic.sizes) order.push_back({s.lastUsed, &pic, s.texture});
+  std::sort(order.begin(), order.end(),
+            [](const Victim& a, const Victim& b) { return a.lastUsed < b.lastUsed; });
+  const size_t countGoal = limits_.maxTextures / 4 * 3, bytesGoal = limits_.maxBytes / 4 * 3;
+  for (const Victim& v : order) {
+    if (textureCount_ <= countGoal && textureBytes_ <= bytesGoal) break;
+    if (v.lastUsed + 1 >= frame_) break;  // drawn last frame: still on screen
+    auto it = std::find_if(v.pic->sizes.begin(), v.pic->sizes.end(),
+                           [&](const Sized& s) { return s.texture == v.texture; });
+    textureCount_ -= 1;
+    textureBytes_ -= it->bytes;
+    SDL_DestroyTexture(it->texture);
+    v.pic->sizes.erase(it);
+  }
+}
+
+bool PictureCache::Load(const std::string& path, Picture& pic) {
+  pic.loaded = true;
+  // SDL's file access also reads from the Android package, where the assets live there.
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) {
+    Log("Picture not found: " + path);
+    return false;
+  }
+  Sint64 size = SDL_RWsize(rw);
+  if (size <= 0 || static_cast<uint64_t>(size) > limits_.maxFileBytes) {
+    SDL_RWclose(rw);
+    Log("Picture unreadable or too large: " + path);
+    return false;
+  }
+  pic.svg.resize(static_cast<size_t>(size));
+  size_t got = SDL_RWread(rw, pic.svg.data(), 1, pic.svg.size());
+  SDL_RWclose(rw);
+  if (got != pic.svg.size()) {
+    pic.svg.clear();
+    Log("Picture unreadable: " + path);
+    return false;
+  }
+  return true;
+}
+
+SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(pic.svg.data(), static_cast<int>(pic.svg.size()));
+  SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  ++rasterisations_;
+  if (!surface) {
+    Log("Picture could not be drawn: " + path + " (" + IMG_GetError() + ")");
+    return nullptr;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    Log("Picture could not be made a texture: " + path + " (" + SDL_GetError() + ")");
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  pic.sizes.push_back({width, height, texture, frame_, bytes});
+  textureCount_ += 1;
+  textureBytes_ += bytes;
+  return texture;
+}
+
+SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  Picture& pic = pictures_[path];
+  if (pic.failed) return nullptr;
+  if (!pic.loaded && !Load(path, pic)) {
+    pic.failed = true;
+    return nullptr;
+  }
+  Sized* nearest = nullptr;
+  for (Sized& s : pic.sizes) {
+    if (s.width == width && s.height == height) {
+      s.lastUsed = frame_;
+      return s.texture;
+    }
+    // Nearest width; on a tie the larger, as shrinking a picture blurs it less than growing.
+    const int d = std::abs(s.width - width), best = nearest ? std::abs(nearest->width - width) : 0;
+    if (!nearest || d < best || (d == best && s.width > nearest->width)) nearest = &s;
+  }
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (nearest && pixels > budgetLeft_) {
+    nearest->lastUsed = frame_;
+    return nearest->texture;  // stretched for now; the exact size comes on a later frame
+  }
+  budgetLeft_ -= std::min(budgetLeft_, pixels);
+  SDL_Texture* texture = Rasterise(path, pic, width, height);
+  if (!texture && pic.sizes.empty()) {
+    // Nothing has ever rasterised from this file: it is not a picture SDL_image can read.
+    pic.failed = true;
+    pic.svg.clear();
+  }
+  return texture;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,328 @@
+// The game window: SDL start-up, event translation, the paced frame loop, screenshots and
+// frame statistics.
+#include "engine/sdl/platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Taken during static initialisation, as close to process start as portable code gets.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// More steps than this per presented frame and a slow machine falls further behind each
+// frame; past it, real time is dropped instead.
+constexpr int kMaxStepsPerFrame = 4;
+// A vsync'd 60 Hz display gives 16.5 ms, 16.8 ms, ...; counting those as exact frames keeps
+// the loop from alternating between zero and two steps a frame.
+constexpr double kVsyncSnap = 0.0005;
+
+// Frame times in 10 us bins up to one second: percentiles of any run length in fixed memory.
+class FrameTimes {
+ public:
+  FrameTimes() : bins_(kBins + 1, 0) {}
+  void Add(double ms) {
+    size_t bin = ms <= 0 ? 0 : static_cast<size_t>(ms / kBinMs);
+    ++bins_[std::min(bin, kBins)];
+    ++count_;
+  }
+  // Nearest rank; the upper edge of the bin.
+  double Percentile(double p) const {
+    if (count_ == 0) return 0;
+    uint64_t rank = static_cast<uint64_t>(std::ceil(p * static_cast<double>(count_)));
+    rank = std::max<uint64_t>(rank, 1);
+    uint64_t seen = 0;
+    for (size_t i = 0; i < bins_.size(); ++i) {
+      seen += bins_[i];
+      if (seen >= rank) return static_cast<double>(i + 1) * kBinMs;
+    }
+    return static_cast<double>(kBins) * kBinMs;
+  }
+
+ private:
+  static constexpr double kBinMs = 0.01;
+  static constexpr size_t kBins = 100000;
+  std::vector<uint32_t> bins_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, int height,
+                                           std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Platform> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (width < 1 || height < 1 || width > 16384 || height > 16384)
+    return fail("window size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is not between 1x1 and 16384x16384");
+
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+
+  std::unique_ptr<Platform> p(new Platform());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("SDL video did not start: ") + SDL_GetError());
+  p->sdlStarted_ = true;
+  // PNG is only needed for screenshots; SDL_image reads SVG without any of its loaders.
+  IMG_Init(IMG_INIT_PNG);
+  p->imageStarted_ = true;
+
+  p->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!p->window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
+  p->renderer_ =
+      SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
+  SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
+  p->scene_ = std::make_unique<SceneRenderer>(p->renderer_);
+  return p;
+}
+
+Platform::~Platform() {
+  scene_.reset();  // its textures belong to the renderer
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (imageStarted_) IMG_Quit();
+  // Only what we started: the sound back end may still be using SDL's audio.
+  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Platform::UpdateScreenSize(Engine& eng) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
+  pixelWidth_ = w;
+  pixelHeight_ = h;
+  eng.screenWidth = w;
+  eng.screenHeight = h;
+}
+
+Vector3 Platform::WindowToPixels(float x, float y) const {
+  // Mouse events come in window points; on a high-density display those are not pixels.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float sx = ww > 0 ? static_cast<float>(pixelWidth_) / ww : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(pixelHeight_) / wh : 1.0f;
+  return {x * sx, y * sy, 0};
+}
+
+void Platform::SetPaused(Engine& eng, bool paused) {
+  // Focus and background both pause; tell the game once per change, not once per cause.
+  if (paused == paused_) return;
+  paused_ = paused;
+  eng.Pause(paused);
+}
+
+void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
+  using Type = Input::EventType;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      running_ = false;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      background_ = true;
+      SetPaused(eng, true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      background_ = false;
+      SetPaused(eng, false);
+      break;
+    case SDL_APP_LOWMEMORY:
+    case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
+      scene_->DropTextures();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          running_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          SetPaused(eng, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!background_) SetPaused(eng, false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateScreenSize(eng);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches arrive as finger events; SDL's mouse copies of them would press twice.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      eng.input.Push(
+          e.type == SDL_MOUSEBUTTONDOWN ? Type::Down : Type::Up,
+          WindowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      eng.input.Push(Type::Move, WindowToPixels(static_cast<float>(e.motion.x),
+                                                static_cast<float>(e.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      // The first finger down is the pointer until it lifts; other fingers are ignored.
+      const Vector3 at{e.tfinger.x * pixelWidth_, e.tfinger.y * pixelHeight_, 0};
+      if (e.type == SDL_FINGERDOWN) {
+        if (fingerDown_) break;
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        eng.input.Push(Type::Down, at);
+      } else if (fingerDown_ && e.tfinger.fingerId == finger_) {
+        if (e.type == SDL_FINGERUP) fingerDown_ = false;
+        eng.input.Push(e.type == SDL_FINGERUP ? Type::Up : Type::Move, at);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+          e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        eng.input.Push(Type::Back);
+      break;
+    default:
+      break;
+  }
+}
+
+bool Platform::SaveScreenshot(const std::string& path) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) {
+    Log(std::string("Screenshot failed: no output size (") + SDL_GetError() + ")");
+    return false;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) {
+    Log(std::string("Screenshot failed: ") + SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                 shot->pitch) == 0;
+  if (!ok) Log(std::string("Screenshot failed: could not read the frame (") + SDL_GetError() + ")");
+  if (ok) {
+    // Some back ends leave alpha at 0 in the frame buffer; the picture on screen is opaque.
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
+      for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+    }
+    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) Log("Screenshot failed: " + path + " could not be written (" + IMG_GetError() + ")");
+  }
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+int Platform::Run(Engine& eng, const RunOptions& opt) {
+  const bool counted = opt.frames > 0;
+  // A counted run is for tests and screenshots: waiting for the display only slows it down.
+  if (counted) SDL_RenderSetVSync(renderer_, 0);
+  UpdateScreenSize(eng);
+  running_ = true;
+
+  FrameTimes cpu;
+  const std::function<void()> draw = [&] { scene_->Draw(eng); };
+  const std::function<void()> noDraw;
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double ticksPerMs = ticksPerSecond / 1000.0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  double behind = 0;  // real seconds not yet turned into engine frames
+  int64_t stepped = 0, presented = 0;
+  double firstFrameMs = -1;
+  bool shotTaken = false;
+  int code = 0;
+
+  while (running_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, eng);
+    if (!running_) break;
+    if (background_) {
+      // Hidden: draw nothing (a phone may have taken the GPU away), and the time spent
+      // away is not game time.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();
+      behind = 0;
+      continue;
+    }
+    UpdateScreenSize(eng);
+
+    int steps = 1;
+    if (!counted) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      double dt = static_cast<double>(now - last) / ticksPerSecond;
+      last = now;
+      if (std::fabs(dt - kFrameSeconds) < kVsyncSnap) dt = kFrameSeconds;
+      behind = std::min(behind + dt, kMaxStepsPerFrame * kFrameSeconds);
+      steps = static_cast<int>(behind / kFrameSeconds + 1e-9);
+      if (steps == 0) {
+        const int waitMs = static_cast<int>((kFrameSeconds - behind) * 1000.0);
+        SDL_Delay(static_cast<Uint32>(std::max(waitMs, 0)));
+        continue;
+      }
+      behind = std::max(0.0, behind - steps * kFrameSeconds);
+    }
+
+    const Uint64 cpuStart = SDL_GetPerformanceCounter();
+    for (int i = 0; i < steps; ++i) eng.Step(i + 1 == steps ? draw : noDraw);
+    // Batched draw calls would otherwise reach the driver inside Present, outside the count.
+    SDL_RenderFlush(renderer_);
+    cpu.Add(static_cast<double>(SDL_GetPerformanceCounter() - cpuStart) / ticksPerMs);
+    stepped += steps;
+
+    const bool lastFrame = counted && stepped >= opt.frames;
+    if (lastFrame && !opt.screenshot.empty()) {
+      // Read back before presenting: after a present the back buffer's contents are undefined.
+      if (!SaveScreenshot(opt.screenshot)) code = 1;
+      shotTaken = true;
+    }
+    SDL_RenderPresent(renderer_);
+    ++presented;
+    if (firstFrameMs < 0)
+      firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               g_processStart)
+                         .count();
+    if (lastFrame) running_ = false;
+  }
+
+  if (!shotTaken && !opt.screenshot.empty()) {
+    // Closed by the player: nothing has stepped since the last present, so drawing again
+    // gives the picture that was on screen.
+    scene_->Draw(eng);
+    if (!SaveScreenshot(opt.screenshot)) code = 1;
+  }
+  eng.Quit();
+  if (opt.stats) {
+    // null when the window closed before anything was shown
+    char first[32] = "null";
+    if (firstFrameMs >= 0) std::snprintf(first, sizeof first, "%.2f", firstFrameMs);
+    std::printf(
+        "{\"firstFrameMs\":%s,\"frames\":%lld,\"presentedFrames\":%lld,\"frameCpuMsP50\":%.2f,"
+        "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f}\n",
+        first, static_cast<long long>(stepped), static_cast<long long>(presented),
+        cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
+    std::fflush(stdout);
+  }
+  return code;
+}
+
+}  // namespace engine::sdl

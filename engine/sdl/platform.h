@@ -1,0 +1,85 @@
+// The game window on SDL2: window and renderer, events into the engine's input, and the frame
+// loop that steps the engine in 1/60 s frames paced by real time.
+//
+//   std::string error;
+//   auto platform = engine::sdl::Platform::Create("Coral Rush", 540, 960, &error);
+//   if (!platform) { fprintf(stderr, "%s\n", error.c_str()); return 1; }
+//   platform->UpdateScreenSize(eng);   // before building a scene that reads the screen size
+//   return platform->Run(eng, {});
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/sdl/scene_renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::sdl {
+
+struct RunOptions {
+  // > 0: run exactly this many engine frames, one per presented frame, as fast as possible
+  // (no real-time pacing, no vsync), then return. With a screenshot this is deterministic.
+  int frames = 0;
+  // PNG written from the last presented frame.
+  std::string screenshot;
+  // On return print one JSON line to stdout:
+  // {"firstFrameMs", "frames", "presentedFrames", "frameCpuMsP50", "frameCpuMsP95",
+  //  "frameCpuMsP99"}; frame CPU time is Step and drawing per presented frame, without the
+  // wait for vsync and the present itself. firstFrameMs counts from process start.
+  bool stats = false;
+};
+
+class Platform {
+ public:
+  // Starts SDL video, opens a resizable window (width x height window points) and a renderer:
+  // accelerated with vsync when the system has one, else software. nullptr and *error set
+  // when any of it fails.
+  static std::unique_ptr<Platform> Create(const std::string& title, int width = 540,
+                                          int height = 960, std::string* error = nullptr);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Sets eng.screenWidth/screenHeight to the window's drawable size in pixels. Run keeps them
+  // up to date; call it yourself only to build a scene before Run.
+  void UpdateScreenSize(Engine& eng);
+
+  // The loop: events, engine frames, drawing, present; until the window closes (or the
+  // frame count of opt is reached). Calls eng.Quit() before returning. Returns the process
+  // exit code: 0, or 1 when the screenshot could not be written.
+  int Run(Engine& eng, const RunOptions& opt = {});
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  SceneRenderer& scene() { return *scene_; }
+
+ private:
+  Platform() = default;
+  void HandleEvent(const SDL_Event& e, Engine& eng);
+  void SetPaused(Engine& eng, bool paused);
+  Vector3 WindowToPixels(float x, float y) const;
+  bool SaveScreenshot(const std::string& path);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SceneRenderer> scene_;
+  bool sdlStarted_ = false;
+  bool imageStarted_ = false;
+  bool running_ = false;
+  bool paused_ = false;
+  bool background_ = false;
+  bool fingerDown_ = false;
+  int64_t finger_ = 0;  // the one finger that acts as the pointer
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,60 @@
+// Draws a frame of the engine's scene with an SDL_Renderer: every visible sprite and text,
+// sorted by layer, order and creation, through the main camera.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/text_cache.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+class Engine;
+class Object;
+class Component;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(SDL_Renderer* renderer);
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Clears to the main camera's background and draws the scene; the caller presents. With no
+  // camera the frame is cleared to black (logged once).
+  void Draw(const Engine& eng);
+  // Forgets every texture: after a device reset, or to give memory back.
+  void DropTextures();
+
+  // What the last Draw did, and what the caches have done so far (for tests and stats).
+  int drawnLastFrame() const { return drawn_; }
+  const PictureCache& pictures() const { return pictures_; }
+  const TextCache& texts() const { return texts_; }
+
+ private:
+  struct Item {
+    int layer, order;
+    uint64_t creation;
+    int component;
+    Object* object;
+    Component* what;
+    bool isText;
+  };
+  void DrawSprite(const Engine& eng, const Item& item, float ppu);
+  void DrawText(const Engine& eng, const Item& item, float ppu);
+
+  SDL_Renderer* renderer_;
+  PictureCache pictures_;
+  TextCache texts_;
+  int maxTextureSide_ = 4096;
+  bool fontChecked_ = false;
+  bool warnedNoCamera_ = false;
+  int drawn_ = 0;
+  std::vector<Item> items_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,72 @@
+// Text rendered with SDL_ttf into white textures (tinted when drawn, so a fading label never
+// re-renders), kept by (text, pixel size, alignment), least recently used out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/text.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::sdl {
+
+class TextCache {
+ public:
+  struct Limits {
+    size_t maxTextures = 256;
+    size_t maxBytes = size_t{64} << 20;
+    int maxTextureSide = 4096;
+  };
+  struct Rendered {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // pixels
+    int capTop = 0;             // from the texture's top to the top of a capital (one line)
+    int capHeight = 0;          // pixels from a capital's top to the baseline
+    bool multiline = false;
+  };
+
+  explicit TextCache(SDL_Renderer* renderer);
+  TextCache(SDL_Renderer* renderer, Limits limits);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // Opens the first font of candidates that loads (tried once); false, logged once, if none.
+  bool EnsureFont(const std::vector<std::string>& candidates);
+  // text at the given font pixel size; texture is nullptr when there is no font or nothing to
+  // draw. A line wider than the largest texture is rendered smaller (width/height then give
+  // the size to draw it at).
+  Rendered Get(const std::string& text, int fontPixels, Text::Align align);
+
+  void BeginFrame();
+  void Clear();
+
+  uint64_t renders() const { return renders_; }
+  size_t textureCount() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    Rendered rendered;
+    uint64_t lastUsed;
+    size_t bytes;
+  };
+  bool Render(const std::string& text, int fontPixels, Text::Align align, Rendered& out);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  Limits limits_;
+  bool ttfStarted_ = false;
+  bool fontTried_ = false;
+  TTF_Font* font_ = nullptr;
+  std::unordered_map<std::string, Entry> entries_;
+  uint64_t frame_ = 0;
+  size_t bytes_ = 0;
+  uint64_t renders_ = 0;
+};
+
+}  // namespace engine::sdl

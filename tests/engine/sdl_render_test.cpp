@@ -1,0 +1,437 @@
+// The SDL renderer drawing real frames with the software renderer: where sprites land, which
+// one is on top, what is skipped, picture and text caching, and text alignment.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/scene_renderer.h"
+#include "engine/text.h"
+#include "tests/engine/sdl_test_video.h"
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::SpriteRenderer;
+using engine::Vector3;
+using sdl_test::Rgb;
+
+constexpr const char* kWhite = "white_square.svg";
+constexpr const char* kHalves = "red_left_green_right.svg";  // left half red, right green
+const Rgb kBackground{0, 0, 128};
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kOrange{255, 128, 0};
+
+int CountLogLines(const std::string& needle) {
+  int n = 0;
+  for (const std::string& line : engine::GetLogSink().lines)
+    if (line.find(needle) != std::string::npos) ++n;
+  return n;
+}
+
+// A 200 x 200 window, camera at the origin with orthographicSize 1: 100 pixels per world unit,
+// world (0, 0) at pixel (100, 100), y up.
+class SdlRender : public ::testing::Test {
+ public:  // the case tables below place things through the fixture
+  static constexpr int kSize = 200;
+
+  void SetUp() override {
+    if (std::string why = sdl_test::UseHeadlessVideo(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    engine::GetLogSink().lines.clear();
+    eng_ = std::make_unique<engine::Engine>();
+    eng_->screenWidth = eng_->screenHeight = kSize;
+    eng_->resources.SetAssetDir(CORAL_TEST_DIR "/engine/fixtures");
+    Object* cam = eng_->CreateObject("Main Camera");
+    camera_ = cam->AddComponent<engine::Camera>();
+    camera_->orthographicSize = 1;
+    camera_->background = {0, 0, 128 / 255.0f, 1};
+    scene_ = std::make_unique<engine::sdl::SceneRenderer>(renderer_);
+  }
+
+  void TearDown() override {
+    scene_.reset();
+    eng_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SpriteRenderer* AddSprite(const char* picture, Vector3 position, Vector3 size, Color tint = {},
+                            Object* parent = nullptr) {
+    Object* o = eng_->CreateObject(picture, parent);
+    o->localPosition = position;
+    auto* s = o->AddComponent<SpriteRenderer>();
+    s->picture = picture;
+    s->size = size;
+    s->color = tint;
+    return s;
+  }
+
+  void Draw() { scene_->Draw(*eng_); }
+  // Steps a frame and draws inside it, as the window does (destruction is still pending).
+  void StepAndDraw() {
+    eng_->Step([&] { Draw(); });
+  }
+
+  Rgb At(int x, int y) {
+    uint32_t p = 0;
+    SDL_Rect r{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+    return sdl_test::FromArgb(p);
+  }
+
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<engine::Engine> eng_;
+  engine::Camera* camera_ = nullptr;
+  std::unique_ptr<engine::sdl::SceneRenderer> scene_;
+};
+
+// A tinted 0.5 x 0.5 square at world (0.25, 0.25), however it is placed, covers pixels
+// x 100..149, y 50..99 and nothing else.
+TEST_F(SdlRender, SpriteCoversItsWorldRectangleAndTheBackgroundShowsElsewhere) {
+  struct Case {
+    const char* name;
+    std::function<void(SdlRender&)> place;
+  };
+  const Case cases[] = {
+      {"direct",
+       [](SdlRender& t) {
+         t.AddSprite(kWhite, {0.25f, 0.25f}, {0.5f, 0.5f}, {1, 0.5f, 0, 1});
+       }},
+      {"under a parent scaled x2",
+       [](SdlRender& t) {
+         Object* parent = t.eng_->CreateObject("Parent");
+         parent->localScale = {2, 2, 1};
+         t.AddSprite(kWhite, {0.125f, 0.125f}, {0.25f, 0.25f}, {1, 0.5f, 0, 1}, parent);
+       }},
+      {"under a moved parent",
+       [](SdlRender& t) {
+         Object* parent = t.eng_->CreateObject("Parent");
+         parent->localPosition = {-0.75f, 1.25f, 0};
+         t.AddSprite(kWhite, {1.0f, -1.0f}, {0.5f, 0.5f}, {1, 0.5f, 0, 1}, parent);
+       }},
+  };
+  struct Probe {
+    int x, y;
+    bool inside;
+  };
+  const Probe probes[] = {{125, 75, true},  {101, 51, true},  {148, 98, true},   {98, 75, false},
+                          {151, 75, false}, {125, 48, false}, {125, 101, false}, {50, 150, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.place(*this);
+    Draw();
+    for (const Probe& p : probes)
+      EXPECT_TRUE(At(p.x, p.y).Near(p.inside ? kOrange : kBackground))
+          << "pixel " << p.x << "," << p.y << " is " << At(p.x, p.y);
+  }
+}
+
+// World angles turn counter-clockwise (SDL's turn clockwise); a negative scale mirrors.
+TEST_F(SdlRender, RotationAndMirroringFollowTheWorld) {
+  struct Case {
+    const char* name;
+    float degrees, scaleX;
+    Rgb left, right, above, below;
+  };
+  const Case cases[] = {
+      {"upright", 0, 1, kRed, kGreen, {}, {}},
+      {"quarter turn counter-clockwise", 90, 1, {}, {}, kGreen, kRed},
+      {"quarter turn clockwise", -90, 1, {}, {}, kRed, kGreen},
+      {"mirrored", 0, -1, kGreen, kRed, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SpriteRenderer* s = AddSprite(kHalves, {0, 0}, {1, 1});  // pixels 50..149 both ways
+    s->gameObject()->localEulerAngles.z = c.degrees;
+    s->gameObject()->localScale.x = c.scaleX;
+    Draw();
+    if (c.degrees == 0) {
+      EXPECT_TRUE(At(70, 100).Near(c.left)) << At(70, 100);
+      EXPECT_TRUE(At(130, 100).Near(c.right)) << At(130, 100);
+    } else {
+      EXPECT_TRUE(At(100, 70).Near(c.above)) << At(100, 70);
+      EXPECT_TRUE(At(100, 130).Near(c.below)) << At(100, 130);
+    }
+  }
+}
+
+TEST_F(SdlRender, LayerThenOrderThenLaterCreationDecidesWhichSpriteIsOnTop) {
+  struct Case {
+    int firstLayer, firstOrder, secondLayer, secondOrder;
+    bool firstOnTop;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, true},                         // higher order
+      {0, 0, 0, 1, false},  {1, -5, 0, 9, true},  // the layer wins over the order
+      {0, 0, 1, -5, false}, {0, 3, 0, 3, false},  // a tie: the later object
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstLayer << "/" << c.firstOrder << " vs "
+                                    << c.secondLayer << "/" << c.secondOrder);
+    TearDown();
+    SetUp();
+    SpriteRenderer* first = AddSprite(kWhite, {0, 0}, {1, 1}, {1, 0, 0, 1});
+    SpriteRenderer* second = AddSprite(kWhite, {0.2f, 0}, {1, 1}, {0, 1, 0, 1});
+    first->sortingLayer = c.firstLayer;
+    first->sortingOrder = c.firstOrder;
+    second->sortingLayer = c.secondLayer;
+    second->sortingOrder = c.secondOrder;
+    Draw();
+    EXPECT_TRUE(At(110, 100).Near(c.firstOnTop ? kRed : kGreen)) << At(110, 100);
+  }
+}
+
+// The green sprite on top is taken out of the picture in each way the game can; the red one
+// below must then show.
+TEST_F(SdlRender, HiddenDisabledInactiveAndDestroyedSpritesAreNotDrawn) {
+  struct Killer : engine::Component {
+    Object* victim = nullptr;
+    void Update() override { engine::Destroy(victim); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(SdlRender&, SpriteRenderer&)> hide;
+  };
+  const Case cases[] = {
+      {"invisible", [](SdlRender&, SpriteRenderer& s) { s.visible = false; }},
+      {"disabled", [](SdlRender&, SpriteRenderer& s) { s.enabled = false; }},
+      {"no picture", [](SdlRender&, SpriteRenderer& s) { s.picture.clear(); }},
+      {"transparent", [](SdlRender&, SpriteRenderer& s) { s.color.a = 0; }},
+      {"zero scale",
+       [](SdlRender&, SpriteRenderer& s) {
+         s.gameObject()->localScale = {0, 0, 1};
+       }},
+      {"inactive", [](SdlRender&, SpriteRenderer& s) { s.gameObject()->SetActive(false); }},
+      {"inactive parent",
+       [](SdlRender& t, SpriteRenderer& s) {
+         Object* parent = t.eng_->CreateObject("Parent");
+         s.gameObject()->SetParent(parent);
+         parent->SetActive(false);
+       }},
+      {"destroyed this frame",
+       [](SdlRender& t, SpriteRenderer& s) {
+         t.eng_->CreateObject("Killer")->AddComponent<Killer>()->victim = s.gameObject();
+       }},
+      {"parent destroyed this frame",
+       [](SdlRender& t, SpriteRenderer& s) {
+         Object* parent = t.eng_->CreateObject("Parent");
+         s.gameObject()->SetParent(parent);
+         t.eng_->CreateObject("Killer")->AddComponent<Killer>()->victim = parent;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddSprite(kWhite, {0, 0}, {1, 1}, {1, 0, 0, 1});
+    SpriteRenderer* top = AddSprite(kWhite, {0, 0}, {1, 1}, {0, 1, 0, 1});
+    top->sortingOrder = 1;
+    StepAndDraw();
+    ASSERT_TRUE(At(100, 100).Near(kGreen));  // the case is not set up yet
+    c.hide(*this, *top);
+    StepAndDraw();
+    EXPECT_TRUE(At(100, 100).Near(kRed)) << At(100, 100);
+  }
+}
+
+TEST_F(SdlRender, UnloadablePictureIsLoggedOnceAndTheRestIsDrawn) {
+  for (const char* bad : {"no_such_picture.svg", "not_a_picture.svg"}) {
+    SCOPED_TRACE(bad);
+    TearDown();
+    SetUp();
+    AddSprite(bad, {-0.5f, 0}, {0.5f, 0.5f});
+    AddSprite(kWhite, {0.5f, 0}, {0.5f, 0.5f}, {0, 1, 0, 1});
+    for (int frame = 0; frame < 3; ++frame) Draw();
+    EXPECT_EQ(CountLogLines(bad), 1);
+    EXPECT_TRUE(At(50, 100).Near(kBackground)) << At(50, 100);
+    EXPECT_TRUE(At(150, 100).Near(kGreen)) << At(150, 100);
+  }
+}
+
+TEST_F(SdlRender, WithoutACameraTheFrameIsBlackAndThatIsLoggedOnce) {
+  AddSprite(kWhite, {0, 0}, {1, 1});
+  engine::Destroy(camera_->gameObject());
+  Draw();
+  Draw();
+  EXPECT_TRUE(At(100, 100).Near({0, 0, 0}));
+  EXPECT_EQ(CountLogLines("no camera"), 1);
+}
+
+TEST_F(SdlRender, SteadyFramesReuseTexturesAndANewSizeRasterisesOnce) {
+  SpriteRenderer* s = AddSprite(kWhite, {0, 0}, {0.5f, 0.5f});
+  AddSprite(kWhite, {50, 0}, {0.5f, 0.5f});  // far off screen: never rasterised
+  const auto& pictures = scene_->pictures();
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 1u);
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 1u) << "a steady frame rasterised again";
+
+  s->gameObject()->localScale = {1.5f, 1.5f, 1};
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 2u);
+  EXPECT_TRUE(At(100 - 36, 100).Near({255, 255, 255})) << "not drawn at the new size";
+  s->gameObject()->localScale = {1, 1, 1};
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 2u) << "the first size was forgotten";
+
+  // A smaller screen: fewer pixels per world unit, so a new, crisp raster.
+  eng_->screenWidth = eng_->screenHeight = 100;
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 3u);
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 3u);
+  EXPECT_EQ(pictures.textureCount(), 3u);
+}
+
+// ---------------------------------------------------------------- picture cache limits
+
+class SdlPictureCache : public SdlRender {
+ protected:
+  std::string white() const { return eng_->resources.assetDir() + "/" + kWhite; }
+  static int Width(SDL_Texture* t) {
+    int w = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr);
+    return w;
+  }
+};
+
+TEST_F(SdlPictureCache, OverTheFrameBudgetTheNearestSizeStandsInUntilTheNextFrame) {
+  engine::sdl::PictureCache::Limits limits;
+  limits.rasterPixelsPerFrame = 5000;
+  engine::sdl::PictureCache cache(renderer_, limits);
+  cache.BeginFrame();
+  // Never shown before: rasterised whatever the budget, or the picture would be missing.
+  EXPECT_EQ(Width(cache.Get(white(), 80, 80)), 80);
+  cache.BeginFrame();
+  EXPECT_EQ(Width(cache.Get(white(), 60, 60)), 60);  // 3600 of 5000
+  EXPECT_EQ(Width(cache.Get(white(), 65, 65)), 60);  // 4225 more would overrun: the nearest
+  EXPECT_EQ(cache.rasterisations(), 2u);
+  cache.BeginFrame();
+  EXPECT_EQ(Width(cache.Get(white(), 65, 65)), 65);
+  EXPECT_EQ(cache.rasterisations(), 3u);
+}
+
+TEST_F(SdlPictureCache, EvictsTheLeastRecentlyUsedButKeepsWhatIsOnScreen) {
+  engine::sdl::PictureCache::Limits limits;
+  limits.maxTextures = 4;
+  engine::sdl::PictureCache cache(renderer_, limits);
+  cache.BeginFrame();
+  cache.Get(white(), 10, 10);  // seen once, long ago
+  for (int size = 11; size <= 16; ++size) {
+    cache.BeginFrame();
+    cache.Get(white(), 20, 20);  // on screen every frame
+    cache.Get(white(), size, size);
+  }
+  cache.BeginFrame();
+  EXPECT_LE(cache.textureCount(), limits.maxTextures);
+  const uint64_t before = cache.rasterisations();
+  cache.Get(white(), 20, 20);
+  cache.Get(white(), 16, 16);
+  EXPECT_EQ(cache.rasterisations(), before) << "a texture drawn last frame was evicted";
+  cache.Get(white(), 10, 10);
+  EXPECT_EQ(cache.rasterisations(), before + 1) << "the oldest texture was kept";
+}
+
+TEST_F(SdlPictureCache, MorePicturesOnScreenThanTheLimitAreKeptRatherThanRasterisedEachFrame) {
+  engine::sdl::PictureCache::Limits limits;
+  limits.maxTextures = 2;
+  engine::sdl::PictureCache cache(renderer_, limits);
+  for (int frame = 0; frame < 3; ++frame) {
+    cache.BeginFrame();
+    for (int size = 30; size < 34; ++size) cache.Get(white(), size, size);
+  }
+  EXPECT_EQ(cache.rasterisations(), 4u);
+}
+
+// ---------------------------------------------------------------- text
+
+class SdlText : public SdlRender {
+ protected:
+  void SetUp() override {
+    SdlRender::SetUp();
+    if (IsSkipped()) return;
+    bool font = false;
+    for (const std::string& path : engine::TextFontCandidates(eng_->resources.assetDir()))
+      if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        SDL_RWclose(rw);
+        font = true;
+      }
+    if (!font) GTEST_SKIP() << "no DejaVu Sans Bold installed (fonts-dejavu-core)";
+  }
+  engine::Text* AddText(const std::string& s, engine::Text::Align align, Vector3 at = {}) {
+    Object* o = eng_->CreateObject("Label");
+    o->localPosition = at;
+    auto* t = o->AddComponent<engine::Text>();
+    t->text = s;
+    t->align = align;
+    t->fontSize = 0.3f;  // capitals 30 px tall
+    t->color = {0, 1, 0, 1};
+    return t;
+  }
+};
+
+TEST_F(SdlText, AlignmentPutsTheLineOnItsSideOfTheAnchorAndCentresItVertically) {
+  using Align = engine::Text::Align;
+  struct Case {
+    Align align;
+    bool leftOfAnchor, rightOfAnchor;
+  };
+  const Case cases[] = {
+      {Align::Left, false, true}, {Align::Center, true, true}, {Align::Right, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    TearDown();
+    SetUp();
+    AddText("\u2588\u2588", c.align);  // two full blocks: solid ink to probe
+    Draw();
+    EXPECT_EQ(At(88, 100).Near(kGreen), c.leftOfAnchor) << At(88, 100);
+    EXPECT_EQ(At(112, 100).Near(kGreen), c.rightOfAnchor) << At(112, 100);
+    // Vertically the block spans the capitals' middle, which sits on the anchor.
+    const int x = c.leftOfAnchor ? 88 : 112;
+    EXPECT_TRUE(At(x, 85).Near(kGreen)) << At(x, 85);
+    EXPECT_TRUE(At(x, 112).Near(kGreen)) << At(x, 112);
+    EXPECT_TRUE(At(x, 140).Near(kBackground)) << At(x, 140);
+    EXPECT_TRUE(At(x, 60).Near(kBackground)) << At(x, 60);
+  }
+}
+
+TEST_F(SdlText, TextSortsWithSpritesAndRecolouringDoesNotRenderAgain) {
+  SpriteRenderer* below = AddSprite(kWhite, {0, 0}, {1, 1}, {1, 0, 0, 1});
+  engine::Text* label = AddText("\u2588", engine::Text::Align::Center);
+  below->sortingOrder = 1;
+  Draw();
+  EXPECT_TRUE(At(100, 100).Near(kRed)) << "text drawn above a sprite of higher order";
+  label->sortingOrder = 2;
+  Draw();
+  EXPECT_TRUE(At(100, 100).Near(kGreen)) << At(100, 100);
+  const uint64_t renders = scene_->texts().renders();
+  EXPECT_EQ(renders, 1u);
+  label->color = {0, 0, 1, 1};  // a fade or a flash changes only the tint
+  Draw();
+  EXPECT_TRUE(At(100, 100).Near({0, 0, 255})) << At(100, 100);
+  EXPECT_EQ(scene_->texts().renders(), renders);
+  label->text = "\u2588\u2588";
+  Draw();
+  EXPECT_EQ(scene_->texts().renders(), renders + 1);
+}
+
+}  // namespace
