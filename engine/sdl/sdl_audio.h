@@ -1,0 +1,59 @@
+// The SDL_mixer sound back end: effects as cached chunks mixed over each other, music as one
+// streamed track. Without a sound device it stays silent; it records every request either way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/audio.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine::sdl {
+
+class MixerAudio : public AudioBackend {
+ public:
+  // Opens the default sound device (44100 Hz stereo); when that fails, SDL's dummy driver;
+  // when that fails too, plays nothing. Each outcome other than success is logged once.
+  MixerAudio();
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  bool open() const { return open_; }
+
+  void PlayOneShot(const AudioClip& clip, float volume) override;
+  void PlayMusic(const AudioClip& clip, bool loop, float volume) override;
+  void StopMusic() override;
+  void SetMusicVolume(float volume) override;
+  void SetListenerVolume(float volume) override;
+  RecordingAudio* recorder() override { return &recorder_; }
+
+  // Loads the clip now rather than on its first play; false when it cannot be played (no
+  // device, missing or unreadable file: logged once per file).
+  bool Preload(const AudioClip& clip);
+  size_t loadedClips() const;
+
+  // Effects larger than this are refused rather than decoded into memory.
+  static constexpr long long kMaxClipFileBytes = 16ll << 20;
+
+ private:
+  std::string FullPath(const AudioClip& clip) const;
+  Mix_Chunk* Chunk(const AudioClip& clip);
+  void ApplyMusicVolume();
+
+  RecordingAudio recorder_;
+  bool open_ = false;
+  bool audioSubsystem_ = false;  // we hold a reference on SDL's audio subsystem
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by full path; nullptr: failed
+  std::unordered_set<std::string> badMusic_;            // music files that failed to load
+  Mix_Music* music_ = nullptr;
+  std::string musicPath_;
+  float musicVolume_ = 1;
+  float listenerVolume_ = 1;
+};
+
+}  // namespace engine::sdl

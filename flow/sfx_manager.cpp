@@ -1,0 +1,398 @@
+// The effect operations with their throttle, the switches and the music components.
+#include "flow/sfx_manager.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace {
+
+constexpr const char* kSoundOn = "sound_on";
+constexpr const char* kMusicOn = "music_on";
+constexpr const char* kMusic = "Music";  // 0 or absent: music on; 1: off
+constexpr const char* kBGSoundFX = "BGSoundFX";
+
+void SaveInt(const char* key, int value) {
+  engine::Settings& s = engine::E().settings;
+  s.SetInt(key, value);
+  s.Save();  // a switch must survive the app being killed, not only a clean quit
+}
+
+engine::AudioSource* BGSoundFXSource() {
+  engine::Object* o = engine::E().Find(kBGSoundFX);
+  auto* source = o ? o->GetComponent<engine::AudioSource>() : nullptr;
+  if (!source) engine::Log("Sound: no music source on \"BGSoundFX\"");
+  return source;
+}
+
+void SetActive(const engine::Ref<engine::Object>& o, bool active) {
+  if (o) o->SetActive(active);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SFXManager
+
+void SFXManager::Awake() {
+  efxSource = gameObject()->AddComponent<engine::AudioSource>();
+  if (instance && instance != this) {
+    // Deleting the object here would pull it from under whoever is still adding us to it.
+    StartCoroutine(DestroyDuplicate());
+    return;
+  }
+  instance = this;
+  gameObject()->dontDestroyOnLoad = true;
+}
+
+engine::Routine SFXManager::DestroyDuplicate() {
+  co_await engine::EndOfFrame();
+  engine::E().Destroy(gameObject());
+}
+
+void SFXManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+bool SFXManager::PlayIfSoundOn(const engine::AudioClip& clip) {
+  if (engine::E().settings.GetInt(kSoundOn) != 1) return false;
+  if (efxSource) efxSource->PlayOneShot(clip);
+  return true;
+}
+
+void SFXManager::PlaySingleSound(const engine::AudioClip& clip) {
+  Record("PlaySingleSound", PlayIfSoundOn(clip), clip);
+}
+
+void SFXManager::Record(const char* operation, bool played, const engine::AudioClip& clip) {
+  SfxRequest r{engine::Time(), operation, played, clip.name};
+  if (requests_.size() < kMaxRequests) requests_.push_back(r);
+  if (onRequest) onRequest(r);
+}
+
+void SFXManager::Effect(const char* operation, const engine::AudioClip& clip) {
+  Record(operation, PlayIfSoundOn(clip), clip);
+}
+
+void SFXManager::Throttled(const char* operation, bool& flag, const engine::AudioClip& clip,
+                           engine::Routine (SFXManager::*reset)()) {
+  if (flag) {
+    Record(operation, false, clip);
+    return;
+  }
+  // The window opens even while effects are off, so switching them on mid-burst stays quiet.
+  flag = true;
+  Record(operation, PlayIfSoundOn(clip), clip);
+  StartCoroutine((this->*reset)());
+}
+
+engine::Routine SFXManager::ClearAfterDelay(bool& flag) {
+  co_await engine::Wait(delay);
+  flag = false;
+}
+
+void SFXManager::ButtonClickAudio() {
+  Effect("ButtonClickAudio", Click);
+}
+void SFXManager::CoinPayAudio() {
+  Effect("CoinPayAudio", coinPay);
+}
+void SFXManager::CoinAddAudio() {
+  Effect("CoinAddAudio", coinAdd);
+}
+void SFXManager::SwapAudio() {
+  Effect("SwapAudio", tap);
+}
+void SFXManager::SwapBackAudio() {
+  Effect("SwapBackAudio", tapBck);
+}
+
+void SFXManager::CookieCrushAudio() {
+  Throttled("CookieCrushAudio", playingCookieCrush, itemCrush, &SFXManager::ResetCookieCrushAudio);
+}
+void SFXManager::BombBreakerAudio() {
+  Throttled("BombBreakerAudio", playingBomb, bomb, &SFXManager::ResetBombAudio);
+}
+void SFXManager::BombExplodeAudio() {
+  Throttled("BombExplodeAudio", playingBombExplode, bombExplode,
+            &SFXManager::ResetBombExplodeAudio);
+}
+void SFXManager::ColRowBreakerAudio() {
+  Throttled("ColRowBreakerAudio", playingColRowBreaker, colRowBreaker,
+            &SFXManager::ResetColRowBreakerAudio);
+}
+void SFXManager::ColRowBreakerExplodeAudio() {
+  Throttled("ColRowBreakerExplodeAudio", playingColRowBreakerExplode, colRowBreakerExplode,
+            &SFXManager::ResetColRowBreakerExplodeAudio);
+}
+void SFXManager::RainbowAudio() {
+  Throttled("RainbowAudio", playingRainbow, rainbow, &SFXManager::ResetRainbowAudio);
+}
+void SFXManager::RainbowExplodeAudio() {
+  Throttled("RainbowExplodeAudio", playingRainbowExplode, rainbowExplode,
+            &SFXManager::ResetRainbowExplodeAudio);
+}
+void SFXManager::DropAudio() {
+  Throttled("DropAudio", playingDrop, drop, &SFXManager::ResetDropAudio);
+}
+void SFXManager::WaffleExplodeAudio() {
+  Throttled("WaffleExplodeAudio", playingWaffleExplode, waffleExplode,
+            &SFXManager::ResetWaffleExplodeAudio);
+}
+void SFXManager::CageExplodeAudio() {
+  Throttled("CageExplodeAudio", playingCageExplode, cageExplode,
+            &SFXManager::ResetCageExplodeAudio);
+}
+void SFXManager::MarshmallowExplodeAudio() {
+  Throttled("MarshmallowExplodeAudio", playingMarshmallowExplode, marshmallowExplode,
+            &SFXManager::ResetMarshmallowExplodeAudio);
+}
+void SFXManager::ChocolateExplodeAudio() {
+  Throttled("ChocolateExplodeAudio", playingChocolateExplode, chocolateExplode,
+            &SFXManager::ResetChocolateExplodeAudio);
+}
+void SFXManager::RockCandyExplodeAudio() {
+  Throttled("RockCandyExplodeAudio", playingRockCandyExplode, rockCandyExplode,
+            &SFXManager::ResetRockCandyExplodeAudio);
+}
+
+void SFXManager::GingerbreadAudio() {
+  Effect("GingerbreadAudio", gingerbread);
+}
+void SFXManager::GingerbreadExplodeAudio() {
+  Effect("GingerbreadExplodeAudio", gingerbreadExplode);
+}
+void SFXManager::CollectibleExplodeAudio() {
+  Effect("CollectibleExplodeAudio", collectibleExplode);
+}
+void SFXManager::CollectTargetAudio() {
+  Effect("CollectTargetAudio", collectTarget);
+}
+void SFXManager::PopupTargetAudio() {
+  Effect("PopupTargetAudio", Target);
+}
+void SFXManager::PopupCompletedAudio() {
+  Effect("PopupCompletedAudio", completed);
+}
+void SFXManager::PopupWinAudio() {
+  Effect("PopupWinAudio", Win);
+}
+void SFXManager::PopupLoseAudio() {
+  Effect("PopupLoseAudio", Lose);
+}
+void SFXManager::PopupLevelSkippedAudio() {
+  Effect("PopupLevelSkippedAudio", UIPopupLevelSkipped);
+}
+void SFXManager::PopupNoMatchesAudio() {
+  Effect("PopupNoMatchesAudio", NoMatch);
+}
+void SFXManager::SingleBoosterAudio() {
+  Effect("SingleBoosterAudio", singleBooster);
+}
+void SFXManager::RowBoosterAudio() {
+  Effect("RowBoosterAudio", rowBooster);
+}
+void SFXManager::ColumnBoosterAudio() {
+  Effect("ColumnBoosterAudio", columnBooster);
+}
+void SFXManager::RainbowBoosterAudio() {
+  Effect("RainbowBoosterAudio", rainbowBooster);
+}
+void SFXManager::OvenBoosterAudio() {
+  Effect("OvenBoosterAudio", ovenBooster);
+}
+void SFXManager::amazingAudio() {
+  Effect("amazingAudio", amazing);
+}
+void SFXManager::exellentAudio() {
+  Effect("exellentAudio", exellent);
+}
+void SFXManager::greatAudio() {
+  Effect("greatAudio", great);
+}
+void SFXManager::Star1Audio() {
+  Effect("Star1Audio", star1);
+}
+void SFXManager::Star2Audio() {
+  Effect("Star2Audio", star2);
+}
+void SFXManager::Star3Audio() {
+  Effect("Star3Audio", star3);
+}
+
+engine::Routine SFXManager::ResetCookieCrushAudio() {
+  return ClearAfterDelay(playingCookieCrush);
+}
+engine::Routine SFXManager::ResetBombAudio() {
+  return ClearAfterDelay(playingBomb);
+}
+engine::Routine SFXManager::ResetBombExplodeAudio() {
+  return ClearAfterDelay(playingBombExplode);
+}
+engine::Routine SFXManager::ResetColRowBreakerAudio() {
+  return ClearAfterDelay(playingColRowBreaker);
+}
+engine::Routine SFXManager::ResetColRowBreakerExplodeAudio() {
+  return ClearAfterDelay(playingColRowBreakerExplode);
+}
+engine::Routine SFXManager::ResetRainbowAudio() {
+  return ClearAfterDelay(playingRainbow);
+}
+engine::Routine SFXManager::ResetRainbowExplodeAudio() {
+  return ClearAfterDelay(playingRainbowExplode);
+}
+engine::Routine SFXManager::ResetDropAudio() {
+  return ClearAfterDelay(playingDrop);
+}
+engine::Routine SFXManager::ResetWaffleExplodeAudio() {
+  return ClearAfterDelay(playingWaffleExplode);
+}
+engine::Routine SFXManager::ResetCageExplodeAudio() {
+  return ClearAfterDelay(playingCageExplode);
+}
+engine::Routine SFXManager::ResetMarshmallowExplodeAudio() {
+  return ClearAfterDelay(playingMarshmallowExplode);
+}
+engine::Routine SFXManager::ResetChocolateExplodeAudio() {
+  return ClearAfterDelay(playingChocolateExplode);
+}
+engine::Routine SFXManager::ResetRockCandyExplodeAudio() {
+  return ClearAfterDelay(playingRockCandyExplode);
+}
+
+std::vector<const engine::AudioClip*> SFXManager::AllClips() const {
+  return {&Click,
+          &coinPay,
+          &coinAdd,
+          &tap,
+          &tapBck,
+          &itemCrush,
+          &bomb,
+          &bombExplode,
+          &colRowBreaker,
+          &colRowBreakerExplode,
+          &rainbow,
+          &rainbowExplode,
+          &drop,
+          &waffleExplode,
+          &cageExplode,
+          &marshmallowExplode,
+          &chocolateExplode,
+          &rockCandyExplode,
+          &gingerbread,
+          &gingerbreadExplode,
+          &collectibleExplode,
+          &collectTarget,
+          &Target,
+          &completed,
+          &Win,
+          &Lose,
+          &UIPopupLevelSkipped,
+          &NoMatch,
+          &singleBooster,
+          &rowBooster,
+          &columnBooster,
+          &rainbowBooster,
+          &ovenBooster,
+          &amazing,
+          &exellent,
+          &great,
+          &star1,
+          &star2,
+          &star3};
+}
+
+// ---------------------------------------------------------------- switches
+
+void SpriteSwapper::Awake() {
+  m_image = gameObject()->GetComponent<engine::SpriteRenderer>();
+}
+
+void SpriteSwapper::SwapSprite() {
+  m_swapped = !m_swapped;
+  // The renderer may have been added after us.
+  if (!m_image) m_image = gameObject()->GetComponent<engine::SpriteRenderer>();
+  if (m_image)
+    m_image->picture = m_swapped ? enabledSprite : disabledSprite;
+  else
+    engine::Log("SpriteSwapper: no picture on \"" + gameObject()->name + "\"");
+}
+
+void SoundButton::Start() {
+  m_spriteSwapper = gameObject()->GetComponent<SpriteSwapper>();
+  m_on = engine::E().settings.GetInt(kSoundOn) == 1;
+  if (!m_on && m_spriteSwapper) m_spriteSwapper->SwapSprite();
+}
+
+void SoundButton::Toggle() {
+  engine::AudioListener::SetVolume(m_on ? 0.0f : 1.0f);
+  m_on = !m_on;
+  SaveInt(kSoundOn, m_on ? 1 : 0);
+}
+
+void SoundButton::ToggleSprite() {
+  m_on = !m_on;
+  if (m_spriteSwapper) m_spriteSwapper->SwapSprite();
+}
+
+void MusicButton::Start() {
+  m_spriteSwapper = gameObject()->GetComponent<SpriteSwapper>();
+  m_on = engine::E().settings.GetInt(kMusicOn) == 1;
+  if (!m_on && m_spriteSwapper) m_spriteSwapper->SwapSprite();
+}
+
+void MusicButton::Toggle() {
+  m_on = !m_on;
+  if (engine::AudioSource* music = BGSoundFXSource()) music->SetVolume(m_on ? 1.0f : 0.0f);
+  SaveInt(kMusicOn, m_on ? 1 : 0);
+}
+
+void MusicButton::ToggleSprite() {
+  m_on = !m_on;
+  if (m_spriteSwapper) m_spriteSwapper->SwapSprite();
+}
+
+// ---------------------------------------------------------------- music
+
+void BackgroundMusic::Start() {
+  bgMusic = engine::Ref<engine::AudioSource>(BGSoundFXSource());
+  if (!bgMusic) return;
+  const int music = engine::E().settings.GetInt(kMusic, 0);
+  if (music == 0)
+    bgMusic->SetVolume(1);
+  else if (music == 1)
+    bgMusic->SetVolume(0);
+}
+
+void SoundController::Start() {
+  bgMusic = gameObject()->AddComponent<engine::AudioSource>();
+  bgMusic->clip = backGround;
+  bgMusic->loop = true;
+  bgMusic->Play();
+  const int music = engine::E().settings.GetInt(kMusic, 0);
+  if (music == 0 || music == 1) Show(music == 0);
+}
+
+void SoundController::Show(bool musicPlays) {
+  if (bgMusic) bgMusic->SetVolume(musicPlays ? 1.0f : 0.0f);
+  SetActive(musicPlays ? musicOff : musicOn, false);
+  SetActive(musicPlays ? musicOn : musicOff, true);
+}
+
+// As the game's buttons are wired, mute_Btn brings the music back and unmute_Btn silences it.
+void SoundController::mute_Btn() {
+  Show(true);
+  SaveInt(kMusic, 0);
+}
+
+void SoundController::unmute_Btn() {
+  Show(false);
+  SaveInt(kMusic, 1);
+}
+
+engine::Object* CreateBGSoundFX(engine::Object* parent) {
+  engine::Object* o = engine::E().CreateObject(kBGSoundFX, parent);
+  auto* source = o->AddComponent<engine::AudioSource>();
+  source->clip = SfxClip("music");
+  source->loop = true;
+  source->Play();
+  return o;
+}
