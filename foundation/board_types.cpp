@@ -1,0 +1,162 @@
+// Enumeration names and the piece-kind rules.
+#include "foundation/board_types.h"
+
+#include <cmath>
+
+namespace {
+
+int V(ITEM_TYPE t) {
+  return static_cast<int>(t);
+}
+ITEM_TYPE T(int v) {
+  return static_cast<ITEM_TYPE>(v);
+}
+bool In(ITEM_TYPE t, int lo, int hi) {
+  return V(t) >= lo && V(t) <= hi;
+}
+
+// Colour (1..6) of a plain, column, row, bomb or X kind; 0 for every other value.
+int ColourRowColour(ITEM_TYPE t) {
+  if (In(t, 3, 26)) return (V(t) + 1) / 4;
+  if (In(t, 48, 53)) return V(t) - 47;
+  return 0;
+}
+
+// Within the four-per-colour block starting at the plain piece: 0 plain, 1 column, 2 row,
+// 3 bomb; -1 outside 3..26.
+int BlockSlot(ITEM_TYPE t) {
+  return In(t, 3, 26) ? (V(t) + 1) % 4 : -1;
+}
+
+// clang-format off
+constexpr const char* kItemNames[] = {
+    "NONE", "ITEM_RAMDOM", "ITEM_COLORCONE",
+    "BlueBox", "BlueBox_COLUMN", "BlueBox_ROW", "BlueBox_BOMB",
+    "GreenBox", "GreenBox_COLUMN", "GreenBox_ROW", "GreenBox_BOMB",
+    "ORANGEBOX", "ORANGEBOX_COLUMN", "ORANGEBOX_ROW", "ORANGEBOX_BOMB",
+    "PURPLEBOX", "PURPLEBOX_COLUMN", "PURPLEBOX_ROW", "PURPLEBOX_BOMB",
+    "REDBOX", "REDBOX_COLUMN", "REDBOX_ROW", "REDBOX_BOMB",
+    "YELLOWBOX", "YELLOWBOX_COLUMN", "YELLOWBOX_ROW", "YELLOWBOX_BOMB",
+    "BREAKABLE", "ROCKET_RANDOM",
+    "ROCKET_1", "ROCKET_2", "ROCKET_3", "ROCKET_4", "ROCKET_5", "ROCKET_6",
+    "MINE_1_LAYER", "MINE_2_LAYER", "MINE_3_LAYER", "MINE_4_LAYER", "MINE_5_LAYER", "MINE_6_LAYER",
+    "ROCK_CANDY_RANDOM",
+    "ROCK_CANDY_1", "ROCK_CANDY_2", "ROCK_CANDY_3", "ROCK_CANDY_4", "ROCK_CANDY_5", "ROCK_CANDY_6",
+    "BlueBox_Cross", "GreenBox_Cross", "ORANGEBOX_Cross", "PURPLEBOX_Cross", "REDBOX_Cross",
+    "YELLOWBOX_Cross",
+    "COLLECTIBLE_1", "COLLECTIBLE_2", "COLLECTIBLE_3", "COLLECTIBLE_4", "COLLECTIBLE_5",
+    "COLLECTIBLE_6", "COLLECTIBLE_7", "COLLECTIBLE_8", "COLLECTIBLE_9", "COLLECTIBLE_10",
+    "COLLECTIBLE_11", "COLLECTIBLE_12", "COLLECTIBLE_13", "COLLECTIBLE_14", "COLLECTIBLE_15",
+    "COLLECTIBLE_16", "COLLECTIBLE_17", "COLLECTIBLE_18", "COLLECTIBLE_19", "COLLECTIBLE_20",
+};
+// clang-format on
+static_assert(sizeof(kItemNames) / sizeof(kItemNames[0]) == 74);
+
+constexpr const char* kTargetNames[] = {
+    "NONE",         "SCORE",     "ITEM", "BREAKABLE", "WAFFLE", "COLLECTIBLE", "COLUMN_ROW_BREAKER",
+    "BOMB_BREAKER", "X_BREAKER", "LOCK", "COLORCONE", "ROCKET", "TOYMINE",     "ROCK_CANDY",
+};
+static_assert(sizeof(kTargetNames) / sizeof(kTargetNames[0]) == 14);
+
+constexpr const char* kStateNames[] = {
+    "PREPARING_LEVEL", "WAITING_USER_SWAP",       "PRE_WIN_AUTO_PLAYING",
+    "OPENING_POPUP",   "NO_MATCHES_REGENERATING", "DESTROYING_ITEMS",
+};
+
+template <size_t N>
+const char* Lookup(const char* const (&names)[N], int v, const char* fallback) {
+  return v >= 0 && v < static_cast<int>(N) ? names[v] : fallback;
+}
+
+}  // namespace
+
+const char* Name(ITEM_TYPE type) {
+  return Lookup(kItemNames, V(type), "NONE");
+}
+const char* Name(TARGET_TYPE type) {
+  return Lookup(kTargetNames, static_cast<int>(type), "NONE");
+}
+const char* Name(GAME_STATE state) {
+  return Lookup(kStateNames, static_cast<int>(state), "UNKNOWN");
+}
+
+bool ItemKind::IsCookie(ITEM_TYPE type) {
+  return BlockSlot(type) == 0;
+}
+bool ItemKind::IsMarshmallow(ITEM_TYPE type) {
+  return type == ITEM_TYPE::BREAKABLE;
+}
+bool ItemKind::IsGingerbread(ITEM_TYPE type) {
+  return In(type, 29, 34);
+}
+bool ItemKind::IsChocolate(ITEM_TYPE type) {
+  return In(type, 35, 40);
+}
+bool ItemKind::IsRockCandy(ITEM_TYPE type) {
+  return In(type, 42, 47);
+}
+bool ItemKind::IsCollectible(ITEM_TYPE type) {
+  return In(type, 54, 73);
+}
+
+bool ItemKind::Destroyable(ITEM_TYPE type) {
+  return !IsCollectible(type);
+}
+
+bool ItemKind::Matchable(ITEM_TYPE type) {
+  return type != ITEM_TYPE::ITEM_COLORCONE && !IsMarshmallow(type) && !IsChocolate(type) &&
+         !IsRockCandy(type) && !IsCollectible(type);
+}
+
+bool ItemKind::MovableKind(ITEM_TYPE type) {
+  return !IsChocolate(type) && !IsRockCandy(type);
+}
+
+bool ItemKind::IsColumnBreaker(ITEM_TYPE check) {
+  return BlockSlot(check) == 1;
+}
+bool ItemKind::IsRowBreaker(ITEM_TYPE check) {
+  return BlockSlot(check) == 2;
+}
+bool ItemKind::IsBombBreaker(ITEM_TYPE check) {
+  return BlockSlot(check) == 3;
+}
+bool ItemKind::IsXBreaker(ITEM_TYPE check) {
+  return In(check, 48, 53);
+}
+bool ItemKind::IsBreaker(ITEM_TYPE check) {
+  return IsColumnBreaker(check) || IsRowBreaker(check) || IsBombBreaker(check) || IsXBreaker(check);
+}
+
+ITEM_TYPE ItemKind::GetCookie(ITEM_TYPE check) {
+  int c = ColourRowColour(check);
+  return c ? T(4 * c - 1) : ITEM_TYPE::NONE;
+}
+ITEM_TYPE ItemKind::GetColumnBreaker(ITEM_TYPE check) {
+  int c = ColourRowColour(check);
+  return c ? T(4 * c) : ITEM_TYPE::NONE;
+}
+ITEM_TYPE ItemKind::GetRowBreaker(ITEM_TYPE check) {
+  int c = ColourRowColour(check);
+  return c ? T(4 * c + 1) : ITEM_TYPE::NONE;
+}
+ITEM_TYPE ItemKind::GetBombBreaker(ITEM_TYPE check) {
+  int c = ColourRowColour(check);
+  return c ? T(4 * c + 2) : ITEM_TYPE::NONE;
+}
+ITEM_TYPE ItemKind::GetXBreaker(ITEM_TYPE check) {
+  int c = ColourRowColour(check);
+  return c ? T(47 + c) : ITEM_TYPE::NONE;
+}
+ITEM_TYPE ItemKind::GetColRowBreaker(ITEM_TYPE check, engine::Vector3 direction) {
+  return std::fabs(direction.x) > std::fabs(direction.y) ? GetRowBreaker(check)
+                                                         : GetColumnBreaker(check);
+}
+
+int ItemKind::ColorIndex(ITEM_TYPE type) {
+  if (int c = ColourRowColour(type)) return c;
+  if (IsGingerbread(type)) return V(type) - 28;
+  if (IsRockCandy(type)) return V(type) - 41;
+  if (IsCollectible(type)) return V(type) - 53;
+  return 0;
+}
