@@ -61,6 +61,27 @@ class FrameTimes {
 
 }  // namespace
 
+namespace {
+
+// True when the renderer is OpenGL backed by a CPU rasteriser. An explicit render driver
+// chosen by the user (SDL_RENDER_DRIVER) is always kept.
+bool IsSoftwareGl(SDL_Renderer* renderer) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!glGetString) return false;
+  const unsigned char* name = glGetString(0x1F01 /* GL_RENDERER */);
+  if (!name) return false;
+  std::string r(reinterpret_cast<const char*>(name));
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+         r.find("Software Rasterizer") != std::string::npos;
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, int height,
                                            std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<Platform> {
@@ -88,6 +109,12 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   if (!p->window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
   p->renderer_ =
       SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (p->renderer_ && IsSoftwareGl(p->renderer_)) {
+    // A GL driver that rasterises on the CPU (llvmpipe under Xvfb, say) costs about three
+    // times the frame time of SDL's own software renderer for our sprite-heavy frames.
+    SDL_DestroyRenderer(p->renderer_);
+    p->renderer_ = nullptr;
+  }
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
   SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
