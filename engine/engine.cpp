@@ -83,6 +83,13 @@ void Engine::Destroy(Object* object) {
   if (!object || object->destroyRequested_) return;
   object->destroyRequested_ = true;
   destroyQueue_.emplace_back(object);
+  // Outside a frame it goes at once, except while a component is being added: the object may
+  // be destroying itself from its own Awake, and AddComponent is about to hand it back. Then it
+  // waits for the end of the next frame (or FlushDestroyed).
+  if (!inFrame_ && attaching_ == 0) ProcessDestroyQueue();
+}
+
+void Engine::FlushDestroyed() {
   if (!inFrame_) ProcessDestroyQueue();
 }
 

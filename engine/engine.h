@@ -47,6 +47,8 @@ class Engine {
   Object* CreateObject(std::string name, Object* parent = nullptr);
   // Deferred to the end of the frame; the object still exists (and tests true) until then.
   void Destroy(Object* object);
+  // Outside a frame: deletes what Destroy has queued now.
+  void FlushDestroyed();
   // First active object with that name, searching every scene root depth-first.
   Object* Find(const std::string& name) const;
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
@@ -110,6 +112,7 @@ class Engine {
   std::map<uint64_t, std::unique_ptr<RoutineRecord>> records_;
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
+  int attaching_ = 0;  // components being added right now
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
   friend class Object;

@@ -32,7 +32,10 @@ void Object::AttachComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  Engine& eng = Engine::current();
+  ++eng.attaching_;
   raw->Awake();
+  --eng.attaching_;
 }
 
 std::unique_ptr<Object> Object::DetachChild(Object* child) {

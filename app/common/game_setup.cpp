@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
 #include "board/item_grid.h"
 #include "board/templates.h"
@@ -50,14 +49,6 @@ void BuildPlayScene(engine::Engine& eng) {
   board->AddComponent<itemGrid>();
 }
 
-std::optional<std::string> LoadConfigFile(const std::string& path) {
-  auto text = engine::files::ReadFile(path);
-  if (!text) return path + ": cannot be read";
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) return path + ": not valid JSON";
-  return Configuration::instance->ApplyJson(doc, path);
-}
-
 }  // namespace
 
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
@@ -80,7 +71,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
                                                            "/config/tunables.json"))
     return *err;
   if (!options.configFile.empty())
-    if (auto err = LoadConfigFile(options.configFile)) return *err;
+    if (auto err = Configuration::instance->LoadTunablesFile(options.configFile)) return *err;
 
   RegisterBoardTemplates(eng.resources);
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {

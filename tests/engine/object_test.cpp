@@ -109,3 +109,36 @@ TEST(EngineObjects, SceneChangeKeepsOnlySurvivors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component that refuses to be the second of its kind, as the game's services do.
+struct OnlyOne : engine::Component {
+  static inline OnlyOne* instance = nullptr;
+  void Awake() override {
+    if (instance) {
+      engine::Destroy(gameObject());
+      return;
+    }
+    instance = this;
+  }
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+};
+
+TEST(EngineObjects, AnObjectDestroyingItselfInAwakeOutlivesAddComponent) {
+  engine::Engine eng;
+  OnlyOne* first = eng.CreateObject("A")->AddComponent<OnlyOne>();
+  engine::Object* second = eng.CreateObject("B");
+  OnlyOne* copy = second->AddComponent<OnlyOne>();
+  // The copy is still there for the caller to look at; it goes with the next frame.
+  EXPECT_TRUE(copy->gameObject()->destroyed());
+  EXPECT_EQ(OnlyOne::instance, first);
+  engine::Ref<engine::Object> ref(second);
+  eng.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(OnlyOne::instance, first);
+}
+
+}  // namespace
