@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -28,7 +29,9 @@ inline std::string Quote(const std::string& s) {
 
 inline CommandResult RunCommand(const std::string& command) {
   static int counter = 0;
-  std::string errFile = ::testing::TempDir() + "cmd_err_" + std::to_string(++counter) + ".txt";
+  // Test cases run as parallel processes: the name must be unique to this process.
+  std::string errFile = ::testing::TempDir() + "cmd_err_" + std::to_string(::getpid()) + "_" +
+                        std::to_string(++counter) + ".txt";
   CommandResult r;
   FILE* p = ::popen((command + " 2>" + Quote(errFile)).c_str(), "r");
   if (!p) return r;

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <unistd.h>
+
 #include "run_command.h"
 
 namespace {
@@ -18,7 +20,7 @@ const std::string kRoot = std::string(CORAL_TEST_DIR) + "/..";
 const std::string kLevel999 = kRoot + "/assets/Levels/999.json";
 const std::string kFixtures = std::string(CORAL_TEST_DIR) + "/fixtures/levels/";
 
-std::string DataDir() { return ::testing::TempDir() + "coral_sim_data"; }
+std::string DataDir() { return ::testing::TempDir() + "coral_sim_data_" + std::to_string(::getpid()); }
 
 testutil::CommandResult Sim(const std::string& args) {
   return RunCommand(Quote(kSim) + " " + args + " --data-dir " + Quote(DataDir()));
@@ -86,7 +88,7 @@ TEST(SimRun, BothLayoutsBuildTheSameBoard) {
 }
 
 TEST(SimLint, ReportsEachFileAndFailsOnAnyBrokenOne) {
-  std::string broken = ::testing::TempDir() + "broken_level.json";
+  std::string broken = ::testing::TempDir() + "broken_level_" + std::to_string(::getpid()) + ".json";
   std::ofstream(broken) << "{\"width\": 3, \"height\": ";
   std::string good = kLevel999;
   auto ok = Lint(Quote(good));
@@ -100,9 +102,9 @@ TEST(SimLint, ReportsEachFileAndFailsOnAnyBrokenOne) {
 }
 
 TEST(SimExitCodes, BadInputIsTwoWithAMessage) {
-  std::string broken = ::testing::TempDir() + "broken_run.json";
+  std::string broken = ::testing::TempDir() + "broken_run_" + std::to_string(::getpid()) + ".json";
   std::ofstream(broken) << "[1, 2, 3]";
-  std::string badConfig = ::testing::TempDir() + "bad_config.json";
+  std::string badConfig = ::testing::TempDir() + "bad_config_" + std::to_string(::getpid()) + ".json";
   std::ofstream(badConfig) << "{\"noSuchTunable\": 3}";
   struct Case {
     const char* what;
