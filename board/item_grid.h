@@ -124,6 +124,9 @@ class itemGrid : public engine::Component {
   bool CollectCollectible();
   engine::Routine CollectItemAnim(engine::Object* flying, int slot);
   bool IsLevelCompleted() const;
+  // Score goals count down with the score: each SCORE slot's counter becomes
+  // max(0, amount - score). Called whenever the score changes.
+  void UpdateScoreGoals();
   engine::Routine PreWinAutoPlay();
   std::vector<Item*> GetRandomItems(int n);
   std::vector<Item*> GetAllSpecialItems();

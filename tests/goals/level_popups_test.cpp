@@ -1,0 +1,155 @@
+// Popups: the openers a play board gets, opening and closing by name, the goals popup at the
+// start of a level with the five-moves popup, the praise popups, and the top line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render.h"
+#include "engine/text.h"
+#include "foundation/configuration.h"
+#include "play_fixture.h"
+
+namespace {
+
+using play::Play;
+
+struct OpenerCase {
+  PopupOpener* itemGrid::*field;
+  const char* openName;
+};
+
+class GoalsLevelPopups : public ::testing::TestWithParam<OpenerCase> {};
+
+TEST_P(GoalsLevelPopups, EachOpenerOpensItsNamedPopupUnderTheCanvasAndClosesIt) {
+  Play p(play::Row({"bluebox"}, {"2,1,1"}));
+  PopupOpener* opener = p.grid->*GetParam().field;
+  ASSERT_NE(opener, nullptr);
+  ASSERT_EQ(p.eng.Find("Canvas"), nullptr);
+
+  engine::Object* popup = opener->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->name, GetParam().openName);
+  EXPECT_EQ(p.eng.Find(GetParam().openName), popup);
+  ASSERT_NE(popup->parent(), nullptr);
+  EXPECT_EQ(popup->parent()->name, "Canvas");
+  EXPECT_EQ(popup->parent()->parent(), nullptr);
+  EXPECT_NE(popup->GetComponent<Popup>(), nullptr);
+  ASSERT_NE(popup->GetComponent<engine::Text>(), nullptr);
+  EXPECT_FALSE(popup->GetComponent<engine::Text>()->text.empty()) << "a title until the art exists";
+
+  p.Run(0.5f);
+  EXPECT_TRUE(engine::NearlyEqual(popup->localScale, engine::Vector3::one())) << "grown in";
+  EXPECT_TRUE(ClosePopup(GetParam().openName));
+  p.eng.Step();
+  EXPECT_FALSE(p.IsOpen(GetParam().openName));
+  EXPECT_FALSE(ClosePopup(GetParam().openName)) << "nothing left to close";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goals, GoalsLevelPopups,
+    ::testing::Values(OpenerCase{&itemGrid::targetPopup, "Target(Clone)"},
+                      OpenerCase{&itemGrid::completedPopup, "CompletedPopup(Clone)"},
+                      OpenerCase{&itemGrid::winPopup, "WinPopup(Clone)"},
+                      OpenerCase{&itemGrid::losePopup, "LosePopup(Clone)"},
+                      OpenerCase{&itemGrid::noMatchesPopup, "NoMatchesdPopup(Clone)"},
+                      OpenerCase{&itemGrid::plus5MovesPopup, "Plus5MovesPopup(Clone)"},
+                      OpenerCase{&itemGrid::amazingPopup, "AmazingPopup(Clone)"},
+                      OpenerCase{&itemGrid::excellentPopup, "ExcellentPopup(Clone)"},
+                      OpenerCase{&itemGrid::greatPopup, "GreatPopup(Clone)"}));
+
+TEST(GoalsPopupOpener, UsesARegisteredTemplateAndKeepsOneCanvas) {
+  engine::Engine eng;
+  eng.resources.Register("Prefabs/Test/Fancy",
+                         [](engine::Object& o) { o.AddComponent<engine::SpriteRenderer>(); });
+  engine::Object* canvas = eng.CreateObject("Canvas");
+  auto* opener = eng.CreateObject("Opener")->AddComponent<PopupOpener>();
+  opener->popupPrefab = "Prefabs/Test/Fancy";
+  engine::Object* popup = opener->OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->name, "Fancy(Clone)");
+  EXPECT_EQ(popup->parent(), canvas);
+  EXPECT_NE(popup->GetComponent<engine::SpriteRenderer>(), nullptr);
+  EXPECT_NE(popup->GetComponent<Popup>(), nullptr);
+
+  PopupOpener unset;
+  EXPECT_EQ(unset.OpenPopup(), nullptr);
+}
+
+// ---------------------------------------------------------------- the goals popup
+
+TEST(GoalsLevelStart, TheGoalsPopupShowsThenTheBoardWaitsForTaps) {
+  Play p(play::Row({"bluebox", "bluebox"}, {"2,1,1"}));  // a move, so no reshuffle
+  p.grid->StartCoroutine(p.grid->StartTargetPopup());
+  EXPECT_EQ(p.grid->state, GAME_STATE::OPENING_POPUP);
+  p.Run(0.45f);
+  EXPECT_FALSE(p.IsOpen("Target(Clone)"));
+  p.Run(0.1f);
+  EXPECT_TRUE(p.IsOpen("Target(Clone)"));
+  p.Run(1.0f);
+  EXPECT_FALSE(p.IsOpen("Target(Clone)"));
+  EXPECT_EQ(p.grid->state, GAME_STATE::OPENING_POPUP);
+  p.Run(0.2f);
+  EXPECT_EQ(p.grid->state, GAME_STATE::WAITING_USER_SWAP);
+  EXPECT_FALSE(p.IsOpen("Plus5MovesPopup(Clone)"));
+}
+
+TEST(GoalsLevelStart, AnArmedFiveMovesBoosterShowsItsPopupOnce) {
+  Play p(play::Row({"bluebox", "bluebox"}, {"2,1,1"}));  // a move, so no reshuffle
+  Configuration::instance->beginFiveMoves = true;
+  p.grid->TargetPopup();
+  ASSERT_TRUE(p.RunUntil([&] { return p.IsOpen("Plus5MovesPopup(Clone)"); }, 2));
+  EXPECT_EQ(p.grid->state, GAME_STATE::WAITING_USER_SWAP);
+  EXPECT_FALSE(Configuration::instance->beginFiveMoves);
+  p.Run(1.05f);
+  EXPECT_FALSE(p.IsOpen("Plus5MovesPopup(Clone)"));
+}
+
+// ---------------------------------------------------------------- praise
+
+TEST(GoalsPraise, OneOfThreePopupsShowsForASecondAndBlocksAnotherForTwo) {
+  const char* names[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)", "GreatPopup(Clone)"};
+  Play p(play::Row({"bluebox"}, {"2,1,1"}));
+  p.grid->ShowInspiringPopup();
+  int open = 0;
+  for (const char* n : names) open += p.IsOpen(n);
+  EXPECT_EQ(open, 1);
+  EXPECT_TRUE(p.grid->showingInspiringPopup);
+  p.Run(1.05f);
+  for (const char* n : names) EXPECT_FALSE(p.IsOpen(n)) << n;
+  EXPECT_TRUE(p.grid->showingInspiringPopup);
+  p.Run(1.0f);
+  EXPECT_FALSE(p.grid->showingInspiringPopup);
+}
+
+// ---------------------------------------------------------------- the top line
+
+TEST(GoalsDisplay, TheTopLineFollowsMovesScoreAndArrivals) {
+  auto spec = play::Row({"bluebox"}, {"2,10,1", "3,12"});
+  spec.properties["moves"] = "25";
+  Play p(spec);
+  ASSERT_NE(p.grid->UITop, nullptr);
+  ASSERT_NE(p.grid->UITarget, nullptr);
+  const engine::Text* line = p.grid->UITop->line;
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text, "Level 999  Moves 25  Score 0  Goals 10 12 0 0");
+  for (auto* slot : {&p.grid->target1, &p.grid->target2, &p.grid->target3, &p.grid->target4})
+    EXPECT_TRUE(*slot);
+
+  p.grid->UITop->DecreaseMoves(1);
+  p.grid->UITop->UpdateScoreAmount(40);
+  p.grid->UITarget->UpdateTargetAmount(2);
+  p.grid->UITarget->UpdateTargetAmount(7);  // no such slot
+  EXPECT_EQ(line->text, "Level 999  Moves 24  Score 40  Goals 10 11 0 0");
+}
+
+TEST(GoalsDisplay, MovesStopAtZeroAndAScoreGoalCountsDown) {
+  auto spec = play::Row({"bluebox"}, {"1,50"});
+  spec.properties["moves"] = "1";
+  Play p(spec);
+  p.grid->UITop->DecreaseMoves(1);
+  p.grid->UITop->DecreaseMoves(1);
+  p.grid->UITop->UpdateScoreAmount(20);
+  EXPECT_EQ(p.grid->UITop->line->text, "Level 999  Moves 0  Score 20  Goals 30 0 0 0");
+}
+
+}  // namespace
