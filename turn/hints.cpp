@@ -87,7 +87,7 @@ engine::Routine itemGrid::CheckHint() {
   }
 
   // No move left.
-  if (engine::E().Find(kNoMatchesPopupName)) {
+  if (engine::Object* open = engine::E().Find(kNoMatchesPopupName); open && !open->destroyed()) {
     --checkHintCall;
     co_return;
   }
