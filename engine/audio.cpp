@@ -17,9 +17,9 @@ double Now() {
   return Engine::exists() ? static_cast<double>(Time()) : 0.0;
 }
 
-AudioBackend* g_backend = nullptr;
-float g_listenerVolume = 1;
-Ref<AudioSource> g_musicOwner;  // the source whose clip is on the music track
+thread_local AudioBackend* g_backend = nullptr;
+thread_local float g_listenerVolume = 1;
+thread_local Ref<AudioSource> g_musicOwner;  // the source whose clip is on the music track
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void RecordingAudio::Clear() {
 // ---------------------------------------------------------------- current back end
 
 RecordingAudio& SilentAudio() {
-  static RecordingAudio silent;
+  static thread_local RecordingAudio silent;
   return silent;
 }
 

@@ -11,7 +11,8 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// One engine per thread: the bot plays on several threads at once.
+thread_local Engine* g_current = nullptr;
 }
 
 int64_t SecondsToUnits(double seconds) {

@@ -6,7 +6,7 @@
 namespace engine {
 
 LogSink& GetLogSink() {
-  static LogSink sink;
+  static thread_local LogSink sink;
   return sink;
 }
 

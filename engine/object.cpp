@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-uint64_t g_creationCounter = 0;
+thread_local uint64_t g_creationCounter = 0;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }  // namespace
 

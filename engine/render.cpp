@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-Camera* g_main = nullptr;
+thread_local Camera* g_main = nullptr;
 }
 
 Camera* Camera::main() { return g_main; }

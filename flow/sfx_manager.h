@@ -27,7 +27,7 @@ struct SfxRequest {
 
 class SFXManager : public engine::Component {
  public:
-  static inline SFXManager* instance = nullptr;
+  static inline thread_local SFXManager* instance = nullptr;
 
   engine::AudioSource* efxSource = nullptr;  // on our own object, made in Awake
 

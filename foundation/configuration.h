@@ -58,7 +58,7 @@ struct ConfigurationValues {
 class Configuration : public engine::Component, public ConfigurationValues {
  public:
   // The first Configuration created; a later one removes its own object.
-  static inline Configuration* instance = nullptr;
+  static inline thread_local Configuration* instance = nullptr;
 
   // Saved-progress file name and keys, and the stored lives values.
   static inline const std::string game_data = "items.dat";

@@ -51,7 +51,7 @@ struct StageData {
 class StageLoader : public engine::Component, public StageData {
  public:
   // The first StageLoader created; a later one removes its own object.
-  static inline StageLoader* instance = nullptr;
+  static inline thread_local StageLoader* instance = nullptr;
 
   int Stage = 0;  // current level number; 999 is the test level
   // Tile id (decimal text) -> image base name. Only ever grows: a load adds the ids it has

@@ -273,6 +273,7 @@ void CoreData::SaveLevelStatistics(int level, int score, int star) {
 
 std::optional<std::string> CoreData::LoadGameData() {
   restoredFromBackup_ = false;
+  if (!persist) return std::nullopt;  // in memory only: start from the defaults
   const std::string path = GameDataPath();
   ProgressFile file = ReadProgressFile(path);
   if (file.state != FileState::Good) {
@@ -344,6 +345,10 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
     engine::Log("CoreData: not saving a progress text that cannot be read back: " + why);
     return false;
   }
+  if (!persist) {
+    if (onSave) onSave();
+    return true;
+  }
   std::string bytes = nrbf::EncodeString(jsonString);
 
   if (engine::files::Exists(path)) {
@@ -366,5 +371,6 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
                 "the progress is kept in memory and the previous file is unchanged");
     return false;
   }
+  if (onSave) onSave();
   return true;
 }

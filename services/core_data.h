@@ -2,6 +2,7 @@
 // stars per level), kept in memory for the whole run and mirrored in the progress file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,17 @@ struct CoreDataValues {
 class CoreData : public engine::Component, public CoreDataValues {
  public:
   // The first CoreData created; a later one removes its own object.
-  static inline CoreData* instance = nullptr;
+  static inline thread_local CoreData* instance = nullptr;
   // Folder of the progress file, set by the executables before the component is created
   // (empty: the engine's default data folder).
   static inline std::string dataDir;
   // The start-up scene's values for a first run; a new component starts from them.
   static inline CoreDataValues Defaults;
+  // False: progress is kept in memory only (the bot's thousands of plays never touch the
+  // player's file). Per thread, like every service of a running game.
+  static inline thread_local bool persist = true;
+  // Told after every save (the simulator reports saves as events).
+  static inline thread_local std::function<void()> onSave;
 
   CoreData() : CoreDataValues(Defaults) {}
 
