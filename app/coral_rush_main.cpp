@@ -5,8 +5,11 @@
 
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sdl/platform.h"
+#include "engine/sdl/sdl_audio.h"
+#include "flow/sfx_manager.h"
 
 namespace {
 
@@ -49,13 +52,23 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "coral-rush: %s\n", error.c_str());
       return 1;
     }
-    engine::Engine eng;
-    platform->UpdateScreenSize(eng);
-    if (auto err = SetUpGame(eng, args.game)) {
-      std::fprintf(stderr, "%s\n", err->c_str());
-      return 2;
+    engine::sdl::MixerAudio audio;
+    engine::SetAudioBackend(&audio);
+    int code = 0;
+    {
+      engine::Engine eng;
+      platform->UpdateScreenSize(eng);
+      if (auto err = SetUpGame(eng, args.game)) {
+        std::fprintf(stderr, "%s\n", err->c_str());
+        engine::SetAudioBackend(nullptr);
+        return 2;
+      }
+      if (SFXManager::instance)
+        for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+      code = platform->Run(eng, run);
     }
-    return platform->Run(eng, run);
+    engine::SetAudioBackend(nullptr);
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "coral-rush: internal error: %s\n", e.what());
     return 1;

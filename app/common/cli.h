@@ -15,6 +15,7 @@ struct GameOptions {
   std::string assetDir;     // --assets DIR
   uint64_t seed = 1;        // --seed N
   bool seedGiven = false;
+  bool persistProgress = true;  // false: progress stays in memory (bot plays)
 };
 
 // Reads argv[first..] into options; flags not listed in `extraFlags` (each taking one value)

@@ -9,8 +9,13 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "flow/popup.h"
+#include "flow/sfx_manager.h"
+#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
+#include "services/core_data.h"
+#include "services/initial_player_prefs.h"
 
 namespace {
 
@@ -46,7 +51,9 @@ void BuildPlayScene(engine::Engine& eng) {
 
   engine::Object* board = eng.CreateObject("Board");
   board->localPosition = {0, 1.0f, 0};  // the board's centre lies 1 unit below its object
-  board->AddComponent<itemGrid>();
+  itemGrid* grid = board->AddComponent<itemGrid>();
+  AttachLevelPopups(*grid);
+  AttachLevelDisplay(*grid);
 }
 
 }  // namespace
@@ -60,6 +67,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   if (!engine::files::MakeDirectories(dataDir)) return "cannot create the data folder " + dataDir;
   eng.settings.Open(dataDir + "settings.json");
 
+  // Services that live for the whole run.
+  eng.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
   engine::Object* configObj = eng.CreateObject("Configuration");
   configObj->dontDestroyOnLoad = true;
   configObj->AddComponent<Configuration>();
@@ -72,6 +81,15 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
     return *err;
   if (!options.configFile.empty())
     if (auto err = Configuration::instance->LoadTunablesFile(options.configFile)) return *err;
+
+  CoreData::dataDir = dataDir;
+  CoreData::persist = options.persistProgress;
+  eng.CreateObject("CoreData")->AddComponent<CoreData>();
+  eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
+  if (engine::Object* music = CreateBGSoundFX()) {
+    music->dontDestroyOnLoad = true;
+    music->AddComponent<BackgroundMusic>();  // honours the player's music switch
+  }
 
   RegisterBoardTemplates(eng.resources);
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {

@@ -1,0 +1,127 @@
+// Headless play driver.
+#include "app/common/sim_driver.h"
+
+#include <algorithm>
+
+#include "board/item.h"
+#include "board/item_grid.h"
+#include "board/node.h"
+#include "engine/render.h"
+#include "flow/sfx_manager.h"
+#include "foundation/configuration.h"
+#include "services/core_data.h"
+
+namespace {
+
+const char* kEndPopups[] = {"WinPopup(Clone)", "LosePopup(Clone)"};
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+SimDriver::SimDriver(engine::Engine& eng, bool recordEvents) : eng_(eng), record_(recordEvents) {
+  if (record_ && SFXManager::instance) {
+    SFXManager::instance->onRequest = [this](const SfxRequest& r) {
+      SimEvent e{eng_.clock.time(), "sound", r.name};
+      events_.push_back(std::move(e));
+    };
+  }
+  if (record_) CoreData::onSave = [this] { events_.push_back({eng_.clock.time(), "save", "items.dat"}); };
+}
+
+SimDriver::~SimDriver() {
+  if (record_ && SFXManager::instance) SFXManager::instance->onRequest = nullptr;
+  if (record_) CoreData::onSave = nullptr;
+}
+
+itemGrid* SimDriver::board() const {
+  engine::Object* o = eng_.Find("Board");
+  return o ? o->GetComponent<itemGrid>() : nullptr;
+}
+
+bool SimDriver::ReadyForPress() const {
+  const itemGrid* b = board();
+  if (!b) return false;
+  bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
+  return b->state == GAME_STATE::WAITING_USER_SWAP && !b->lockSwap && b->moveLeft >= 1 && !swallowed;
+}
+
+bool SimDriver::LevelEnded() const {
+  for (const char* name : kEndPopups)
+    if (eng_.Find(name)) return true;
+  return false;
+}
+
+void SimDriver::Observe() {
+  if (!record_) return;
+  const double t = eng_.clock.time();
+  if (const itemGrid* b = board()) {
+    int s = static_cast<int>(b->state);
+    if (s != lastState_) {
+      lastState_ = s;
+      events_.push_back({t, "state", Name(b->state)});
+    }
+  }
+  // Popups are copies named "<Template>(Clone)" under the canvas.
+  std::vector<std::string> open;
+  if (engine::Object* canvas = eng_.Find("Canvas"))
+    for (auto& child : canvas->children())
+      if (!child->destroyed() && EndsWith(child->name, "(Clone)")) open.push_back(child->name);
+  for (const std::string& name : open)
+    if (std::find(openPopups_.begin(), openPopups_.end(), name) == openPopups_.end())
+      events_.push_back({t, "popup", name});
+  openPopups_ = std::move(open);
+}
+
+bool SimDriver::StepOnce(int64_t limitUnits) {
+  bool stepped = eng_.StepToNextEvent(limitUnits);
+  Observe();
+  return stepped;
+}
+
+bool SimDriver::RunUntilReady() {
+  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(kPatienceSeconds);
+  Observe();
+  while (!ReadyForPress() && !LevelEnded()) {
+    if (!StepOnce(limit)) return false;
+  }
+  return true;
+}
+
+SimTap SimDriver::Tap(int row, int col) {
+  SimTap tap{row, col, false};
+  if (!RunUntilReady() || LevelEnded()) return tap;
+  itemGrid* b = board();
+  engine::Camera* cam = engine::Camera::main();
+  Node* node = b ? b->GetNode(row, col) : nullptr;
+  if (!b || !cam || !node) return tap;
+  engine::Vector3 world = b->gameObject()->TransformPoint(b->NodeLocalPosition(row, col));
+  engine::Vector3 screen = cam->WorldToScreenPoint(world);
+  eng_.input.Push(engine::Input::EventType::Down, screen);
+  eng_.input.Push(engine::Input::EventType::Up, screen);
+  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(kPatienceSeconds);
+  while (eng_.input.HasPending()) StepOnce(limit);
+  // The press resolves on its own frame or the next one, always before the release.
+  tap.accepted = b->lockSwap;
+  RunUntilReady();
+  return tap;
+}
+
+void SimDriver::Settle(double seconds) {
+  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(seconds);
+  while (eng_.clock.nowUnits < limit)
+    if (!StepOnce(limit)) break;
+  Observe();
+}
+
+nlohmann::ordered_json SimDriver::EventsJson() const {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const SimEvent& e : events_) {
+    // Times in whole milliseconds keep the output identical across runs and machines.
+    double t = static_cast<double>(static_cast<long long>(e.t * 1000.0 + 0.5)) / 1000.0;
+    out.push_back({{"t", t}, {"type", e.type}, {"name", e.name}});
+  }
+  return out;
+}

@@ -1,0 +1,63 @@
+// Plays a level headless: runs the clock until the board would take a press, presses on a
+// cell through the same input path as the window, and records what happened (sounds, popups,
+// state changes, saves) with the simulated time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+class itemGrid;
+
+struct SimEvent {
+  double t = 0;      // simulated seconds
+  std::string type;  // "sound", "popup", "state", "save"
+  std::string name;
+};
+
+struct SimTap {
+  int row = 0, col = 0;
+  bool accepted = false;
+};
+
+class SimDriver {
+ public:
+  // Longest stretch of simulated time the driver waits for the board before giving up.
+  static constexpr double kPatienceSeconds = 600;
+
+  SimDriver(engine::Engine& eng, bool recordEvents);
+  ~SimDriver();
+
+  itemGrid* board() const;
+  // True when the board would take a press now.
+  bool ReadyForPress() const;
+  // True once the level has reached its end (a win or lose popup is open).
+  bool LevelEnded() const;
+
+  // Runs until the board would take a press or the level has ended; false on time-out.
+  bool RunUntilReady();
+  // Presses and releases on the cell, then runs until the board is ready again or the level
+  // has ended. The tap is accepted when the board took the press.
+  SimTap Tap(int row, int col);
+  // Runs the clock on for that many simulated seconds.
+  void Settle(double seconds);
+
+  double time() const { return eng_.clock.time(); }
+  const std::vector<SimEvent>& events() const { return events_; }
+  nlohmann::ordered_json EventsJson() const;
+
+ private:
+  bool StepOnce(int64_t limitUnits);
+  void Observe();
+
+  engine::Engine& eng_;
+  bool record_;
+  std::vector<SimEvent> events_;
+  int lastState_ = -1;
+  std::vector<std::string> openPopups_;
+  std::string lastSave_;
+};
