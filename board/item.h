@@ -29,7 +29,7 @@ class Item : public engine::Component {
   int j = 0;
 
   // --- tap (turn/tap_input.cpp) ---
-  // void Update() override;  (arrives with the turn engine)
+  void Update() override;  // resolves a pending tap
   void getNeighbor();
   void OnStartSwap();
   void OnCompleteSwap();

@@ -62,7 +62,7 @@ class itemGrid : public engine::Component {
   void Awake() override;
   void Start() override;
   // Touch handling (turn/tap_input.cpp).
-  // void Update() override;  (arrives with the turn engine)
+  void Update() override;
 
   // --- geometry and grid access ---
   int NodeOrder(int i, int j) const;

@@ -1,0 +1,102 @@
+// Group search: which pieces form a group, in which order they are listed, and the board-wide
+// list with one copy per member.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/turn/turn_fixture.h"
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+struct GroupCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::pair<int, int> from;
+  std::optional<Cells> expected;  // nullopt: no list at all
+};
+
+const GroupCase kGroups[] = {
+    {"IsolatedPieceGivesAnEmptyList", {"BG", "GB"}, {0, 0}, Cells{}},
+    {"EmptyCellGivesNoList", {".B", "BB"}, {0, 0}, std::nullopt},
+    {"MarshmallowGivesNoList", {"mB", "BB"}, {0, 0}, std::nullopt},
+    {"ChocolateGivesNoList", {"3B", "BB"}, {0, 0}, std::nullopt},
+    {"RainbowGivesNoList", {"*B", "BB"}, {0, 0}, std::nullopt},
+    {"LShapeListsFirstThenRightThenBelow", {"BB", "BG"}, {0, 0}, Cells{{0, 0}, {0, 1}, {1, 0}}},
+    {"CornerContactDoesNotJoin", {"BBG", "GGB"}, {0, 0}, Cells{{0, 0}, {0, 1}}},
+    {"BreakerJoinsPlainPiecesOfItsColour", {"Bc", "GG"}, {0, 0}, Cells{{0, 0}, {0, 1}}},
+    {"RainbowDoesNotBridgeAGroup", {"B*B"}, {0, 0}, Cells{}},
+    // Depth first: right before down, and a column step tries left before right.
+    {"DepthFirstVisitOrder", {"GBB", "BBG"}, {0, 1}, Cells{{0, 1}, {0, 2}, {1, 1}, {1, 0}}},
+    {"SearchFromTheMiddleOfALine", {"BBBB"}, {0, 2}, Cells{{0, 2}, {0, 1}, {0, 0}, {0, 3}}},
+};
+
+class TurnGroupSearch : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(TurnGroupSearch, ListsTheGroupInSearchOrder) {
+  const GroupCase& c = GetParam();
+  turnfix::Turn t(turnfix::Level(c.rows));
+  auto group = t.At(c.from.first, c.from.second)->FindMatches(FIND_DIRECTION::NONE, 2);
+  ASSERT_EQ(group.has_value(), c.expected.has_value());
+  if (!group) return;
+  std::vector<Item*> expected;
+  for (auto [i, j] : *c.expected) expected.push_back(t.ItemAt(i, j));
+  EXPECT_EQ(*group, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turn, TurnGroupSearch, ::testing::ValuesIn(kGroups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TurnGroupSearchDirections, RowAndColumnFindTheSameSet) {
+  turnfix::Turn t(turnfix::Level({"BBG", "GBB", "GBG"}));
+  Node* start = t.At(1, 1);
+  auto none = start->FindMatches(FIND_DIRECTION::NONE, 2);
+  auto row = start->FindMatches(FIND_DIRECTION::ROW, 2);
+  auto column = start->FindMatches(FIND_DIRECTION::COLUMN, 2);
+  ASSERT_TRUE(none && row && column);
+  auto sorted = [](std::vector<Item*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(none->size(), 5u);
+  EXPECT_EQ(sorted(*row), sorted(*none));
+  EXPECT_EQ(sorted(*column), sorted(*none));
+  EXPECT_EQ(*row, *none);  // NONE keeps the order of its row pass
+}
+
+TEST(TurnGroupSearchDirections, TooFewMembersGiveAnEmptyList) {
+  turnfix::Turn t(turnfix::Level({"BBG"}));
+  auto group = t.At(0, 0)->FindMatches(FIND_DIRECTION::NONE, 3);
+  ASSERT_TRUE(group.has_value());
+  EXPECT_TRUE(group->empty());
+}
+
+TEST(TurnGroupSearchDestroying, APieceBeingDestroyedSplitsTheGroup) {
+  turnfix::Turn t(turnfix::Level({"BBBBB"}));
+  t.ItemAt(0, 2)->destroying = true;
+  auto left = t.At(0, 0)->FindMatches(FIND_DIRECTION::NONE, 2);
+  auto right = t.At(0, 4)->FindMatches(FIND_DIRECTION::NONE, 2);
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(*left, (std::vector<Item*>{t.ItemAt(0, 0), t.ItemAt(0, 1)}));
+  EXPECT_EQ(*right, (std::vector<Item*>{t.ItemAt(0, 4), t.ItemAt(0, 3)}));
+  EXPECT_TRUE(t.At(0, 2)->FindMatches(FIND_DIRECTION::NONE, 2)->empty());
+}
+
+TEST(TurnGetMatches, AGroupIsListedOncePerMemberFirstFromItsFirstCell) {
+  turnfix::Turn t(turnfix::Level({"GBB", "OBG", "GOR"}));
+  auto combines = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
+  ASSERT_EQ(combines.size(), 3u);
+  for (const auto& combine : combines) EXPECT_EQ(combine.size(), 3u);
+  EXPECT_EQ(combines[0], (std::vector<Item*>{t.ItemAt(0, 1), t.ItemAt(0, 2), t.ItemAt(1, 1)}));
+}
+
+TEST(TurnGetMatches, ABoardWithoutGroupsGivesNone) {
+  turnfix::Turn t(turnfix::Level({"BGB", "GBG"}));
+  EXPECT_TRUE(t.grid->GetMatches(FIND_DIRECTION::NONE, 2).empty());
+}
+
+}  // namespace

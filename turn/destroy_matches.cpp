@@ -1,0 +1,168 @@
+// The turn routine: destroy the tapped group, wait for the animations, refill, let a
+// collectible leave, decide the end of the turn and re-arm; and the marking of large groups.
+#include <algorithm>
+
+#include "board/item.h"
+#include "board/item_grid.h"
+#include "board/node.h"
+#include "engine/engine.h"
+#include "flow/popup.h"
+#include "flow/sfx_manager.h"
+#include "flow/ui_top.h"
+#include "foundation/configuration.h"
+
+namespace {
+
+float Tunable(float ConfigurationValues::*member) {
+  static const ConfigurationValues defaults;
+  return Configuration::instance ? Configuration::instance->*member : defaults.*member;
+}
+
+int Tunable(int ConfigurationValues::*member) {
+  static const ConfigurationValues defaults;
+  return Configuration::instance ? Configuration::instance->*member : defaults.*member;
+}
+
+bool Contains(const std::vector<Item*>& combine, const Item* piece) {
+  return std::find(combine.begin(), combine.end(), piece) != combine.end();
+}
+
+// The member in the top-most, then left-most cell.
+Item* FirstInBoardOrder(const std::vector<Item*>& combine) {
+  Item* first = nullptr;
+  for (Item* member : combine)
+    if (member->node && (!first || member->node->OrderOnBoard() < first->node->OrderOnBoard()))
+      first = member;
+  return first;
+}
+
+bool AnyMarked(const std::vector<Item*>& combine) {
+  return std::any_of(combine.begin(), combine.end(),
+                     [](const Item* member) { return member->next != ITEM_TYPE::NONE; });
+}
+
+}  // namespace
+
+engine::Routine itemGrid::DestroyMatches() {
+  ++matching;
+
+  // Only the number of groups outlives this first step: the pieces themselves may be gone
+  // by the time the routine resumes.
+  size_t combineCount = 0;
+  {
+    std::vector<std::vector<Item*>> combines = GetMatches(FIND_DIRECTION::NONE, 2);
+    combineCount = combines.size();
+    bool moveTaken = false;
+    for (const auto& combine : combines) {
+      if (combine.size() == 6)
+        SetColRowBreakerCombine(combine);
+      else if (combine.size() >= 10)
+        SetRainbowCombine(combine);
+      // Only the tapped piece carries a swap partner, and only during its tap; the group
+      // is listed once per member, but the move is paid once.
+      for (Item* member : combine) {
+        if (!member->swapItem || !Contains(combine, member->swapItem.get())) continue;
+        if (!moveTaken) {
+          moveTaken = true;
+          --moveLeft;
+          if (UITop) UITop->DecreaseMoves(1);
+        }
+        for (Item* piece : combine) piece->Destroy(false);
+      }
+    }
+  }
+
+  while (destroyingItems > 0) co_await engine::Wait(0.1f);
+  co_await engine::EndOfFrame();
+
+  Drop();
+
+  while (droppingItems > 0) co_await engine::Wait(0.1f);
+  co_await engine::EndOfFrame();
+
+  CollectCollectible();
+  ++dropTime;
+
+  while (flyingItems > 0) co_await engine::Wait(0.1f);
+  co_await engine::EndOfFrame();
+
+  // Another run is alive: it carries on and makes the end-of-turn decision.
+  if (matching >= 2) {
+    --matching;
+    co_return;
+  }
+
+  if (state == GAME_STATE::WAITING_USER_SWAP) {
+    const bool goalsMet =
+        target1Left == 0 && target2Left == 0 && target3Left == 0 && target4Left == 0;
+    if (moveLeft < 1) {
+      if (moveLeft == 0 && goalsMet) {
+        SaveLevelInfo();
+        state = GAME_STATE::OPENING_POPUP;
+        if (winPopup) winPopup->OpenPopup();
+        if (SFXManager::instance) SFXManager::instance->PopupWinAudio();
+      } else if (moveLeft == 0) {
+        state = GAME_STATE::OPENING_POPUP;
+        if (losePopup) losePopup->OpenPopup();
+        if (SFXManager::instance) SFXManager::instance->PopupLoseAudio();
+      }
+    } else if (goalsMet) {
+      StartCoroutine(PreWinAutoPlay());
+    } else {
+      co_await engine::Wait(Tunable(&ConfigurationValues::swapTime));
+      co_await engine::Wait(0.2f);
+      StartCoroutine(DestroyMatches());
+      if (GenerateGingerbread()) {
+        co_await engine::Wait(0.2f);
+        StartCoroutine(DestroyMatches());
+      }
+      // The tutorial is not built yet; when it is, a level with a tutorial step shows it
+      // here instead of starting the hints.
+      StartCoroutine(CheckHint());
+    }
+  }
+
+  --matching;
+  if (dropTime >= Tunable(&ConfigurationValues::encouragingPopup) &&
+      state == GAME_STATE::WAITING_USER_SWAP && !showingInspiringPopup && combineCount >= 4)
+    ShowInspiringPopup();
+  lockSwap = false;
+}
+
+void itemGrid::SetColRowBreakerCombine(const std::vector<Item*>& combine) {
+  if (AnyMarked(combine)) return;
+  Item* p = FirstInBoardOrder(combine);
+  if (!p) return;
+  Node* right = p->node->RightNeighbor();
+  Node* bottom = p->node->BottomNeighbor();
+  for (Item* member : combine) {
+    if (right && member->node == right) {
+      p->next = Item::GetColumnBreaker(p->type);
+      return;
+    }
+    if (bottom && member->node == bottom) {
+      p->next = Item::GetRowBreaker(p->type);
+      return;
+    }
+  }
+}
+
+void itemGrid::SetRainbowCombine(const std::vector<Item*>& combine) {
+  if (AnyMarked(combine)) return;
+  Item* p = FirstInBoardOrder(combine);
+  if (!p) return;
+  Node* right = p->node->RightNeighbor();
+  Node* bottom = p->node->BottomNeighbor();
+  for (Item* member : combine) {
+    if (right && member->node == right) {
+      // With the right neighbour in the group, the search order puts the rainbow on the
+      // third member rather than on p.
+      if (combine.size() > 2) combine[2]->next = ITEM_TYPE::ITEM_COLORCONE;
+      return;
+    }
+    if (bottom && member->node == bottom) {
+      p->next = ITEM_TYPE::ITEM_COLORCONE;
+      return;
+    }
+  }
+}
