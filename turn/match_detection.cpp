@@ -1,6 +1,7 @@
 // The same-colour group search of one cell and the board-wide list of groups. The order in
 // which members are listed matters: the marking of large groups reads it.
 #include <algorithm>
+#include <vector>
 
 #include "board/item.h"
 #include "board/item_grid.h"
@@ -8,28 +9,86 @@
 
 namespace {
 
-bool Contains(const MatchMap& map, int order) {
-  return std::any_of(map.begin(), map.end(),
-                     [order](const auto& entry) { return entry.first == order; });
+// One search: the members found so far, and which cells they are in, so that a board that is
+// one big group still costs one step per member rather than a scan of the list per step.
+struct Search {
+  int color;
+  MatchMap& counted;
+  std::vector<bool> seen;  // by board order
+
+  bool Seen(int order) const {
+    return order >= 0 && static_cast<size_t>(order) < seen.size() &&
+           seen[static_cast<size_t>(order)];
+  }
+  void Add(int order, Item* piece) {
+    if (order < 0) return;
+    if (static_cast<size_t>(order) >= seen.size()) seen.resize(static_cast<size_t>(order) + 1);
+    seen[static_cast<size_t>(order)] = true;
+    counted.emplace_back(order, piece);
+  }
+  void Clear() {
+    counted.clear();
+    std::fill(seen.begin(), seen.end(), false);
+  }
+};
+
+Search StartSearch(const Node& from, int color, MatchMap& counted) {
+  Search s{color, counted, std::vector<bool>(from.grid ? from.grid->nodes.size() : 0, false)};
+  for (auto& [order, piece] : counted)
+    if (order >= 0) {
+      if (static_cast<size_t>(order) >= s.seen.size())
+        s.seen.resize(static_cast<size_t>(order) + 1);
+      s.seen[static_cast<size_t>(order)] = true;
+    }
+  return s;
+}
+
+// Depth first, in the order the game lists a group's members.
+void Extend(Node* cell, Search& s, FIND_DIRECTION direction) {
+  if (!cell) return;
+  Item* piece = cell->item.get();
+  // A piece being destroyed neither joins a group nor lets the search pass through it.
+  if (!piece || piece->destroying || piece->color != s.color || !piece->Matchable() || !piece->node)
+    return;
+  const int order = piece->node->OrderOnBoard();
+  if (s.Seen(order)) return;
+  s.Add(order, piece);
+
+  switch (direction) {
+    case FIND_DIRECTION::ROW:
+      Extend(cell->LeftNeighbor(), s, FIND_DIRECTION::ROW);
+      Extend(cell->RightNeighbor(), s, FIND_DIRECTION::ROW);
+      Extend(cell->TopNeighbor(), s, FIND_DIRECTION::COLUMN);
+      Extend(cell->BottomNeighbor(), s, FIND_DIRECTION::COLUMN);
+      break;
+    case FIND_DIRECTION::COLUMN:
+      Extend(cell->TopNeighbor(), s, FIND_DIRECTION::COLUMN);
+      Extend(cell->BottomNeighbor(), s, FIND_DIRECTION::COLUMN);
+      Extend(cell->LeftNeighbor(), s, FIND_DIRECTION::ROW);
+      Extend(cell->RightNeighbor(), s, FIND_DIRECTION::ROW);
+      break;
+    case FIND_DIRECTION::NONE:
+      break;
+  }
 }
 
 }  // namespace
 
 std::optional<std::vector<Item*>> Node::FindMatches(FIND_DIRECTION direction, int matches) {
   if (!item || !item->Matchable()) return std::nullopt;
-  const int color = item->color;
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
 
   MatchMap countedNodes;
+  Search search = StartSearch(*this, item->color, countedNodes);
   if (direction != FIND_DIRECTION::COLUMN) {
-    FindMoreMatches(color, countedNodes, FIND_DIRECTION::ROW);
-    if (countedNodes.size() < needed) countedNodes.clear();
+    Extend(this, search, FIND_DIRECTION::ROW);
+    if (countedNodes.size() < needed) search.Clear();
   }
   // After a kept row pass this stops at once (the start piece is already counted), so a
   // group keeps the order of the row pass.
   if (direction != FIND_DIRECTION::ROW) {
-    FindMoreMatches(color, countedNodes, FIND_DIRECTION::COLUMN);
-    if (countedNodes.size() < needed) countedNodes.clear();
+    Extend(this, search, FIND_DIRECTION::COLUMN);
+    if (countedNodes.size() < needed) search.Clear();
   }
 
   std::vector<Item*> group;
@@ -39,33 +98,8 @@ std::optional<std::vector<Item*>> Node::FindMatches(FIND_DIRECTION direction, in
 }
 
 MatchMap& Node::FindMoreMatches(int color, MatchMap& countedNodes, FIND_DIRECTION direction) {
-  Item* piece = item.get();
-  // A piece being destroyed neither joins a group nor lets the search pass through it.
-  if (!piece || piece->destroying || piece->color != color || !piece->Matchable() || !piece->node)
-    return countedNodes;
-  const int order = piece->node->OrderOnBoard();
-  if (Contains(countedNodes, order)) return countedNodes;
-  countedNodes.emplace_back(order, piece);
-
-  auto visit = [&](Node* neighbour, FIND_DIRECTION as) {
-    if (neighbour) neighbour->FindMoreMatches(color, countedNodes, as);
-  };
-  switch (direction) {
-    case FIND_DIRECTION::ROW:
-      visit(LeftNeighbor(), FIND_DIRECTION::ROW);
-      visit(RightNeighbor(), FIND_DIRECTION::ROW);
-      visit(TopNeighbor(), FIND_DIRECTION::COLUMN);
-      visit(BottomNeighbor(), FIND_DIRECTION::COLUMN);
-      break;
-    case FIND_DIRECTION::COLUMN:
-      visit(TopNeighbor(), FIND_DIRECTION::COLUMN);
-      visit(BottomNeighbor(), FIND_DIRECTION::COLUMN);
-      visit(LeftNeighbor(), FIND_DIRECTION::ROW);
-      visit(RightNeighbor(), FIND_DIRECTION::ROW);
-      break;
-    case FIND_DIRECTION::NONE:
-      break;
-  }
+  Search search = StartSearch(*this, color, countedNodes);
+  Extend(this, search, direction);
   return countedNodes;
 }
 
