@@ -1,14 +1,24 @@
 // coral-sim: the game without a window, for tests, bots and level design.
 //   coral-sim run LEVEL_FILE [--seed N] [--config FILE] [--data-dir DIR] [--stage N]
+//                 [--tap ROW,COL]... [--settle SECONDS]
 //   coral-sim lint FILE...
+//   coral-sim progress [--data-dir DIR]
+//   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <vector>
 #include <iostream>
 #include <string>
 
 #include "app/common/board_dump.h"
+#include "app/common/bot.h"
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
+#include "app/common/sim_driver.h"
+#include "engine/files.h"
+#include "services/core_data.h"
 #include "board/item_grid.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -23,16 +33,52 @@ void Usage() {
   std::fprintf(stderr,
                "usage:\n"
                "  coral-sim run LEVEL_FILE [--seed N] [--config FILE] [--data-dir DIR] [--stage N]\n"
-               "  coral-sim lint FILE...\n");
+               "                [--tap ROW,COL]... [--settle SECONDS]\n"
+               "  coral-sim lint FILE...\n"
+               "  coral-sim progress [--data-dir DIR]\n"
+               "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n");
+}
+
+struct Cell {
+  int row, col;
+};
+
+std::optional<Cell> ParseCell(const std::string& text) {
+  size_t comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto r = ParseInteger(text.substr(0, comma), 0, 1000);
+  auto c = ParseInteger(text.substr(comma + 1), 0, 1000);
+  if (!r || !c) return std::nullopt;
+  return Cell{static_cast<int>(*r), static_cast<int>(*c)};
 }
 
 int Run(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {});
+  ParsedArgs args = ParseArgs(argc, argv, 2, {"--tap", "--settle"});
   if (!args.error.empty() || args.positional.size() != 1) {
     std::fprintf(stderr, "coral-sim run: %s\n",
                  args.error.empty() ? "give exactly one level file" : args.error.c_str());
     Usage();
     return kExitBadInput;
+  }
+  std::vector<Cell> taps;
+  double settle = 0;
+  for (auto& [flag, value] : args.extra) {
+    if (flag == "--tap") {
+      auto cell = ParseCell(value);
+      if (!cell) {
+        std::fprintf(stderr, "coral-sim run: --tap needs ROW,COL, got '%s'\n", value.c_str());
+        return kExitBadInput;
+      }
+      taps.push_back(*cell);
+    } else if (flag == "--settle") {
+      char* end = nullptr;
+      settle = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(settle >= 0) || settle > 36000) {
+        std::fprintf(stderr, "coral-sim run: --settle needs seconds (0 to 36000), got '%s'\n",
+                     value.c_str());
+        return kExitBadInput;
+      }
+    }
   }
   args.game.levelFile = args.positional[0];
   engine::GetLogSink().toStderr = false;
@@ -41,13 +87,112 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", err->c_str());
     return kExitBadInput;
   }
+  SimDriver driver(eng, /*recordEvents=*/true);
+  driver.Settle(0);
   eng.Step();  // the board builds itself when its component starts
   itemGrid* board = FindBoard();
   if (!board) {
     std::fprintf(stderr, "coral-sim: the play scene has no board\n");
     return kExitInternal;
   }
+  nlohmann::ordered_json tapsJson = nlohmann::ordered_json::array();
+  for (const Cell& c : taps) {
+    SimTap t = driver.Tap(c.row, c.col);
+    tapsJson.push_back({{"row", t.row}, {"col", t.col}, {"accepted", t.accepted}});
+  }
+  if (settle > 0) driver.Settle(settle);
   auto out = DumpBoard(*board, StageLoader::instance->Stage, args.game.seed);
+  out["taps"] = tapsJson;
+  out["events"] = driver.EventsJson();
+  out["time"] = static_cast<double>(static_cast<long long>(driver.time() * 1000.0 + 0.5)) / 1000.0;
+  out["star"] = board->star;
+  std::cout << out.dump() << "\n";
+  return 0;
+}
+
+int Progress(int argc, char** argv) {
+  ParsedArgs args = ParseArgs(argc, argv, 2, {});
+  if (!args.error.empty() || !args.positional.empty()) {
+    std::fprintf(stderr, "coral-sim progress: %s\n",
+                 args.error.empty() ? "takes no file" : args.error.c_str());
+    return kExitBadInput;
+  }
+  engine::GetLogSink().toStderr = false;
+  engine::Engine eng;
+  std::string dir = args.game.dataDir.empty() ? engine::files::DefaultDataDir() : args.game.dataDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  CoreData::dataDir = dir;
+  // Asking what is saved must not create a progress file where there is none.
+  CoreData::persist = engine::files::Exists(dir + "items.dat") ||
+                      engine::files::Exists(dir + "items.dat.bak");
+  CoreData* data = eng.CreateObject("CoreData")->AddComponent<CoreData>();
+  nlohmann::ordered_json out;
+  out["playerCoin"] = data->playerCoin;
+  out["openedLevel"] = data->openedLevel;
+  out["singleBreaker"] = data->singleBreaker;
+  out["rowBreaker"] = data->rowBreaker;
+  out["columnBreaker"] = data->columnBreaker;
+  out["rainbowBreaker"] = data->rainbowBreaker;
+  out["ovenBreaker"] = data->ovenBreaker;
+  out["beginFiveMoves"] = data->beginFiveMoves;
+  out["beginRainbow"] = data->beginRainbow;
+  out["beginBombBreaker"] = data->beginBombBreaker;
+  nlohmann::ordered_json stats = nlohmann::ordered_json::array();
+  for (const auto& s : data->levelStatistics)
+    stats.push_back({{"level_number", s.level_number}, {"level_score", s.level_score},
+                     {"level_star", s.level_star}});
+  out["levelStatistics"] = stats;
+  std::cout << out.dump() << "\n";
+  return 0;
+}
+
+int Bot(int argc, char** argv) {
+  ParsedArgs args = ParseArgs(argc, argv, 2, {"--plays", "--threads"});
+  if (!args.error.empty() || args.positional.size() != 1) {
+    std::fprintf(stderr, "coral-sim bot: %s\n",
+                 args.error.empty() ? "give exactly one level file" : args.error.c_str());
+    Usage();
+    return kExitBadInput;
+  }
+  int plays = 0, threads = 1;
+  for (auto& [flag, value] : args.extra) {
+    auto n = ParseInteger(value, 1, flag == "--plays" ? 10000000 : 256);
+    if (!n) {
+      std::fprintf(stderr, "coral-sim bot: %s needs a positive whole number, got '%s'\n",
+                   flag.c_str(), value.c_str());
+      return kExitBadInput;
+    }
+    (flag == "--plays" ? plays : threads) = static_cast<int>(*n);
+  }
+  if (plays < 1) {
+    std::fprintf(stderr, "coral-sim bot: --plays N is required\n");
+    return kExitBadInput;
+  }
+  args.game.levelFile = args.positional[0];
+  {
+    // Refuse a broken level once, with its message, before any thread starts.
+    engine::GetLogSink().toStderr = false;
+    engine::Engine eng;
+    StageLoader* loader = eng.CreateObject("StageLoader")->AddComponent<StageLoader>();
+    if (auto err = loader->LoadLevelFile(args.game.levelFile)) {
+      std::fprintf(stderr, "%s\n", err->c_str());
+      return kExitBadInput;
+    }
+  }
+  std::string error;
+  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitBadInput;
+  }
+  nlohmann::ordered_json out;
+  out["plays"] = s.plays;
+  out["wins"] = s.wins;
+  out["winRate"] = s.plays ? static_cast<double>(s.wins) / s.plays : 0.0;
+  out["meanScore"] = s.meanScore;
+  out["meanMovesLeftOnWin"] = s.meanMovesLeftOnWin;
+  out["stars"] = {s.stars[0], s.stars[1], s.stars[2], s.stars[3]};
+  out["playsPerSecond"] = s.playsPerSecond;
   std::cout << out.dump() << "\n";
   return 0;
 }
@@ -87,6 +232,8 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "run") return Run(argc, argv);
     if (cmd == "lint") return Lint(argc, argv);
+    if (cmd == "progress") return Progress(argc, argv);
+    if (cmd == "bot") return Bot(argc, argv);
     std::fprintf(stderr, "coral-sim: unknown command '%s'\n", cmd.c_str());
     Usage();
     return kExitBadInput;

@@ -28,6 +28,8 @@ void itemGrid::Start() {
   target3Left = level->target3Amount;
   target4Left = level->target4Amount;
   GenerateBoard();
+  BeginBooster();
+  StartCoroutine(StartTargetPopup());
 }
 
 int itemGrid::NodeOrder(int i, int j) const { return j + i * width(); }

@@ -255,12 +255,48 @@ void Engine::SweepDeadRoutines() {
 
 // ---------------------------------------------------------------- frames
 
-static void CollectActiveComponents(Object& o, std::vector<Ref<Component>>& out) {
-  if (!o.activeSelf() || o.destroyed()) return;
-  for (auto& c : o.components())
-    if (c->enabled) out.emplace_back(c.get());
-  for (size_t i = 0; i < o.children().size(); ++i)
-    CollectActiveComponents(*o.children()[i], out);
+void Engine::Register(Component* c) {
+  c->registryIndex_ = registry_.size();
+  registry_.push_back(c);
+  if (c->updates_) {
+    c->updaterIndex_ = updaters_.size();
+    updaters_.push_back(c);
+  }
+  pendingStart_.push_back(c);
+}
+
+void Engine::Unregister(Component* c) {
+  if (c->registryIndex_ < registry_.size() && registry_[c->registryIndex_] == c) {
+    registry_[c->registryIndex_] = nullptr;
+    ++registryHoles_;
+  }
+  if (c->updaterIndex_ < updaters_.size() && updaters_[c->updaterIndex_] == c) {
+    updaters_[c->updaterIndex_] = nullptr;
+    ++updaterHoles_;
+  }
+  if (!c->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+  std::replace(frameComponents_.begin(), frameComponents_.end(), c, static_cast<Component*>(nullptr));
+  c->registryIndex_ = c->updaterIndex_ = SIZE_MAX;
+}
+
+void Engine::CompactRegistry() {
+  auto compact = [](std::vector<Component*>& list, size_t& holes, size_t Component::*index) {
+    if (holes == 0) return;
+    size_t out = 0;
+    for (Component* c : list)
+      if (c) {
+        c->*index = out;
+        list[out++] = c;
+      }
+    list.resize(out);
+    holes = 0;
+  };
+  compact(registry_, registryHoles_, &Component::registryIndex_);
+  compact(updaters_, updaterHoles_, &Component::updaterIndex_);
+}
+
+static bool Live(const Component* c) {
+  return c && c->enabled && !c->gameObject()->destroyed() && c->gameObject()->activeInHierarchy();
 }
 
 void Engine::Step(const std::function<void()>& draw) {
@@ -279,15 +315,28 @@ void Engine::Step(const std::function<void()>& draw) {
 
   input.BeginFrame();
 
-  std::vector<Ref<Component>> active;
-  for (size_t i = 0; i < roots_.size(); ++i) CollectActiveComponents(*roots_[i], active);
-  for (auto& c : active)
-    if (Component* comp = c.get(); comp && !comp->started_) {
-      comp->started_ = true;
-      comp->Start();
+  // Components added during the frame start on the next one. A component removed during the
+  // frame is cleared from the snapshot as it goes.
+  if (!pendingStart_.empty()) {
+    frameComponents_.swap(pendingStart_);
+    pendingStart_.clear();
+    for (size_t k = 0; k < frameComponents_.size(); ++k) {
+      Component* c = frameComponents_[k];
+      if (!c) continue;
+      if (Live(c)) {
+        c->started_ = true;
+        c->Start();
+      } else if (frameComponents_[k]) {
+        pendingStart_.push_back(c);  // inactive: starts once its object is active
+      }
     }
-  for (auto& c : active)
-    if (Component* comp = c.get(); comp && comp->started_) comp->Update();
+  }
+  frameComponents_.assign(updaters_.begin(), updaters_.end());
+  for (size_t k = 0; k < frameComponents_.size(); ++k) {
+    Component* c = frameComponents_[k];
+    if (c && c->started_ && Live(c)) c->Update();
+  }
+  frameComponents_.clear();
 
   RunRoutines(detail::WaitKind::NextFrame);
   RunRoutines(detail::WaitKind::Seconds);
@@ -304,6 +353,8 @@ void Engine::Step(const std::function<void()>& draw) {
 
 void Engine::FinishFrame() {
   ProcessDestroyQueue();
+  if (registryHoles_ > registry_.size() / 4 || updaterHoles_ > updaters_.size() / 4)
+    CompactRegistry();
   if (!pendingScene_.empty()) {
     std::string name = std::exchange(pendingScene_, {});
     for (auto& r : roots_)
@@ -334,12 +385,8 @@ int64_t Engine::NextEventUnits() const {
   }
   best = std::min(best, std::max(tweens.NextEventUnits(), next));
   // Components that have not started yet start on the next frame.
-  bool unstarted = false;
-  ForEachActive([&](Object& o) {
-    for (auto& c : o.components())
-      if (c->enabled && !c->started_) unstarted = true;
-  });
-  if (unstarted) return next;
+  for (Component* c : pendingStart_)
+    if (Live(c)) return next;
   return best;
 }
 

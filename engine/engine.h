@@ -103,6 +103,9 @@ class Engine {
   int64_t NextEventUnits() const;
   std::unique_ptr<Object> TakeRoot(Object* object);
   void AdoptRoot(std::unique_ptr<Object> object);
+  void Register(Component* c);
+  void Unregister(Component* c);
+  void CompactRegistry();
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Ref<Object>> destroyQueue_;
@@ -113,9 +116,18 @@ class Engine {
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
   int attaching_ = 0;  // components being added right now
+  // Every live component in the order it was added; a removed one leaves a null until the
+  // list is compacted at the end of a frame. Frames walk this list rather than the tree.
+  std::vector<Component*> registry_;
+  size_t registryHoles_ = 0;
+  std::vector<Component*> updaters_;  // those with an Update of their own, same rule
+  size_t updaterHoles_ = 0;
+  std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
+  std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
   friend class Object;
+  friend class Component;
 };
 
 // Shorthands for game code.

@@ -33,6 +33,7 @@ void Object::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   Engine& eng = Engine::current();
+  eng.Register(raw);
   ++eng.attaching_;
   raw->Awake();
   --eng.attaching_;
@@ -124,6 +125,10 @@ Vector3 Object::position() const {
 
 void Object::SetPosition(const Vector3& world) {
   localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Component::~Component() {
+  if (registryIndex_ != SIZE_MAX && Engine::exists()) Engine::current().Unregister(this);
 }
 
 void Component::StartCoroutine(Routine&& routine) {

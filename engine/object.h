@@ -1,6 +1,7 @@
 // Objects, components and weak handles: the scene graph the game is built of.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +57,7 @@ class Ref {
 
 class Component : public Trackable {
  public:
-  ~Component() override = default;
+  ~Component() override;
 
   Object* gameObject() const { return object_; }
   bool enabled = true;
@@ -78,6 +79,9 @@ class Component : public Trackable {
   friend class Engine;
   Object* object_ = nullptr;
   bool started_ = false;
+  size_t registryIndex_ = SIZE_MAX;  // place in the engine's list of live components
+  size_t updaterIndex_ = SIZE_MAX;   // place in its list of components with an Update
+  bool updates_ = true;              // the class has an Update of its own
 };
 
 class Object : public Trackable {
@@ -118,6 +122,8 @@ class Object : public Trackable {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    // A class without an Update of its own is not called every frame.
+    raw->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     AttachComponent(std::move(c));
     return raw;
   }

@@ -24,7 +24,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 SimDriver::SimDriver(engine::Engine& eng, bool recordEvents) : eng_(eng), record_(recordEvents) {
   if (record_ && SFXManager::instance) {
     SFXManager::instance->onRequest = [this](const SfxRequest& r) {
-      SimEvent e{eng_.clock.time(), "sound", r.name};
+      SimEvent e{eng_.clock.time(), "sound", r.name, r.played ? 1 : 0};
       events_.push_back(std::move(e));
     };
   }
@@ -37,8 +37,16 @@ SimDriver::~SimDriver() {
 }
 
 itemGrid* SimDriver::board() const {
-  engine::Object* o = eng_.Find("Board");
-  return o ? o->GetComponent<itemGrid>() : nullptr;
+  if (!board_) {
+    engine::Object* o = eng_.Find("Board");
+    board_ = o ? o->GetComponent<itemGrid>() : nullptr;
+  }
+  return board_.get();
+}
+
+engine::Object* SimDriver::canvas() const {
+  if (!canvas_) canvas_ = eng_.Find("Canvas");
+  return canvas_.get();
 }
 
 bool SimDriver::ReadyForPress() const {
@@ -49,8 +57,14 @@ bool SimDriver::ReadyForPress() const {
 }
 
 bool SimDriver::LevelEnded() const {
-  for (const char* name : kEndPopups)
-    if (eng_.Find(name)) return true;
+  // The end popups are opened under the canvas; looking there is much cheaper than a search
+  // of the whole scene after every frame.
+  engine::Object* c = canvas();
+  if (!c) return false;
+  for (auto& child : c->children())
+    if (!child->destroyed() && child->activeSelf())
+      for (const char* name : kEndPopups)
+        if (child->name == name) return true;
   return false;
 }
 
@@ -66,8 +80,8 @@ void SimDriver::Observe() {
   }
   // Popups are copies named "<Template>(Clone)" under the canvas.
   std::vector<std::string> open;
-  if (engine::Object* canvas = eng_.Find("Canvas"))
-    for (auto& child : canvas->children())
+  if (engine::Object* c = canvas())
+    for (auto& child : c->children())
       if (!child->destroyed() && EndsWith(child->name, "(Clone)")) open.push_back(child->name);
   for (const std::string& name : open)
     if (std::find(openPopups_.begin(), openPopups_.end(), name) == openPopups_.end())
@@ -121,7 +135,9 @@ nlohmann::ordered_json SimDriver::EventsJson() const {
   for (const SimEvent& e : events_) {
     // Times in whole milliseconds keep the output identical across runs and machines.
     double t = static_cast<double>(static_cast<long long>(e.t * 1000.0 + 0.5)) / 1000.0;
-    out.push_back({{"t", t}, {"type", e.type}, {"name", e.name}});
+    nlohmann::ordered_json j = {{"t", t}, {"type", e.type}, {"name", e.name}};
+    if (e.played >= 0) j["played"] = e.played == 1;
+    out.push_back(std::move(j));
   }
   return out;
 }

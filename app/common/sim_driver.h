@@ -17,6 +17,7 @@ struct SimEvent {
   double t = 0;      // simulated seconds
   std::string type;  // "sound", "popup", "state", "save"
   std::string name;
+  int played = -1;  // sounds: 1 played, 0 held back (throttled or sound off); -1 otherwise
 };
 
 struct SimTap {
@@ -53,11 +54,13 @@ class SimDriver {
  private:
   bool StepOnce(int64_t limitUnits);
   void Observe();
+  engine::Object* canvas() const;
 
   engine::Engine& eng_;
   bool record_;
   std::vector<SimEvent> events_;
   int lastState_ = -1;
   std::vector<std::string> openPopups_;
-  std::string lastSave_;
+  mutable engine::Ref<itemGrid> board_;
+  mutable engine::Ref<engine::Object> canvas_;
 };

@@ -135,7 +135,8 @@ TEST(BoardConstruction, StartCopiesMovesAndGoals) {
   EXPECT_EQ(b.grid->moveLeft, 17);
   EXPECT_EQ(b.grid->target1Left, 10);
   EXPECT_EQ(b.grid->target2Left, 12);
-  EXPECT_EQ(b.grid->state, GAME_STATE::PREPARING_LEVEL);
+  // Built, and the goals popup routine has taken over.
+  EXPECT_EQ(b.grid->state, GAME_STATE::OPENING_POPUP);
 }
 
 }  // namespace
