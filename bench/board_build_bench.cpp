@@ -35,6 +35,7 @@ void BM_LoadAndBuild9x9(benchmark::State& state) {
   GameOptions options;
   options.levelFile = kLevel;
   options.dataDir = "/tmp/coral-bench-data";
+  options.persistProgress = false;
   for (auto _ : state) {
     engine::Engine eng;
     if (auto err = SetUpGame(eng, options)) {

@@ -29,6 +29,8 @@ class Item : public engine::Component {
   int j = 0;
 
   // --- tap (turn/tap_input.cpp) ---
+  // A piece is updated only while a tap on it waits to be resolved.
+  void Awake() override { SetUpdating(false); }
   void Update() override;  // resolves a pending tap
   void getNeighbor();
   void OnStartSwap();

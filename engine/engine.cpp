@@ -265,6 +265,21 @@ void Engine::Register(Component* c) {
   pendingStart_.push_back(c);
 }
 
+void Engine::SetUpdating(Component* c, bool on) {
+  bool listed = c->updaterIndex_ < updaters_.size() && updaters_[c->updaterIndex_] == c;
+  if (on && !listed) {
+    c->updaterIndex_ = updaters_.size();
+    updaters_.push_back(c);
+    // Turned on during this frame's updates: it is updated in this frame too, after those
+    // already called (a tap flagged by the board is resolved on the frame of the press).
+    if (updating_) frameComponents_.push_back(c);
+  } else if (!on && listed) {
+    updaters_[c->updaterIndex_] = nullptr;
+    c->updaterIndex_ = SIZE_MAX;
+    ++updaterHoles_;
+  }
+}
+
 void Engine::Unregister(Component* c) {
   if (c->registryIndex_ < registry_.size() && registry_[c->registryIndex_] == c) {
     registry_[c->registryIndex_] = nullptr;
@@ -332,10 +347,12 @@ void Engine::Step(const std::function<void()>& draw) {
     }
   }
   frameComponents_.assign(updaters_.begin(), updaters_.end());
+  updating_ = true;
   for (size_t k = 0; k < frameComponents_.size(); ++k) {
     Component* c = frameComponents_[k];
-    if (c && c->started_ && Live(c)) c->Update();
+    if (c && c->started_ && Live(c) && c->updaterIndex_ != SIZE_MAX) c->Update();
   }
+  updating_ = false;
   frameComponents_.clear();
 
   RunRoutines(detail::WaitKind::NextFrame);

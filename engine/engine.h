@@ -104,6 +104,7 @@ class Engine {
   std::unique_ptr<Object> TakeRoot(Object* object);
   void AdoptRoot(std::unique_ptr<Object> object);
   void Register(Component* c);
+  void SetUpdating(Component* c, bool on);
   void Unregister(Component* c);
   void CompactRegistry();
 
@@ -115,6 +116,7 @@ class Engine {
   std::map<uint64_t, std::unique_ptr<RoutineRecord>> records_;
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
+  bool updating_ = false;  // inside this frame's Update calls
   int attaching_ = 0;  // components being added right now
   // Every live component in the order it was added; a removed one leaves a null until the
   // list is compacted at the end of a frame. Frames walk this list rather than the tree.

@@ -131,6 +131,14 @@ Component::~Component() {
   if (registryIndex_ != SIZE_MAX && Engine::exists()) Engine::current().Unregister(this);
 }
 
+void Component::SetUpdating(bool on) {
+  if (registryIndex_ == SIZE_MAX) {  // not attached yet: decides how it is registered
+    updates_ = on;
+    return;
+  }
+  Engine::current().SetUpdating(this, on);
+}
+
 void Component::StartCoroutine(Routine&& routine) {
   Engine::current().StartRoutine(std::move(routine), this);
 }

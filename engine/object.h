@@ -74,6 +74,10 @@ class Component : public Trackable {
   // Runs the routine now up to its first wait; it belongs to this component's object.
   void StartCoroutine(Routine&& routine);
 
+  // Whether Update is called every frame (classes without an Update never are). A component
+  // that only sometimes has work, such as a piece waiting for a tap, turns it on for that time.
+  void SetUpdating(bool on);
+
  private:
   friend class Object;
   friend class Engine;

@@ -46,6 +46,7 @@ void itemGrid::Update() {
   if (input.GetMouseButtonDown(0)) {
     if (Item* item = ItemUnderPointer()) {
       item->drag = true;
+      item->SetUpdating(true);
       generatingGingerbread = false;
       engine::TweenSpec shake;
       shake.kind = engine::TweenSpec::Kind::ShakeRotation;
@@ -64,6 +65,7 @@ void itemGrid::Update() {
 
 void Item::Update() {
   if (drag) getNeighbor();
+  if (!drag) SetUpdating(false);
 }
 
 void Item::getNeighbor() {

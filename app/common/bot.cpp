@@ -58,6 +58,12 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error) {
     return play;
   }
   SimDriver driver(eng, /*recordEvents=*/false);
+  // Moves left when the goals are met, before the win turns them into specials.
+  int movesAtGoals = -1;
+  driver.onFrame = [&] {
+    itemGrid* b = driver.board();
+    if (movesAtGoals < 0 && b && b->IsLevelCompleted()) movesAtGoals = b->moveLeft;
+  };
   engine::Random choose(seed ^ 0xB07B07B07ULL);
   // A safety net for a level that never ends (a board the game cannot unlock).
   const int maxTaps = 10000;
@@ -76,7 +82,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error) {
   if (itemGrid* board = driver.board()) {
     play.won = eng.Find("WinPopup(Clone)") != nullptr;
     play.score = board->score;
-    play.movesLeft = board->moveLeft;
+    play.movesLeft = play.won && movesAtGoals >= 0 ? movesAtGoals : board->moveLeft;
     play.star = board->star;
   }
   return play;

@@ -11,7 +11,7 @@
 struct BotPlay {
   bool won = false;
   int score = 0;
-  int movesLeft = 0;
+  int movesLeft = 0;  // on a win: moves left when the goals were met
   int star = 0;
   int taps = 0;
 };

@@ -92,6 +92,7 @@ void SimDriver::Observe() {
 bool SimDriver::StepOnce(int64_t limitUnits) {
   bool stepped = eng_.StepToNextEvent(limitUnits);
   Observe();
+  if (onFrame) onFrame();
   return stepped;
 }
 

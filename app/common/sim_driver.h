@@ -48,6 +48,8 @@ class SimDriver {
   void Settle(double seconds);
 
   double time() const { return eng_.clock.time(); }
+  // Called after every simulated frame.
+  std::function<void()> onFrame;
   const std::vector<SimEvent>& events() const { return events_; }
   nlohmann::ordered_json EventsJson() const;
 
