@@ -127,3 +127,75 @@ TEST(SimExitCodes, BadInputIsTwoWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimTaps, ScriptedTapsReplayByteForByteAndReportWhatHappened) {
+  // Rows 6 and 7 of the test level start with plain orange pieces side by side.
+  std::string args = "run " + Quote(kLevel999) + " --seed 5 --tap 6,0 --tap 7,1 --settle 1";
+  auto first = Sim(args);
+  auto second = Sim(args);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  auto doc = nlohmann::json::parse(first.out);
+  ASSERT_EQ(doc["taps"].size(), 2u);
+  EXPECT_EQ(doc["taps"][0]["row"], 6);
+  EXPECT_EQ(doc["taps"][0]["accepted"], true);
+  EXPECT_LT(doc["moveLeft"].get<int>(), 25);
+  EXPECT_GT(doc["score"].get<int>(), 0);
+  EXPECT_TRUE(doc["time"].is_number());
+  EXPECT_TRUE(doc.contains("star"));
+  // The goals popup opens first, then the board waits; each accepted tap plays the tap sound.
+  bool sawGoals = false, sawWaiting = false;
+  int taps = 0;
+  double lastT = 0;
+  for (auto& e : doc["events"]) {
+    EXPECT_GE(e["t"].get<double>(), lastT) << "events are in time order";
+    lastT = e["t"];
+    if (e["type"] == "popup" && e["name"] == "Target(Clone)") sawGoals = true;
+    if (e["type"] == "state" && e["name"] == "WAITING_USER_SWAP") sawWaiting = sawGoals;
+    if (e["type"] == "sound" && e["name"] == "SwapAudio") ++taps;
+  }
+  EXPECT_TRUE(sawGoals);
+  EXPECT_TRUE(sawWaiting);
+  EXPECT_EQ(taps, 2);
+}
+
+TEST(SimTaps, ATapOutsideTheBoardIsNotAccepted) {
+  auto doc = RunLevel(kLevel999, "--tap 40,40");
+  ASSERT_EQ(doc["taps"].size(), 1u);
+  EXPECT_EQ(doc["taps"][0]["accepted"], false);
+  EXPECT_EQ(doc["moveLeft"], 25);
+}
+
+TEST(SimProgress, ReadsWithoutCreatingAndShowsFieldNames) {
+  std::string dir = ::testing::TempDir() + "coral_progress_" + std::to_string(::getpid());
+  auto r = RunCommand(Quote(kSim) + " progress --data-dir " + Quote(dir));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  for (const char* key : {"playerCoin", "openedLevel", "singleBreaker", "rowBreaker", "columnBreaker",
+                          "rainbowBreaker", "ovenBreaker", "beginFiveMoves", "beginRainbow",
+                          "beginBombBreaker", "levelStatistics"})
+    EXPECT_TRUE(doc.contains(key)) << key;
+  EXPECT_EQ(doc["openedLevel"], 1);
+  EXPECT_FALSE(std::ifstream(dir + "/items.dat").good()) << "asking must not create the file";
+}
+
+TEST(SimBot, SummaryIsTheSameOnAnyNumberOfThreads) {
+  std::string level = kFixtures + "bench_5x5.json";
+  auto one = Sim("bot " + Quote(level) + " --plays 12 --seed 9 --threads 1");
+  auto four = Sim("bot " + Quote(level) + " --plays 12 --seed 9 --threads 4");
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  ASSERT_EQ(four.exitCode, 0) << four.err;
+  auto a = nlohmann::json::parse(one.out), b = nlohmann::json::parse(four.out);
+  a.erase("playsPerSecond");
+  b.erase("playsPerSecond");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a["plays"], 12);
+  int histogram = 0;
+  for (auto& n : a["stars"]) histogram += n.get<int>();
+  EXPECT_EQ(histogram, 12);
+  EXPECT_EQ(Sim("bot " + Quote(level)).exitCode, 2) << "--plays is required";
+}
+
+}  // namespace
