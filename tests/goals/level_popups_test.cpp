@@ -24,7 +24,6 @@ TEST_P(GoalsLevelPopups, EachOpenerOpensItsNamedPopupUnderTheCanvasAndClosesIt) 
   Play p(play::Row({"bluebox"}, {"2,1,1"}));
   PopupOpener* opener = p.grid->*GetParam().field;
   ASSERT_NE(opener, nullptr);
-  ASSERT_EQ(p.eng.Find("Canvas"), nullptr);
 
   engine::Object* popup = opener->OpenPopup();
   ASSERT_NE(popup, nullptr);
@@ -57,17 +56,25 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenerCase{&itemGrid::excellentPopup, "ExcellentPopup(Clone)"},
                       OpenerCase{&itemGrid::greatPopup, "GreatPopup(Clone)"}));
 
-TEST(GoalsPopupOpener, UsesARegisteredTemplateAndKeepsOneCanvas) {
+TEST(GoalsPopupOpener, MakesTheCanvasWhenMissingAndUsesARegisteredTemplate) {
   engine::Engine eng;
   eng.resources.Register("Prefabs/Test/Fancy",
                          [](engine::Object& o) { o.AddComponent<engine::SpriteRenderer>(); });
-  engine::Object* canvas = eng.CreateObject("Canvas");
-  auto* opener = eng.CreateObject("Opener")->AddComponent<PopupOpener>();
-  opener->popupPrefab = "Prefabs/Test/Fancy";
-  engine::Object* popup = opener->OpenPopup();
+  auto* plain = eng.CreateObject("Opener")->AddComponent<PopupOpener>();
+  plain->popupPrefab = "LosePopup";
+  engine::Object* first = plain->OpenPopup();
+  ASSERT_NE(first, nullptr);
+  engine::Object* canvas = eng.Find("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->parent(), nullptr);
+  EXPECT_EQ(first->parent(), canvas);
+
+  auto* fancy = eng.CreateObject("Opener")->AddComponent<PopupOpener>();
+  fancy->popupPrefab = "Prefabs/Test/Fancy";
+  engine::Object* popup = fancy->OpenPopup();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->name, "Fancy(Clone)");
-  EXPECT_EQ(popup->parent(), canvas);
+  EXPECT_EQ(popup->parent(), canvas) << "one canvas for every popup";
   EXPECT_NE(popup->GetComponent<engine::SpriteRenderer>(), nullptr);
   EXPECT_NE(popup->GetComponent<Popup>(), nullptr);
 

@@ -1,5 +1,6 @@
-// A play board for goal and hint tests: the board fixture plus the level's displays and
-// popups, waiting for taps, with helpers that run the clock.
+// A play board for goal and hint tests: the board fixture plus a camera, the level's
+// displays and popups, past its goals popup and waiting for taps, with helpers that tap and
+// run the clock.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,8 @@
 #include "../board/board_fixture.h"
 #include "board/item_grid.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/render.h"
 #include "flow/popup.h"
 #include "flow/ui_top.h"
 
@@ -18,9 +21,16 @@ class Play {
   explicit Play(const fixture::LevelSpec& spec, uint64_t seed = 1)
       : board(spec, seed), eng(board.eng) {
     grid = board.grid;
+    camera = eng.CreateObject("Main Camera")->AddComponent<engine::Camera>();
     AttachLevelDisplay(*grid);
     AttachLevelPopups(*grid);
-    grid->state = GAME_STATE::WAITING_USER_SWAP;
+    // Let the level's own start (the goals popup) play out without a hint check, so that each
+    // test starts from a quiet board: nothing shaking, nothing being recoloured.
+    Configuration::instance->showHint = false;
+    RunUntil([this] { return grid->state == GAME_STATE::WAITING_USER_SWAP; }, 5);
+    eng.Step();
+    Configuration::instance->showHint = true;
+    grid->checkHintCall = 0;
   }
 
   float Now() const { return eng.clock.time(); }
@@ -47,9 +57,27 @@ class Play {
     return n ? n->item.get() : nullptr;
   }
 
+  // Presses and releases on the cell's centre, then runs until the turn has settled: input
+  // taken again, nothing shrinking, falling or flying.
+  bool TapAndSettle(int i, int j, float limit = 30) {
+    const engine::Vector3 world = grid->gameObject()->TransformPoint(grid->NodeLocalPosition(i, j));
+    const engine::Vector3 screen = camera->WorldToScreenPoint(world);
+    eng.input.Push(engine::Input::EventType::Down, screen);
+    eng.input.Push(engine::Input::EventType::Up, screen);
+    eng.Step();
+    eng.Step();
+    return RunUntil(
+        [this] {
+          return !grid->lockSwap && grid->destroyingItems == 0 && grid->droppingItems == 0 &&
+                 grid->flyingItems == 0;
+        },
+        limit);
+  }
+
   fixture::Board board;
   engine::Engine& eng;
   itemGrid* grid = nullptr;
+  engine::Camera* camera = nullptr;
 };
 
 // A level of one row holding the given pieces, with the given goal slots ("kind,amount[,colour]").
