@@ -58,7 +58,8 @@ void RegisterBoardTemplates(engine::Resources& res) {
       for (const char* a : side.after)
         RegisterSprite(res, side.folder + side.first + b + a, layers::kBorder);
 
-  res.Register(Configuration::Mask(), [](engine::Object&) {});
+  // A cell's mask: pieces show only over the board, not while they wait above it.
+  res.Register(Configuration::Mask(), [](engine::Object& o) { o.AddComponent<engine::SpriteMask>(); });
 
   for (int layers = 1; layers <= 3; ++layers) {
     std::string path = Configuration::WaffleTemplate(layers);
@@ -79,7 +80,7 @@ void RegisterBoardTemplates(engine::Resources& res) {
     std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
     if (path.empty() || res.Has(path)) continue;
     res.Register(path, [&res, path](engine::Object& o) {
-      AddSprite(res, o, path, layers::kItem);
+      AddSprite(res, o, path, layers::kItem)->maskedBySprites = true;
       o.AddComponent<Item>();
       o.AddComponent<engine::BoxCollider2D>();
     });

@@ -18,6 +18,15 @@ class SpriteRenderer : public Component {
   int sortingLayer = 0;      // drawn in increasing layer, then increasing order
   Color color;
   bool visible = true;
+  // Drawn only inside the area the scene's sprite masks cover (pieces above the board stay
+  // hidden until they fall into it).
+  bool maskedBySprites = false;
+};
+
+// Marks an area (its size, centred on the object) where masked sprites may show.
+class SpriteMask : public Component {
+ public:
+  Vector3 size{0.96f, 0.96f, 0};
 };
 
 // Orthographic camera: orthographicSize is half the visible world height.

@@ -89,12 +89,27 @@ void SceneRenderer::Draw(const Engine& eng) {
   SDL_RenderClear(renderer_);
 
   items_.clear();
+  haveMask_ = false;
+  float maskMinX = 0, maskMinY = 0, maskMaxX = 0, maskMaxY = 0;
   eng.ForEachActive([&](Object& o) {
     if (o.components().empty() || InDestroyedSubtree(o)) return;
     int index = 0;
     for (auto& c : o.components()) {
       ++index;
       if (!c->enabled) continue;
+      if (auto* m = dynamic_cast<SpriteMask*>(c.get())) {
+        // The masks' bounding box, in world units.
+        Vector3 p = o.position(), sc = o.lossyScale();
+        float hw = std::fabs(m->size.x * sc.x) * 0.5f, hh = std::fabs(m->size.y * sc.y) * 0.5f;
+        if (!haveMask_) {
+          maskMinX = p.x - hw, maskMaxX = p.x + hw, maskMinY = p.y - hh, maskMaxY = p.y + hh;
+          haveMask_ = true;
+        } else {
+          maskMinX = std::min(maskMinX, p.x - hw), maskMaxX = std::max(maskMaxX, p.x + hw);
+          maskMinY = std::min(maskMinY, p.y - hh), maskMaxY = std::max(maskMaxY, p.y + hh);
+        }
+        continue;
+      }
       if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
         if (s->visible && !s->picture.empty())
           items_.push_back(
@@ -115,6 +130,12 @@ void SceneRenderer::Draw(const Engine& eng) {
 
   const float ppu = camera->PixelsPerUnit();
   if (!(ppu > 0) || !std::isfinite(ppu)) return;
+  if (haveMask_) {
+    Vector3 a = camera->WorldToScreenPoint({maskMinX, maskMaxY, 0});
+    Vector3 b = camera->WorldToScreenPoint({maskMaxX, maskMinY, 0});
+    maskRect_ = {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+                 static_cast<int>(std::ceil(b.x - a.x)), static_cast<int>(std::ceil(b.y - a.y))};
+  }
   for (const Item& item : items_) {
     if (item.isText)
       DrawText(eng, item, ppu);
@@ -145,8 +166,11 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                 static_cast<float>(w), static_cast<float>(h)};
   // The world turns counter-clockwise for positive angles, SDL clockwise.
   const double angle = -static_cast<double>(o.worldRotationZ());
+  const bool clip = sprite.maskedBySprites && haveMask_;
+  if (clip) SDL_RenderSetClipRect(renderer_, &maskRect_);
   if (SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, FlipFor(sx, sy)) == 0)
     ++drawn_;
+  if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

@@ -2,6 +2,8 @@
 // sorted by layer, order and creation, through the main camera.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +56,8 @@ class SceneRenderer {
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;
   int drawn_ = 0;
+  bool haveMask_ = false;
+  SDL_Rect maskRect_{};
   std::vector<Item> items_;
 };
 
