@@ -1,6 +1,6 @@
-// Specials, obstacles and boosters as far as the turn needs them today: a tapped special is
-// destroyed and starts its turn routine without costing a move. Explosions, floor and lock
-// hits, obstacle damage and boosters are still to come.
+// Explosions of special pieces, the activation of a tapped special, and the sweeps, as far as
+// the turn needs them today: a tapped special is destroyed and starts its turn routine without
+// costing a move. The explosions themselves are still to come.
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/node.h"
@@ -104,26 +104,7 @@ void Item::simpleRowBreakerDestroy(Item* thisItem, Item* otherItem) {
 }
 
 // ---------------------------------------------------------------- floor layers and locks
-
-void Node::WaffleExplode() {}  // filled by the specials work
-
-void Node::CageExplode() {
-  // Breaking the lock is filled by the specials work; meanwhile the piece under it must not
-  // stay out of every group for good.
-  if (item) item->StartCoroutine(item->ResetDestroying());
-}
-
 // ---------------------------------------------------------------- board-wide
-
-void itemGrid::DestroyNeighborItems(Item*) {}  // filled by the specials work
-
-bool itemGrid::GenerateGingerbread() {
-  return false;
-}  // filled by the specials work
-
-void itemGrid::BeginBooster() {}  // filled by the specials work
-
-void itemGrid::DestroyBoosterItems(Item*) {}  // filled by the specials work
 
 void itemGrid::DoubleRainbowDestroy() {
   // The sweep itself is filled by the specials work.

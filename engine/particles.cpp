@@ -1,0 +1,60 @@
+// Effect pool.
+#include "engine/particles.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+Object* PoolRoot() {
+  Engine& eng = Engine::current();
+  if (Object* root = eng.Find("EffectPool")) return root;
+  return eng.CreateObject("EffectPool");
+}
+
+Routine ReturnAfter(Ref<Object> instance, float seconds) {
+  co_await Wait(seconds);
+  if (instance) instance->SetActive(false);
+}
+
+}  // namespace
+
+Object* EffectPool::Spawn(const std::string& templatePath, Vector3 worldPosition) {
+  Engine& eng = Engine::current();
+  if (!eng.resources.Has(templatePath)) {
+    Log("Effect not found: " + templatePath);
+    return nullptr;
+  }
+  Object* root = PoolRoot();
+  const std::string name = templatePath.substr(templatePath.find_last_of('/') + 1) + "(Clone)";
+  Object* instance = nullptr;
+  for (auto& child : root->children())
+    if (!child->activeSelf() && !child->destroyed() && child->name == name) {
+      instance = child.get();
+      break;
+    }
+  if (!instance) instance = eng.resources.Instantiate(templatePath, root);
+  if (!instance) return nullptr;
+  instance->SetActive(true);
+  instance->SetPosition(worldPosition);
+  float duration = 1.0f;
+  if (auto* fx = instance->GetComponent<ParticleEffect>()) {
+    duration = fx->duration;
+    fx->Play();
+  }
+  eng.StartRoutine(ReturnAfter(instance, duration), root);
+  return instance;
+}
+
+int EffectPool::Count(const std::string& templatePath) {
+  Object* root = Engine::current().Find("EffectPool");
+  if (!root) return 0;
+  const std::string name = templatePath.substr(templatePath.find_last_of('/') + 1) + "(Clone)";
+  int n = 0;
+  for (auto& child : root->children()) n += child->name == name;
+  return n;
+}
+
+}  // namespace engine
