@@ -25,11 +25,6 @@ engine::Routine StandInWholeBoardSweep(itemGrid* grid) {
 // ---------------------------------------------------------------- explosions
 
 void Item::CookieExplosion() {}           // filled by the specials work
-void Item::GingerbreadExplosion() {}      // filled by the specials work
-void Item::MarshmallowExplosion() {}      // filled by the specials work
-void Item::ChocolateExplosion() {}        // filled by the specials work
-void Item::RockCandyExplosion() {}        // filled by the specials work
-void Item::CollectibleExplosion() {}      // filled by the specials work
 void Item::BombBreakerExplosion() {}      // filled by the specials work
 void Item::XBreakerExplosion() {}         // filled by the specials work
 void Item::RainbowExplosion() {}          // filled by the specials work
