@@ -34,6 +34,7 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+  tearingDown_ = true;
   // Routines first: their frames may hold handles to objects.
   records_.clear();
   tweens.Clear();
@@ -281,6 +282,10 @@ void Engine::SetUpdating(Component* c, bool on) {
 }
 
 void Engine::Unregister(Component* c) {
+  if (tearingDown_) {  // everything goes: no list needs to stay right
+    c->registryIndex_ = c->updaterIndex_ = SIZE_MAX;
+    return;
+  }
   if (c->registryIndex_ < registry_.size() && registry_[c->registryIndex_] == c) {
     registry_[c->registryIndex_] = nullptr;
     ++registryHoles_;

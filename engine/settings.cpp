@@ -12,7 +12,9 @@ void Settings::Open(const std::string& path) {
   path_ = path;
   values_.clear();
   auto text = files::ReadFile(path);
+  onDisk_.clear();
   if (!text) return;
+  onDisk_ = *text;
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
   if (!doc.is_object()) {
     // Keep the unreadable file for inspection rather than overwrite it on the next save.
@@ -63,8 +65,13 @@ bool Settings::Save() const {
     else
       doc[k] = std::get<std::string>(v);
   }
-  bool ok = files::WriteFileAtomic(path_, doc.dump(1) + "\n");
-  if (!ok) Log("Settings could not be saved to " + path_);
+  std::string text = doc.dump(1) + "\n";
+  if (text == onDisk_ && files::Exists(path_)) return true;  // nothing changed
+  bool ok = files::WriteFileAtomic(path_, text);
+  if (ok)
+    onDisk_ = std::move(text);
+  else
+    Log("Settings could not be saved to " + path_);
   return ok;
 }
 

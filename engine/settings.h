@@ -31,6 +31,7 @@ class Settings {
   using Value = std::variant<int, float, std::string>;
   std::map<std::string, Value> values_;
   std::string path_;
+  mutable std::string onDisk_;  // what the file holds, as far as we know
 };
 
 }  // namespace engine

@@ -5,14 +5,6 @@
 #include "board/node.h"
 #include "engine/engine.h"
 
-// ---------------------------------------------------------------- obstacle explosions
-
-void Item::GingerbreadExplosion() {}      // filled by the specials work
-void Item::MarshmallowExplosion() {}      // filled by the specials work
-void Item::ChocolateExplosion() {}        // filled by the specials work
-void Item::RockCandyExplosion() {}        // filled by the specials work
-void Item::CollectibleExplosion() {}      // filled by the specials work
-
 // ---------------------------------------------------------------- floor layers and locks
 
 void Node::WaffleExplode() {}  // filled by the specials work
