@@ -90,7 +90,13 @@ void SimDriver::Observe() {
 }
 
 bool SimDriver::StepOnce(int64_t limitUnits) {
-  bool stepped = eng_.StepToNextEvent(limitUnits);
+  bool stepped = true;
+  if (stepEveryFrame) {
+    if (eng_.clock.nowUnits + engine::kFrameUnits > limitUnits) return false;
+    eng_.Step();
+  } else {
+    stepped = eng_.StepToNextEvent(limitUnits);
+  }
   Observe();
   if (onFrame) onFrame();
   return stepped;

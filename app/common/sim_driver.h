@@ -50,6 +50,9 @@ class SimDriver {
   double time() const { return eng_.clock.time(); }
   // Called after every simulated frame.
   std::function<void()> onFrame;
+  // Step every frame as the window does, instead of jumping over idle frames (same game,
+  // slower; tests compare the two).
+  bool stepEveryFrame = false;
   const std::vector<SimEvent>& events() const { return events_; }
   nlohmann::ordered_json EventsJson() const;
 
