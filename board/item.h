@@ -45,6 +45,8 @@ class Item : public engine::Component {
   void ChangeToBombBreaker();
   void ChangeSpriteAndType(int itemColor);
   void SetRandomNextType();
+  // Turns the piece into the gingerbread `check` in place (specials/obstacles.cpp).
+  void ChangeToGingerbread(ITEM_TYPE check);
 
   // --- falling (turn/gravity.cpp) ---
   void Drop();

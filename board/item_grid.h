@@ -139,7 +139,15 @@ class itemGrid : public engine::Component {
 
   // --- obstacles, specials and boosters (specials/) ---
   void DestroyNeighborItems(Item* item);
+  void DestroyMarshmallow(Item* item);
+  void DestroyChocolate(Item* item);
+  void DestroyRockCandy(Item* item);
   bool GenerateGingerbread();
+  bool IsGingerbreadTarget() const;
+  std::vector<Item*> GingerbreadOnBoard() const;  // board order
+  // The piece of the nearest playable cell above, when it can fall; else the piece just under
+  // that cell.
+  Item* GetUpperItem(Node* node) const;
   void BeginBooster();
   void DestroyBoosterItems(Item* item);
   void DoubleRainbowDestroy();
