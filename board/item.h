@@ -67,6 +67,11 @@ class Item : public engine::Component {
   void RowBreakerExplosion();
   // Same-colour sweep started by a rainbow (specials/).
   void DestroyItemsSameColor(int color);
+  // Areas an explosion destroys; -1 means the piece's own column or row (specials/).
+  void BombBreakerDestroy();
+  void XBreakerDestroy();
+  void ColumnDestroy(int col = -1);
+  void RowDestroy(int row = -1);
 
   // --- activation of a tapped special: called in this order, each acting only when the
   // two pieces fit it (specials/) ---

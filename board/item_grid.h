@@ -152,6 +152,21 @@ class itemGrid : public engine::Component {
   void DestroyBoosterItems(Item* item);
   void DoubleRainbowDestroy();
 
+  // --- explosion areas and sweeps (specials/explosions.cpp) ---
+  // Cells outside the board are left out; a cell without a piece gives a null entry, except
+  // in XCrossItems, which lists only pieces.
+  std::vector<Item*> ItemAround(Node* node) const;
+  std::vector<Item*> XCrossItems(Node* node) const;
+  std::vector<Item*> ColumnItems(int column) const;
+  std::vector<Item*> RowItems(int row) const;
+  void DestroySameColorList();
+  engine::Routine StartDestroySameColorList();
+  engine::Routine DestroyWholeBoard();
+  // Same-colour sweeps running now, and the state the first of them found: the last one to
+  // end gives that state back.
+  int sameColorSweeps = 0;
+  GAME_STATE stateBeforeSameColor = GAME_STATE::WAITING_USER_SWAP;
+
  private:
   // Creates a child of the cell from a template, named and placed at the cell position.
   engine::Object* CreateInCell(Node* node, const std::string& templatePath, const char* name,

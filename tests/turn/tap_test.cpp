@@ -172,13 +172,15 @@ struct SpecialTapCase {
   char code;
   BREAKER_EFFECT effect;  // what the explosion will read when the shrink starts
   int routines;           // turn routines the tap starts
+  int destroyed;          // pieces its explosion takes on the 3 x 2 board, itself included
+  bool neighbourStays;    // the blue piece to its right is outside its area
 };
 
 const SpecialTapCase kSpecialTaps[] = {
-    {"ColumnBreakerFiresAsAColumn", 'c', BREAKER_EFFECT::COLUMN_EFFECT, 2},
-    {"RowBreakerFiresAsARow", 'r', BREAKER_EFFECT::ROW_EFFECT, 2},
-    {"BombFiresByItsKind", 'b', BREAKER_EFFECT::NORMAL, 1},
-    {"XBreakerFiresByItsKind", 'x', BREAKER_EFFECT::NORMAL, 1},
+    {"ColumnBreakerFiresAsAColumn", 'c', BREAKER_EFFECT::COLUMN_EFFECT, 2, 2, true},
+    {"RowBreakerFiresAsARow", 'r', BREAKER_EFFECT::ROW_EFFECT, 2, 3, false},
+    {"BombFiresByItsKind", 'b', BREAKER_EFFECT::NORMAL, 1, 4, false},
+    {"XBreakerFiresByItsKind", 'x', BREAKER_EFFECT::NORMAL, 1, 2, true},
 };
 
 class TurnSpecialTap : public ::testing::TestWithParam<SpecialTapCase> {};
@@ -198,9 +200,9 @@ TEST_P(TurnSpecialTap, FiresAloneWithoutUsingAMove) {
 
   ASSERT_TRUE(t.RunUntil([&] { return t.Idle(); }));
   EXPECT_FALSE(special);
-  EXPECT_TRUE(neighbour);
+  EXPECT_EQ(static_cast<bool>(neighbour), c.neighbourStays);
   EXPECT_EQ(t.grid->moveLeft, 20);
-  EXPECT_EQ(t.grid->score, t.config().scoreItem);
+  EXPECT_EQ(t.grid->score, c.destroyed * t.config().scoreItem);
   EXPECT_EQ(t.Requests("SwapAudio"), 1);
 }
 
