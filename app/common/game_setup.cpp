@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "board/effect_templates.h"
 #include "board/item_grid.h"
 #include "board/templates.h"
 #include "engine/files.h"
@@ -92,6 +93,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   }
 
   RegisterBoardTemplates(eng.resources);
+  RegisterEffectTemplates(eng.resources);
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {
     auto* sprite = o.AddComponent<engine::SpriteRenderer>();
     sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";

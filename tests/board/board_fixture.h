@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/effect_templates.h"
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/node.h"
@@ -99,6 +100,7 @@ class Board {
     eng.CreateObject("Configuration")->AddComponent<Configuration>();
     loader = eng.CreateObject("StageLoader")->AddComponent<StageLoader>();
     RegisterBoardTemplates(eng.resources);
+    RegisterEffectTemplates(eng.resources);
     auto err = loader->LoadLevelText(ToJson(spec), "fixture.json");
     EXPECT_FALSE(err.has_value()) << *err;
     loader->Stage = 999;
