@@ -242,8 +242,8 @@ void RegisterEffectTemplates(engine::Resources& res) {
   res.Register(Configuration::RainbowExplosion(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     const std::string path = Configuration::RainbowExplosion();
-    AddCentre(res, o, fx, path, layers::kEffect + 1, 2.4f, 0.0f, 0.45f, Ease::InQuad);
-    AddRays(res, o, fx, path, layers::kEffect, {6, 0.6f, 1.3f, 0.0f, 0.55f, 120.0f, 15.0f},
+    AddCentre(res, o, fx, path, layers::kEffect + 1, 3.0f, 0.0f, 0.45f, Ease::InQuad);
+    AddRays(res, o, fx, path, layers::kEffect, {6, 0.9f, 1.8f, 0.0f, 0.55f, 120.0f, 15.0f},
             {{1.0f, 0.45f, 0.5f, 1}, {1.0f, 0.75f, 0.3f, 1}, {1.0f, 0.95f, 0.4f, 1},
              {0.45f, 0.95f, 0.5f, 1}, {0.4f, 0.7f, 1.0f, 1}, {0.8f, 0.5f, 1.0f, 1}});
     FitDuration(fx);
