@@ -160,6 +160,8 @@ TEST(ExplosionRainbowCaught, StartsASameColourSweepAndGivesTheBoardBack) {
     if (piece && piece->type == ITEM_TYPE::REDBOX) reds.emplace_back(piece);
   ASSERT_EQ(reds.size(), 3u);
   engine::Ref<Item> rainbow = t.ItemAt(0, 1);
+  t.RunFor(2.0);  // the goals popup closes and gives the board back by itself
+  ASSERT_EQ(t.grid->state, GAME_STATE::WAITING_USER_SWAP);
 
   t.Tap(0, 0);
   t.eng.Step();
