@@ -16,7 +16,7 @@ using Cell = std::pair<int, int>;
 
 // A board from cell codes with some cells given by their level image name (for kinds the
 // codes have no letter for) and level properties on top of the fixture's.
-fixture::LevelSpec Spec(const std::vector<std::string>& rows,
+fixture::LevelSpec LevelOf(const std::vector<std::string>& rows,
                         const std::vector<std::pair<Cell, std::string>>& named = {},
                         const std::vector<std::pair<std::string, std::string>>& props = {},
                         const std::vector<Cell>& locked = {}) {
@@ -31,7 +31,7 @@ fixture::LevelSpec Spec(const std::vector<std::string>& rows,
 const std::pair<std::string, std::string> kOpenGoal{"target_2", "2,500,6"};
 
 TEST(ObstacleMarshmallow, APlainPieceHitsItsMarshmallowsButAMarshmallowSparesItsNeighbour) {
-  turnfix::Turn t(Spec({"mmBBm", "GYRYG"}, {}, {{"target_1", "3,5"}, kOpenGoal}));
+  turnfix::Turn t(LevelOf({"mmBBm", "GYRYG"}, {}, {{"target_1", "3,5"}, kOpenGoal}));
   engine::Ref<Item> farOne = t.ItemAt(0, 0), nextToBlue = t.ItemAt(0, 1), rightOne = t.ItemAt(0, 4);
   ASSERT_TRUE(t.TapAndSettle(0, 2));
   EXPECT_FALSE(nextToBlue);
@@ -53,7 +53,7 @@ class ObstacleRockCandy : public ::testing::TestWithParam<CandyCase> {};
 TEST_P(ObstacleRockCandy, OnlyItsOwnColourHitsIt) {
   const CandyCase& c = GetParam();
   turnfix::Turn t(
-      Spec({".BB", "OGO"}, {{{0, 0}, c.candy}}, {{"target_1", "13,3"}, kOpenGoal}));
+      LevelOf({".BB", "OGO"}, {{{0, 0}, c.candy}}, {{"target_1", "13,3"}, kOpenGoal}));
   engine::Ref<Item> candy = t.ItemAt(0, 0);
   ASSERT_TRUE(candy && candy->IsRockCandy());
   ASSERT_TRUE(t.TapAndSettle(0, 2));
@@ -79,7 +79,7 @@ class ObstacleChocolate : public ::testing::TestWithParam<ChocolateCase> {};
 
 TEST_P(ObstacleChocolate, LosesOneLayerPerHitAndCountsEach) {
   const ChocolateCase& c = GetParam();
-  turnfix::Turn t(Spec(c.rows, {}, {{"target_1", "12,6"}, kOpenGoal}));
+  turnfix::Turn t(LevelOf(c.rows, {}, {{"target_1", "12,6"}, kOpenGoal}));
   for (auto [i, j] : c.taps) ASSERT_TRUE(t.TapAndSettle(i, j)) << "tap on " << i << "," << j;
   if (c.left == ITEM_TYPE::NONE) {
     // Its cell is an ordinary one again and the refill fills it.
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ObstacleChocolatePreWin, NeighboursGoingDuringThePreWinPlaySpareIt) {
-  turnfix::Turn t(Spec({"B3", "GY"}));
+  turnfix::Turn t(LevelOf({"B3", "GY"}));
   t.grid->state = GAME_STATE::PRE_WIN_AUTO_PLAYING;
   t.grid->dropTime = 1;
   t.ItemAt(0, 0)->Destroy(false);
@@ -111,7 +111,7 @@ TEST(ObstacleChocolatePreWin, NeighboursGoingDuringThePreWinPlaySpareIt) {
 }
 
 TEST(ObstacleLock, ALockedPieceInTheGroupLosesItsLockStaysAndFallsLater) {
-  turnfix::Turn t(Spec({"BG", "BY"}, {}, {{"target_1", "9,1"}, kOpenGoal}, {{0, 0}}));
+  turnfix::Turn t(LevelOf({"BG", "BY"}, {}, {{"target_1", "9,1"}, kOpenGoal}, {{0, 0}}));
   engine::Ref<Item> locked = t.ItemAt(0, 0);
   ASSERT_TRUE(t.At(0, 0)->cage);
   t.Tap(1, 0);
@@ -143,7 +143,7 @@ class ObstacleWaffle : public ::testing::TestWithParam<WaffleCase> {};
 
 TEST_P(ObstacleWaffle, APieceGoingOnItTakesOneLayer) {
   const WaffleCase& c = GetParam();
-  fixture::LevelSpec s = Spec(c.rows, {}, {{"target_1", "4,9"}, kOpenGoal});
+  fixture::LevelSpec s = LevelOf(c.rows, {}, {{"target_1", "4,9"}, kOpenGoal});
   s.waffles.assign(s.items.size(), "");
   s.waffles[static_cast<size_t>(c.at.first * s.width + c.at.second)] =
       "waffle_" + std::to_string(c.layers);
@@ -187,7 +187,7 @@ class ObstacleCollectible : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ObstacleCollectible, OneReachingAnExitLeavesAndCounts) {
   const ExitCase& c = GetParam();
-  turnfix::Turn t(Spec({"TG", "BY", "BG"}, {},
+  turnfix::Turn t(LevelOf({"TG", "BY", "BG"}, {},
                        {{"target_1", "5,1,1"}, kOpenGoal, {"collectible_signs", c.exitColumns}}));
   engine::Ref<Item> toy = t.ItemAt(0, 0);
   ASSERT_TRUE(t.TapAndSettle(2, 0));
