@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "foundation/stage_loader.h"
+#include "services/core_data.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ std::string Play(bool everyFrame, uint64_t seed) {
   auto dump = DumpBoard(*board, StageLoader::instance->Stage, seed);
   dump["events"] = driver.EventsJson();
   dump["time"] = driver.time();
+  CoreData::persist = true;  // what SetUpGame changed for this play
   return log + dump.dump();
 }
 

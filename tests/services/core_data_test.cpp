@@ -46,6 +46,7 @@ class CoreDataFixture : public ::testing::Test {
     fs::create_directories(dir);
     CoreData::dataDir = dir;
     CoreData::Defaults = CoreDataValues{};
+    CoreData::persist = true;  // an earlier case in this process may have played in memory
     engine::GetLogSink().toStderr = false;
     engine::GetLogSink().lines.clear();
     eng.emplace();
