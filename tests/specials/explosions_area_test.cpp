@@ -181,4 +181,30 @@ TEST(ExplosionRainbowCaught, StartsASameColourSweepAndGivesTheBoardBack) {
   EXPECT_EQ(t.grid->moveLeft, 20);
 }
 
+// Two rainbows in one row: two sweeps over the same pieces, each piece taken once, and the
+// board given back when both are over.
+TEST(ExplosionRainbowCaught, TwoRainbowsStartTwoSweepsThatTakeEachPieceOnce) {
+  fixture::LevelSpec level = turnfix::Level({"r**OG", "OGRGO", "GRGOR", "OGOGO"});
+  level.properties["items"] = "0,0,0,0,1,0";
+  turnfix::Turn t(level);
+  std::vector<engine::Ref<Item>> reds;
+  for (Item* piece : t.grid->GetListItems())
+    if (piece && piece->type == ITEM_TYPE::REDBOX) reds.emplace_back(piece);
+  t.RunFor(2.0);
+  ASSERT_EQ(t.grid->state, GAME_STATE::WAITING_USER_SWAP);
+
+  t.Tap(0, 0);
+  t.eng.Step();
+  t.eng.Step();
+  t.RunFor(0.05);
+  EXPECT_EQ(t.grid->sameColorList.size(), 2 * reds.size());
+  ASSERT_TRUE(t.RunUntil([&] { return t.Idle(); }));
+  for (auto& red : reds) EXPECT_FALSE(red);
+  EXPECT_EQ(t.grid->state, GAME_STATE::WAITING_USER_SWAP);
+  EXPECT_TRUE(t.grid->sameColorList.empty());
+  t.Tap(3, 0);
+  t.eng.Step();
+  EXPECT_TRUE(t.grid->lockSwap) << "the board refuses taps after the sweeps";
+}
+
 }  // namespace
