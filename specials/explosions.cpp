@@ -161,8 +161,8 @@ void Item::RainbowExplosion() {
 void Item::ColumnBreakerExplosion() {
   PlaySound(&SFXManager::ColRowBreakerExplodeAudio);
   ColumnDestroy(-1);
-  // A tapped row breaker fired as a column keeps its own look: only its colour counts.
-  const int colour = IsColumnBreaker(type) || IsRowBreaker(type) ? ColourFamily(type) : 0;
+  // Another kind fired as a column (an in-level booster) clears it without the look.
+  const int colour = IsColumnBreaker(type) ? ColourFamily(type) : 0;
   SpawnEffect(StripedEffect(colour), EffectPoint(*this));
   SpawnStripe(*this, colour, 0.0f);
 }
@@ -170,7 +170,7 @@ void Item::ColumnBreakerExplosion() {
 void Item::RowBreakerExplosion() {
   PlaySound(&SFXManager::ColRowBreakerExplodeAudio);
   RowDestroy(-1);
-  const int colour = IsColumnBreaker(type) || IsRowBreaker(type) ? ColourFamily(type) : 0;
+  const int colour = IsRowBreaker(type) ? ColourFamily(type) : 0;
   SpawnEffect(StripedEffect(colour), EffectPoint(*this));
   SpawnStripe(*this, colour, 90.0f);
 }
@@ -214,7 +214,7 @@ void Item::DestroyItemsSameColor(int itemColor) {
 void Item::RainbowDestroy(Item* thisItem, Item* otherItem) {
   if (!thisItem || !otherItem || thisItem->IsCollectible() || otherItem->IsCollectible()) return;
   if (thisItem->type != ITEM_TYPE::ITEM_COLORCONE || otherItem->type != ITEM_TYPE::ITEM_COLORCONE)
-    return;  // a rainbow with another kind: filled by the specials work
+    return;  // taps hand over one piece, so a rainbow never meets another kind here
   if (board) board->DoubleRainbowDestroy();
   thisItem->Destroy(false);
   otherItem->Destroy(false);
@@ -246,21 +246,14 @@ void Item::TwoXBreakerDestory(Item* thisItem, Item* otherItem) {
   if (board) board->FindMatches();
 }
 
-// Combinations of two different kinds never act on one piece given twice.
-void Item::ColRowBreakerAndBombBreakerDestroy(Item* thisItem, Item* otherItem) {
-  if (!thisItem || !otherItem || thisItem == otherItem) return;
-  // filled by the specials work
-}
+// Combinations of two different kinds. A tap hands over the tapped piece as both arguments,
+// and nothing in the game pairs two different specials, so these have nothing to do: each
+// special of a pair still fires on its own when it is destroyed.
+void Item::ColRowBreakerAndBombBreakerDestroy(Item*, Item*) {}
 
-void Item::ColRowBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
-  if (!thisItem || !otherItem || thisItem == otherItem) return;
-  // filled by the specials work
-}
+void Item::ColRowBreakerAndXBreakerDestroy(Item*, Item*) {}
 
-void Item::BombBreakerAndXBreakerDestroy(Item* thisItem, Item* otherItem) {
-  if (!thisItem || !otherItem || thisItem == otherItem) return;
-  // filled by the specials work
-}
+void Item::BombBreakerAndXBreakerDestroy(Item*, Item*) {}
 
 void Item::simpleColumnBreaderDestroy(Item* thisItem, Item* otherItem) {
   if (!thisItem || !otherItem || !IsColumnBreaker(thisItem->type)) return;
