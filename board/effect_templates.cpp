@@ -41,11 +41,13 @@ Object* AddSpriteChild(engine::Resources& res, Object& root, const std::string& 
 
 EffectBurst* AddBurst(Object& root) { return root.AddComponent<EffectBurst>(); }
 
-// The effect lasts as long as its slowest part, so the pool never hands it out mid-play.
+// The effect lasts as long as its slowest part, so the pool never hands it out mid-play. The
+// parts of one effect end together with it: a headless run then has one moment to visit per
+// effect rather than one per part.
 void FitDuration(EffectBurst& fx) {
   float end = 0;
   for (const EffectPart& p : fx.parts) end = std::max(end, p.delay + p.duration);
-  fx.duration = end + 0.05f;
+  fx.duration = end;
 }
 
 struct Ray {
@@ -68,7 +70,7 @@ void AddRays(engine::Resources& res, Object& root, EffectBurst& fx, const std::s
     part.to = {std::cos(a) * reach, std::sin(a) * reach, 0};
     part.fromScale = Vector3::one() * ray.fromScale;
     part.toScale = Vector3::one() * ray.toScale;
-    part.duration = ray.duration * (k % 2 == 0 ? 1.0f : 0.85f);
+    part.duration = ray.duration;
     part.spin = k % 2 == 0 ? ray.spin : -ray.spin;
     fx.parts.push_back(part);
   }
@@ -89,8 +91,8 @@ void AddCentre(engine::Resources& res, Object& root, EffectBurst& fx, const std:
 void RegisterCookieBurst(engine::Resources& res, const std::string& path) {
   res.Register(path, [&res, path](Object& o) {
     EffectBurst& fx = *AddBurst(o);
-    AddCentre(res, o, fx, path, layers::kEffect, 1.8f, 0.0f, 0.2f, Ease::InQuad);
-    AddRays(res, o, fx, path, layers::kEffect, {8, 0.8f, 1.1f, 0.15f, 0.45f, 200.0f, 10.0f});
+    AddCentre(res, o, fx, path, layers::kEffect, 1.8f, 0.0f, 0.45f, Ease::OutQuad);
+    AddRays(res, o, fx, path, layers::kEffect, {6, 0.8f, 1.1f, 0.15f, 0.45f, 0.0f, 10.0f});
     FitDuration(fx);
   });
 }
@@ -99,8 +101,8 @@ void RegisterBombBlast(engine::Resources& res, const std::string& path, const st
   res.Register(path, [&res, path, shard](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     // The ring opens over the 3 x 3 square the bomb clears.
-    AddCentre(res, o, fx, path, layers::kEffect + 1, 0.4f, 3.4f, 0.45f, Ease::OutQuad);
-    AddRays(res, o, fx, shard, layers::kEffect, {12, 1.7f, 1.4f, 0.1f, 0.55f, 300.0f});
+    AddCentre(res, o, fx, path, layers::kEffect + 1, 0.4f, 3.4f, 0.55f, Ease::OutQuad);
+    AddRays(res, o, fx, shard, layers::kEffect, {8, 1.7f, 1.5f, 0.1f, 0.55f, 0.0f, 22.5f});
     FitDuration(fx);
   });
 }
@@ -108,8 +110,8 @@ void RegisterBombBlast(engine::Resources& res, const std::string& path, const st
 void RegisterStripedFlash(engine::Resources& res, const std::string& path, const std::string& shard) {
   res.Register(path, [&res, path, shard](Object& o) {
     EffectBurst& fx = *AddBurst(o);
-    AddCentre(res, o, fx, path, layers::kEffect + 1, 1.6f, 0.0f, 0.35f, Ease::InQuad);
-    AddRays(res, o, fx, shard, layers::kEffect, {6, 1.0f, 1.2f, 0.1f, 0.45f, 240.0f, 30.0f});
+    AddCentre(res, o, fx, path, layers::kEffect + 1, 1.6f, 0.0f, 0.45f, Ease::OutQuad);
+    AddRays(res, o, fx, shard, layers::kEffect, {6, 1.0f, 1.2f, 0.1f, 0.45f, 0.0f, 30.0f});
     FitDuration(fx);
   });
 }
@@ -143,15 +145,21 @@ void EffectBurst::Start() {
 }
 
 void EffectBurst::Play() {
-  ++plays_;
   engine::Engine& eng = engine::E();
+  // Handed out again by the pool, the last play has ended with all its tweens; only an early
+  // replay has tweens to stop (looking for them costs a pass over every tween running). The
+  // margin covers a replay in the very frame the last play ends, before its tweens finish.
+  const bool stillPlaying = plays_ > 0 && eng.clock.time() < playEnd_ + 0.05f;
+  ++plays_;
+  playEnd_ = eng.clock.time();
+  for (const EffectPart& p : parts) playEnd_ = std::max(playEnd_, eng.clock.time() + p.delay + p.duration);
   const float turn = jitter > 0 ? eng.cosmetic.Range(-jitter, jitter) * kPi / 180.0f : 0.0f;
   const float c = std::cos(turn), s = std::sin(turn);
   for (EffectPart& p : parts) {
     Object* o = p.object.get();
     if (!o) continue;
-    // A replay starts over: the last play's tweens stop and the part goes back to the centre.
-    eng.tweens.Kill(o);
+    // A replay starts over: the part goes back to the centre.
+    if (stillPlaying) eng.tweens.Kill(o);
     o->localPosition = {};
     o->localEulerAngles = {};
     o->localScale = p.fromScale;
@@ -242,8 +250,8 @@ void RegisterEffectTemplates(engine::Resources& res) {
   res.Register(Configuration::RainbowExplosion(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     const std::string path = Configuration::RainbowExplosion();
-    AddCentre(res, o, fx, path, layers::kEffect + 1, 3.0f, 0.0f, 0.45f, Ease::InQuad);
-    AddRays(res, o, fx, path, layers::kEffect, {6, 0.9f, 1.8f, 0.0f, 0.55f, 120.0f, 15.0f},
+    AddCentre(res, o, fx, path, layers::kEffect + 1, 3.0f, 0.0f, 0.55f, Ease::OutQuad);
+    AddRays(res, o, fx, path, layers::kEffect, {6, 0.9f, 1.8f, 0.0f, 0.55f, 0.0f, 15.0f},
             {{1.0f, 0.45f, 0.5f, 1}, {1.0f, 0.75f, 0.3f, 1}, {1.0f, 0.95f, 0.4f, 1},
              {0.45f, 0.95f, 0.5f, 1}, {0.4f, 0.7f, 1.0f, 1}, {0.8f, 0.5f, 1.0f, 1}});
     FitDuration(fx);
@@ -252,7 +260,7 @@ void RegisterEffectTemplates(engine::Resources& res) {
   res.Register(Configuration::BreakableExplosion(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     AddRays(res, o, fx, Configuration::BreakableExplosion(), layers::kEffect,
-            {7, 0.7f, 1.2f, 0.2f, 0.45f, 90.0f, 20.0f});
+            {7, 0.7f, 1.2f, 0.2f, 0.45f, 0.0f, 20.0f});
     FitDuration(fx);
   });
 

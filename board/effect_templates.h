@@ -37,6 +37,7 @@ class EffectBurst : public engine::ParticleEffect {
 
  private:
   int plays_ = 0;
+  float playEnd_ = 0;  // game time at which the last play's slowest part ends
 };
 
 // A breaker's line sweep: the band grows from the piece along its line, then thins away. Its

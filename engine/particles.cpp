@@ -8,10 +8,20 @@ namespace engine {
 
 namespace {
 
+// Remembered per thread (one running game per thread): a cascade spawns hundreds of effects,
+// and finding the root by name walks the whole scene each time. The handle goes false with the
+// scene that owns the root, and with the engine.
+thread_local Ref<Object> cachedRoot;
+thread_local const Engine* cachedEngine = nullptr;
+
 Object* PoolRoot() {
   Engine& eng = Engine::current();
-  if (Object* root = eng.Find("EffectPool")) return root;
-  return eng.CreateObject("EffectPool");
+  if (Object* root = cachedRoot.get(); root && cachedEngine == &eng && !root->destroyed()) return root;
+  Object* root = eng.Find("EffectPool");
+  if (!root || root->destroyed()) root = eng.CreateObject("EffectPool");
+  cachedRoot = root;
+  cachedEngine = &eng;
+  return root;
 }
 
 Routine ReturnAfter(Ref<Object> instance, float seconds) {

@@ -134,6 +134,41 @@ TEST_F(EffectTemplates, PooledEffectsPlayAboutHalfASecondAndReplayFromTheStart) 
   EXPECT_EQ(eng.tweens.Count(), 0u);
 }
 
+TEST_F(EffectTemplates, AReplayBeforeThePlayEndsStartsOverWithoutDoublingTweens) {
+  Object* fx = EffectPool::Spawn(Configuration::BreakerExplosion4(), {});
+  auto* burst = fx->GetComponent<EffectBurst>();
+  const size_t tweensOfOnePlay = eng.tweens.Count();
+  RunFor(0.2f);
+  burst->Play();
+  for (const EffectPart& p : burst->parts) {
+    EXPECT_NEAR(p.object->localPosition.x, 0, 1e-4);
+    EXPECT_NEAR(p.object->localScale.x, p.fromScale.x, 1e-4);
+  }
+  eng.Step();  // stopped tweens are dropped on the next advance
+  EXPECT_EQ(eng.tweens.Count(), tweensOfOnePlay);
+  RunFor(burst->duration + 0.05f);
+  for (const EffectPart& p : burst->parts) EXPECT_NEAR(p.object->localScale.x, p.toScale.x, 1e-3);
+}
+
+engine::Routine SpawnAfter(float seconds, std::string path, Object** out) {
+  co_await engine::Wait(seconds);
+  *out = EffectPool::Spawn(path, {});
+}
+
+TEST_F(EffectTemplates, AnInstanceHandedOutInTheFrameItsPlayEndsStillStartsFromTheCentre) {
+  const std::string path = Configuration::RedCookieExplosion();
+  Object* fx = EffectPool::Spawn(path, {});
+  auto* burst = fx->GetComponent<EffectBurst>();
+  Object* again = nullptr;
+  // Due in the same frame as the pool's return, and run after it.
+  eng.StartRoutine(SpawnAfter(burst->duration, path, &again));
+  RunFor(burst->duration + 1.0f / 60.0f);
+  ASSERT_EQ(again, fx) << "not reused in the frame it came back";
+  for (const EffectPart& p : burst->parts)
+    EXPECT_LT(std::hypot(p.object->localPosition.x, p.object->localPosition.y), 0.3f)
+        << "the last play's end overwrote the new start";
+}
+
 TEST_F(EffectTemplates, BurstPiecesFlyOutOfTheCellAndShrink) {
   Object* fx = EffectPool::Spawn(Configuration::OrangeCookieExplosion(), {});
   auto* burst = fx->GetComponent<EffectBurst>();
