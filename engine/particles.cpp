@@ -32,6 +32,7 @@ Routine ReturnAfter(Ref<Object> instance, float seconds) {
 }  // namespace
 
 Object* EffectPool::Spawn(const std::string& templatePath, Vector3 worldPosition) {
+  if (!enabled) return nullptr;
   Engine& eng = Engine::current();
   if (!eng.resources.Has(templatePath)) {
     Log("Effect not found: " + templatePath);

@@ -20,6 +20,9 @@ class ParticleEffect : public Component {
 
 class EffectPool {
  public:
+  // Off: Spawn hands out nothing. Effects never change the game, so a bot that plays
+  // thousands of levels without a screen turns them off.
+  static inline thread_local bool enabled = true;
   // An active instance of the effect template at the world position, or nullptr (and one log
   // line) when there is no such template. Instances live under the scene object "EffectPool"
   // and go with the scene.

@@ -155,38 +155,44 @@ void TweenManager::Apply(Tween& t, float loopProgress, int loopIndex) {
 void TweenManager::Advance(int64_t nowUnits) {
   nowUnits_ = nowUnits;
   std::vector<std::function<void()>> callbacks;
+  bool anyDead = false;
   // Index loop: call-backs run after the pass, but Begin may not add tweens, so this is safe.
   for (auto& t : tweens_) {
-    if (t.dead) continue;
+    if (t.dead) {
+      anyDead = true;
+      continue;
+    }
     if (!t.target) {
-      t.dead = true;
+      t.dead = anyDead = true;
       continue;
     }
     if (nowUnits < t.startUnits) continue;
     if (!t.started) {
       Begin(t);
-      if (t.spec.onStart) callbacks.push_back(t.spec.onStart);
+      if (t.spec.onStart) callbacks.push_back(std::move(t.spec.onStart));  // runs once
     }
     int64_t loopUnits = SecondsToUnits(t.spec.duration);
     int64_t elapsed = nowUnits - t.startUnits;
     if (loopUnits <= 0) {
       Apply(t, 1.0f, std::max(0, t.spec.loops - 1));
-      t.dead = true;
-      if (t.spec.onComplete) callbacks.push_back(t.spec.onComplete);
+      t.dead = anyDead = true;
+      if (t.spec.onComplete) callbacks.push_back(std::move(t.spec.onComplete));
       continue;
     }
     int64_t loopIndex = elapsed / loopUnits;
     if (t.spec.loops > 0 && loopIndex >= t.spec.loops) {
       Apply(t, 1.0f, t.spec.loops - 1);
-      t.dead = true;
-      if (t.spec.onComplete) callbacks.push_back(t.spec.onComplete);
+      t.dead = anyDead = true;
+      if (t.spec.onComplete) callbacks.push_back(std::move(t.spec.onComplete));
       continue;
     }
     float p = static_cast<float>(elapsed % loopUnits) / static_cast<float>(loopUnits);
     Apply(t, p, static_cast<int>(loopIndex));
   }
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
-                tweens_.end());
+  if (anyDead)
+    tweens_.erase(
+        std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
+        tweens_.end());
   for (auto& cb : callbacks) cb();
 }
 

@@ -14,6 +14,7 @@
 #include "board/node.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/particles.h"
 #include "engine/random.h"
 
 namespace {
@@ -57,6 +58,12 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error) {
     if (error) *error = *err;
     return play;
   }
+  // Effects are for the eye only; the bot has none.
+  struct EffectsOff {
+    bool was = engine::EffectPool::enabled;
+    EffectsOff() { engine::EffectPool::enabled = false; }
+    ~EffectsOff() { engine::EffectPool::enabled = was; }
+  } effectsOff;
   SimDriver driver(eng, /*recordEvents=*/false);
   // Moves left when the goals are met, before the win turns them into specials.
   int movesAtGoals = -1;
