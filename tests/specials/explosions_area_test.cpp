@@ -207,4 +207,71 @@ TEST(ExplosionRainbowCaught, TwoRainbowsStartTwoSweepsThatTakeEachPieceOnce) {
   EXPECT_TRUE(t.grid->lockSwap) << "the board refuses taps after the sweeps";
 }
 
+// A locked rainbow in the row loses its lock and stays: it has not gone, so it takes no
+// colour with it.
+TEST(ExplosionRainbowCaught, ALockedRainbowStartsNoSweep) {
+  fixture::LevelSpec level = turnfix::Level({"r*GOG", "OGRGO", "GRGOR"}, {{0, 1}});
+  level.properties["items"] = "0,0,0,0,1,0";
+  turnfix::Turn t(level);
+  engine::Ref<Item> rainbow = t.ItemAt(0, 1);
+  engine::Ref<Item> red = t.ItemAt(1, 2);
+  ASSERT_TRUE(t.TapAndSettle(0, 0));
+  EXPECT_TRUE(rainbow);
+  EXPECT_TRUE(red);
+  EXPECT_FALSE(t.At(0, 1)->cage);
+}
+
+// The order of an area is the order its pieces are set off in.
+struct QueryCase {
+  const char* name;
+  std::vector<std::pair<int, int>> (*query)(const turnfix::Turn&);
+  std::vector<std::pair<int, int>> cells;  // (row, column) of each entry
+};
+
+std::vector<std::pair<int, int>> Cells(const std::vector<Item*>& items) {
+  std::vector<std::pair<int, int>> cells;
+  for (Item* piece : items)
+    cells.emplace_back(piece ? piece->node->i : -1, piece ? piece->node->j : -1);
+  return cells;
+}
+
+const QueryCase kQueries[] = {
+    {"AroundRowsThenColumns",
+     [](const turnfix::Turn& t) { return Cells(t.grid->ItemAround(t.At(1, 1))); },
+     {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}},
+    {"AroundAnEdgeLeavesOutCellsOffTheBoard",
+     [](const turnfix::Turn& t) { return Cells(t.grid->ItemAround(t.At(0, 3))); },
+     {{0, 2}, {0, 3}, {1, 2}, {1, 3}}},
+    {"CrossTopToBottomLeftBeforeRight",
+     [](const turnfix::Turn& t) { return Cells(t.grid->XCrossItems(t.At(1, 1))); },
+     {{0, 0}, {0, 2}, {1, 1}, {2, 0}, {2, 2}, {3, 3}}},
+    {"ColumnTopToBottom", [](const turnfix::Turn& t) { return Cells(t.grid->ColumnItems(2)); },
+     {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+    {"RowLeftToRight", [](const turnfix::Turn& t) { return Cells(t.grid->RowItems(3)); },
+     {{3, 0}, {3, 1}, {3, 2}, {3, 3}}},
+    {"ColumnOffTheBoardIsEmpty", [](const turnfix::Turn& t) { return Cells(t.grid->ColumnItems(4)); },
+     {}},
+    {"RowOffTheBoardIsEmpty", [](const turnfix::Turn& t) { return Cells(t.grid->RowItems(-1)); },
+     {}},
+};
+
+class ExplosionAreaQuery : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(ExplosionAreaQuery, ListsItsCellsInOrder) {
+  turnfix::Turn t(turnfix::Level(Checkerboard(4, 4)));
+  EXPECT_EQ(GetParam().query(t), GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Explosion, ExplosionAreaQuery, ::testing::ValuesIn(kQueries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExplosionAreaQuery, EmptyCellsGiveEmptyEntriesExceptOnTheDiagonals) {
+  turnfix::Turn t(turnfix::Level({"G.O", "OGO", "G.O"}));
+  EXPECT_EQ(Cells(t.grid->ColumnItems(1)),
+            (std::vector<std::pair<int, int>>{{-1, -1}, {1, 1}, {-1, -1}}));
+  EXPECT_EQ(t.grid->ItemAround(t.At(1, 1)).size(), 9u);
+  EXPECT_EQ(Cells(t.grid->XCrossItems(t.At(0, 1))),
+            (std::vector<std::pair<int, int>>{{1, 0}, {1, 2}}));
+}
+
 }  // namespace
