@@ -1,10 +1,14 @@
 // coral-rush: the game in a window, played with mouse or touch.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
+#include "app/common/scripted_taps.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sdl/platform.h"
@@ -16,14 +20,16 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: coral-rush [--level N | --level-file PATH] [--data-dir DIR] [--config FILE]\n"
-               "                  [--seed N] [--assets DIR] [--screenshot FILE --frames N] [--stats]\n");
+               "                  [--seed N] [--assets DIR] [--screenshot FILE --frames N] [--stats]\n"
+               "                  [--tap ROW,COL]...\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    ParsedArgs args = ParseArgs(argc, argv, 1, {"--screenshot", "--frames"}, {"--stats"});
+    ParsedArgs args =
+        ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap"}, {"--stats"});
     if (!args.error.empty() || !args.positional.empty()) {
       std::fprintf(stderr, "coral-rush: %s\n",
                    args.error.empty() ? ("unexpected argument " + args.positional[0]).c_str()
@@ -32,7 +38,18 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine::sdl::RunOptions run;
+    std::vector<std::pair<int, int>> taps;
     for (auto& [flag, value] : args.extra) {
+      if (flag == "--tap") {
+        size_t comma = value.find(',');
+        auto r = comma == std::string::npos ? std::nullopt : ParseInteger(value.substr(0, comma), 0, 1000);
+        auto c = comma == std::string::npos ? std::nullopt : ParseInteger(value.substr(comma + 1), 0, 1000);
+        if (!r || !c) {
+          std::fprintf(stderr, "coral-rush: --tap needs ROW,COL, got '%s'\n", value.c_str());
+          return 2;
+        }
+        taps.emplace_back(static_cast<int>(*r), static_cast<int>(*c));
+      }
       if (flag == "--screenshot") run.screenshot = value;
       if (flag == "--stats") run.stats = true;
       if (flag == "--frames") {
@@ -65,6 +82,11 @@ int main(int argc, char** argv) {
       }
       if (SFXManager::instance)
         for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+      if (!taps.empty()) {
+        engine::Object* script = eng.CreateObject("ScriptedTaps");
+        script->dontDestroyOnLoad = true;
+        script->AddComponent<ScriptedTaps>()->taps = taps;
+      }
       code = platform->Run(eng, run);
     }
     engine::SetAudioBackend(nullptr);

@@ -32,8 +32,9 @@ void RegisterBoardTemplates(engine::Resources& res) {
 
   for (const std::string& path : {Configuration::LightTilePrefab(), Configuration::DarkTilePrefab(),
                                   Configuration::NoneTilePrefab()}) {
-    res.Register(path, [&res, path](engine::Object& o) {
-      AddSprite(res, o, path, layers::kTile);
+    const bool opaque = path != Configuration::NoneTilePrefab();  // floors fill their cell
+    res.Register(path, [&res, path, opaque](engine::Object& o) {
+      AddSprite(res, o, path, layers::kTile)->opaque = opaque;
       o.AddComponent<Tile>();
     });
   }

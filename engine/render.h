@@ -21,6 +21,9 @@ class SpriteRenderer : public Component {
   // Drawn only inside the area the scene's sprite masks cover (pieces above the board stay
   // hidden until they fall into it).
   bool maskedBySprites = false;
+  // The picture covers its whole rectangle with no transparency (floors, backgrounds): it is
+  // copied without blending, which the software renderer does far faster.
+  bool opaque = false;
 };
 
 // Marks an area (its size, centred on the object) where masked sprites may show.

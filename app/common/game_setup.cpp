@@ -99,6 +99,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
     sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";
     sprite->size = eng.resources.PictureSize(sprite->picture, {10.8f, 19.2f, 0});
     sprite->sortingLayer = layers::kBackground;
+    sprite->opaque = true;
   });
 
   if (!options.levelFile.empty()) {

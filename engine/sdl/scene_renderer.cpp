@@ -161,6 +161,9 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                                        std::min(w, maxTextureSide_), std::min(h, maxTextureSide_));
   if (!texture) return;
   Tint(texture, sprite.color);
+  SDL_SetTextureBlendMode(texture, sprite.opaque && Channel(sprite.color.a) == 255
+                                       ? SDL_BLENDMODE_NONE
+                                       : SDL_BLENDMODE_BLEND);
   // Whole-pixel corners keep texels on pixels, so a picture at rest is as crisp as rasterised.
   SDL_FRect dst{std::round(centre.x - w * 0.5f), std::round(centre.y - h * 0.5f),
                 static_cast<float>(w), static_cast<float>(h)};
@@ -168,8 +171,12 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   const double angle = -static_cast<double>(o.worldRotationZ());
   const bool clip = sprite.maskedBySprites && haveMask_;
   if (clip) SDL_RenderSetClipRect(renderer_, &maskRect_);
-  if (SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, FlipFor(sx, sy)) == 0)
-    ++drawn_;
+  const SDL_RendererFlip flip = FlipFor(sx, sy);
+  // The plain copy is much cheaper than the rotating one on the software renderer.
+  const int result = (angle == 0 && flip == SDL_FLIP_NONE)
+                         ? SDL_RenderCopyF(renderer_, texture, nullptr, &dst)
+                         : SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip);
+  if (result == 0) ++drawn_;
   if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
