@@ -198,6 +198,18 @@ std::string Configuration::ItemTemplate(ITEM_TYPE type) {
   return {};
 }
 
+std::string Configuration::CookieExplosionOf(int color) {
+  switch (color) {
+    case 1: return BlueBoxExplosion();
+    case 2: return GreenBoxExplosion();
+    case 3: return OrangeCookieExplosion();
+    case 4: return PurpleCookieExplosion();
+    case 5: return RedCookieExplosion();
+    case 6: return YellowCookieExplosion();
+    default: return {};
+  }
+}
+
 std::string Configuration::WaffleTemplate(int layers) {
   switch (layers) {
     case 1:

@@ -103,6 +103,8 @@ class Configuration : public engine::Component, public ConfigurationValues {
   static std::string ItemTemplate(ITEM_TYPE type);
   // Template path of a breakable floor layer with 1 to 3 layers; empty otherwise.
   static std::string WaffleTemplate(int layers);
+  // The burst of a plain piece of colour 1..6; empty for any other colour.
+  static std::string CookieExplosionOf(int color);
 
   // ---- resource catalogue ----
   static std::string NodePrefab() { return "Prefabs/Play/Node"; }

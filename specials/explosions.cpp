@@ -25,17 +25,6 @@ int ColourFamily(ITEM_TYPE type) {
   return cookie == ITEM_TYPE::NONE ? 0 : (static_cast<int>(cookie) + 1) / 4;
 }
 
-std::string CookieEffect(int colour) {
-  switch (colour) {
-    case 1: return Configuration::BlueBoxExplosion();
-    case 2: return Configuration::GreenBoxExplosion();
-    case 3: return Configuration::OrangeCookieExplosion();
-    case 4: return Configuration::PurpleCookieExplosion();
-    case 5: return Configuration::RedCookieExplosion();
-    case 6: return Configuration::YellowCookieExplosion();
-    default: return {};
-  }
-}
 
 std::string BombEffect(int colour) {
   switch (colour) {
@@ -133,7 +122,7 @@ engine::Vector3 EffectPoint(const Item& piece) { return piece.gameObject()->posi
 
 void Item::CookieExplosion() {
   PlaySound(&SFXManager::CookieCrushAudio);
-  SpawnEffect(CookieEffect(ColourFamily(type)), EffectPoint(*this));
+  SpawnEffect(Configuration::CookieExplosionOf(ColourFamily(type)), EffectPoint(*this));
 }
 
 void Item::BombBreakerExplosion() {

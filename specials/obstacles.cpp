@@ -17,18 +17,6 @@
 
 namespace {
 
-// The burst of a plain piece of colour 1..6; empty for any other colour.
-std::string CookieEffect(int color) {
-  switch (color) {
-    case 1: return Configuration::BlueBoxExplosion();
-    case 2: return Configuration::GreenBoxExplosion();
-    case 3: return Configuration::OrangeCookieExplosion();
-    case 4: return Configuration::PurpleCookieExplosion();
-    case 5: return Configuration::RedCookieExplosion();
-    case 6: return Configuration::YellowCookieExplosion();
-    default: return {};
-  }
-}
 
 // Plain pieces are every fourth kind from BlueBox (3) on, blue first.
 int CookieColor(ITEM_TYPE cookie) {
@@ -93,7 +81,7 @@ void HitAll(const std::vector<engine::Ref<Item>>& pieces) {
 
 void Item::GingerbreadExplosion() {
   if (Sfx()) Sfx()->GingerbreadExplodeAudio();
-  SpawnAt(CookieEffect(color), gameObject());
+  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
 }
 
 void Item::MarshmallowExplosion() {
@@ -108,7 +96,7 @@ void Item::ChocolateExplosion() {
 
 void Item::RockCandyExplosion() {
   if (Sfx()) Sfx()->RockCandyExplodeAudio();
-  SpawnAt(CookieEffect(color), gameObject());
+  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
 }
 
 void Item::CollectibleExplosion() {
@@ -143,7 +131,7 @@ void Node::WaffleExplode() {
 
 void Node::CageExplode() {
   if (!cage) return;
-  if (item) SpawnAt(CookieEffect(CookieColor(Item::GetCookie(item->type))), item->gameObject());
+  if (item) SpawnAt(Configuration::CookieExplosionOf(CookieColor(Item::GetCookie(item->type))), item->gameObject());
   if (grid) grid->CollectCage(cage.get());
   if (Sfx()) Sfx()->CageExplodeAudio();
   engine::E().Destroy(cage->gameObject());
@@ -242,7 +230,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
     if (Item* up = board->GetUpperItem(node); up && up->IsGingerbread()) return;
 
   if (Sfx()) Sfx()->GingerbreadAudio();
-  if (IsCookie()) SpawnAt(CookieEffect(color), gameObject());
+  if (IsCookie()) SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
 
   if (!ItemKind::IsGingerbread(check)) return;
   const int n = static_cast<int>(check) - static_cast<int>(ITEM_TYPE::ROCKET_1) + 1;
