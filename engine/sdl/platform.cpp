@@ -114,6 +114,13 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
     // times the frame time of SDL's own software renderer for our sprite-heavy frames.
     SDL_DestroyRenderer(p->renderer_);
     p->renderer_ = nullptr;
+    // And present the software frames straight to the window, not through that same GL: a
+    // new window, since the first one is now set up for GL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_DestroyWindow(p->window_);
+    p->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!p->window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
   }
   if (!p->renderer_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
