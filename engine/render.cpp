@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -10,6 +11,7 @@ namespace engine {
 
 namespace {
 thread_local Camera* g_main = nullptr;
+thread_local std::vector<BoxCollider2D*> g_colliders;  // in the order they were added
 }
 
 Camera* Camera::main() { return g_main; }
@@ -49,20 +51,41 @@ bool BoxCollider2D::Contains(const Vector3& world) const {
   return std::fabs(world.x - c.x) <= hw && std::fabs(world.y - c.y) <= hh;
 }
 
+void BoxCollider2D::Awake() {
+  listIndex_ = g_colliders.size();
+  g_colliders.push_back(this);
+}
+
+void BoxCollider2D::OnDestroy() {
+  if (listIndex_ < g_colliders.size() && g_colliders[listIndex_] == this) g_colliders[listIndex_] = nullptr;
+  listIndex_ = SIZE_MAX;
+  // Compact once the list is mostly holes.
+  size_t live = 0;
+  for (BoxCollider2D* c : g_colliders) live += c != nullptr;
+  if (live * 2 < g_colliders.size()) {
+    size_t out = 0;
+    for (BoxCollider2D* c : g_colliders)
+      if (c) {
+        c->listIndex_ = out;
+        g_colliders[out++] = c;
+      }
+    g_colliders.resize(out);
+  }
+}
+
 BoxCollider2D* OverlapPoint(const Vector3& world) {
   BoxCollider2D* best = nullptr;
   float bestDist = std::numeric_limits<float>::max();
-  Engine::current().ForEachActive([&](Object& o) {
-    if (o.destroyed()) return;
-    auto* col = o.GetComponent<BoxCollider2D>();
-    if (!col || !col->enabled || !col->Contains(world)) return;
+  for (BoxCollider2D* col : g_colliders) {
+    if (!col || !col->enabled) continue;
+    const Object& o = *col->gameObject();
+    if (o.destroyed() || !o.activeInHierarchy() || !col->Contains(world)) continue;
     float d = Vector3::Distance(o.position() + col->offset, world);
     if (d < bestDist) {
       bestDist = d;
       best = col;
     }
-  });
+  }
   return best;
 }
-
 }  // namespace engine

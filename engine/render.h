@@ -54,6 +54,13 @@ class BoxCollider2D : public Component {
   Vector3 size{0.96f, 0.96f, 0};
   Vector3 offset;
   bool Contains(const Vector3& world) const;
+  // Colliders keep a list of themselves, so a hit test looks at colliders only.
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  size_t listIndex_ = SIZE_MAX;
+  friend BoxCollider2D* OverlapPoint(const Vector3& world);
 };
 
 // The collider under a world point (the nearest centre when several overlap), or nullptr.

@@ -14,7 +14,7 @@ namespace {
 struct Search {
   int color;
   MatchMap& counted;
-  std::vector<bool> seen;  // by board order
+  std::vector<bool>& seen;  // by board order
 
   bool Seen(int order) const {
     return order >= 0 && static_cast<size_t>(order) < seen.size() &&
@@ -33,7 +33,10 @@ struct Search {
 };
 
 Search StartSearch(const Node& from, int color, MatchMap& counted) {
-  Search s{color, counted, std::vector<bool>(from.grid ? from.grid->nodes.size() : 0, false)};
+  // Searches never nest, so one buffer per thread serves them all without allocating.
+  static thread_local std::vector<bool> seenBuffer;
+  seenBuffer.assign(from.grid ? from.grid->nodes.size() : 0, false);
+  Search s{color, counted, seenBuffer};
   for (auto& [order, piece] : counted)
     if (order >= 0) {
       if (static_cast<size_t>(order) >= s.seen.size())
@@ -78,7 +81,8 @@ std::optional<std::vector<Item*>> Node::FindMatches(FIND_DIRECTION direction, in
   if (!item || !item->Matchable()) return std::nullopt;
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
 
-  MatchMap countedNodes;
+  static thread_local MatchMap countedNodes;  // reused: searches never nest
+  countedNodes.clear();
   Search search = StartSearch(*this, item->color, countedNodes);
   if (direction != FIND_DIRECTION::COLUMN) {
     Extend(this, search, FIND_DIRECTION::ROW);
