@@ -201,7 +201,14 @@ void Engine::Resume(RoutineRecord* record) {
 
 void Engine::RunRoutines(detail::WaitKind kind) {
   // Collect first: routines resumed now may start or suspend others, which wait for later.
+  // Nested calls happen (a routine resumed here may end a frame's work that runs routines),
+  // so each call takes its own buffer from a small free list instead of allocating.
   std::vector<uint64_t> due;
+  if (!dueBuffers_.empty()) {
+    due = std::move(dueBuffers_.back());
+    dueBuffers_.pop_back();
+    due.clear();
+  }
   for (auto& [id, rec] : records_) {
     if (!rec->waiting || rec->kind != kind) continue;
     bool ready = false;
@@ -243,6 +250,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
     if (kind == detail::WaitKind::Until && !rec->until()) continue;
     Resume(rec);
   }
+  dueBuffers_.push_back(std::move(due));
 }
 
 void Engine::SweepDeadRoutines() {
