@@ -129,21 +129,32 @@ engine::Routine itemGrid::DestroyMatches() {
   lockSwap = false;
 }
 
+namespace {
+
+// Which neighbour of p the walk over the group meets first: its right neighbour, the one
+// below it, or neither. Both markings decide by this.
+enum class FirstNeighbour { Right, Below, None };
+
+FirstNeighbour FirstNeighbourInGroup(const std::vector<Item*>& combine, const Item& p) {
+  Node* right = p.node->RightNeighbor();
+  Node* bottom = p.node->BottomNeighbor();
+  for (Item* member : combine) {
+    if (right && member->node == right) return FirstNeighbour::Right;
+    if (bottom && member->node == bottom) return FirstNeighbour::Below;
+  }
+  return FirstNeighbour::None;
+}
+
+}  // namespace
+
 void itemGrid::SetColRowBreakerCombine(const std::vector<Item*>& combine) {
   if (AnyMarked(combine)) return;
   Item* p = FirstInBoardOrder(combine);
   if (!p) return;
-  Node* right = p->node->RightNeighbor();
-  Node* bottom = p->node->BottomNeighbor();
-  for (Item* member : combine) {
-    if (right && member->node == right) {
-      p->next = Item::GetColumnBreaker(p->type);
-      return;
-    }
-    if (bottom && member->node == bottom) {
-      p->next = Item::GetRowBreaker(p->type);
-      return;
-    }
+  switch (FirstNeighbourInGroup(combine, *p)) {
+    case FirstNeighbour::Right: p->next = Item::GetColumnBreaker(p->type); break;
+    case FirstNeighbour::Below: p->next = Item::GetRowBreaker(p->type); break;
+    case FirstNeighbour::None: break;
   }
 }
 
@@ -151,18 +162,13 @@ void itemGrid::SetRainbowCombine(const std::vector<Item*>& combine) {
   if (AnyMarked(combine)) return;
   Item* p = FirstInBoardOrder(combine);
   if (!p) return;
-  Node* right = p->node->RightNeighbor();
-  Node* bottom = p->node->BottomNeighbor();
-  for (Item* member : combine) {
-    if (right && member->node == right) {
+  switch (FirstNeighbourInGroup(combine, *p)) {
+    case FirstNeighbour::Right:
       // With the right neighbour in the group, the search order puts the rainbow on the
       // third member rather than on p.
       if (combine.size() > 2) combine[2]->next = ITEM_TYPE::ITEM_COLORCONE;
-      return;
-    }
-    if (bottom && member->node == bottom) {
-      p->next = ITEM_TYPE::ITEM_COLORCONE;
-      return;
-    }
+      break;
+    case FirstNeighbour::Below: p->next = ITEM_TYPE::ITEM_COLORCONE; break;
+    case FirstNeighbour::None: break;
   }
 }
