@@ -28,14 +28,14 @@ constexpr int kPopupEffectLayer = 31;
 std::string PictureOf(const std::string& path) { return "art/" + path + ".svg"; }
 
 Object* AddSpriteChild(engine::Resources& res, Object& root, const std::string& picture, int layer,
-                       int order, engine::Color tint = {}) {
+                       int order) {
   Object* child = engine::E().CreateObject("Particle", &root);
   auto* sprite = child->AddComponent<engine::SpriteRenderer>();
   sprite->picture = PictureOf(picture);
   sprite->size = res.PictureSize(sprite->picture);
   sprite->sortingLayer = layer;
   sprite->sortingOrder = order;
-  sprite->color = tint;
+  sprite->sizeLadder = true;
   return child;
 }
 
@@ -56,15 +56,16 @@ struct Ray {
   float phase = 0;  // degrees of the first piece
 };
 
-// Pieces of art flying out evenly around the centre, shrinking as they go.
-void AddRays(engine::Resources& res, Object& root, EffectBurst& fx, const std::string& picture,
-             int layer, const Ray& ray, std::initializer_list<engine::Color> tints = {}) {
+// Pieces of art flying out evenly around the centre, shrinking as they go; the pictures are
+// taken in turn. Hues come drawn into the pictures: a tinted sprite costs the software
+// renderer several times an untinted one.
+void AddRays(engine::Resources& res, Object& root, EffectBurst& fx,
+             std::initializer_list<std::string> pictures, int layer, const Ray& ray) {
   for (int k = 0; k < ray.count; ++k) {
     const float a = (ray.phase + 360.0f * static_cast<float>(k) / static_cast<float>(ray.count)) * kPi / 180.0f;
-    engine::Color tint;
-    if (tints.size() > 0) tint = *(tints.begin() + (k % static_cast<int>(tints.size())));
+    const std::string& picture = *(pictures.begin() + (k % static_cast<int>(pictures.size())));
     EffectPart part;
-    part.object = AddSpriteChild(res, root, picture, layer, 1, tint);
+    part.object = AddSpriteChild(res, root, picture, layer, 1);
     // Every other piece flies a little shorter, so the burst is not a perfect ring.
     const float reach = ray.radius * (k % 2 == 0 ? 1.0f : 0.75f);
     part.to = {std::cos(a) * reach, std::sin(a) * reach, 0};
@@ -92,7 +93,7 @@ void RegisterCookieBurst(engine::Resources& res, const std::string& path) {
   res.Register(path, [&res, path](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     AddCentre(res, o, fx, path, layers::kEffect, 1.8f, 0.0f, 0.45f, Ease::OutQuad);
-    AddRays(res, o, fx, path, layers::kEffect, {6, 0.8f, 1.1f, 0.15f, 0.45f, 0.0f, 10.0f});
+    AddRays(res, o, fx, {path}, layers::kEffect, {6, 0.8f, 1.1f, 0.15f, 0.45f, 0.0f, 10.0f});
     FitDuration(fx);
   });
 }
@@ -102,7 +103,7 @@ void RegisterBombBlast(engine::Resources& res, const std::string& path, const st
     EffectBurst& fx = *AddBurst(o);
     // The ring opens over the 3 x 3 square the bomb clears.
     AddCentre(res, o, fx, path, layers::kEffect + 1, 0.4f, 3.4f, 0.55f, Ease::OutQuad);
-    AddRays(res, o, fx, shard, layers::kEffect, {8, 1.7f, 1.5f, 0.1f, 0.55f, 0.0f, 22.5f});
+    AddRays(res, o, fx, {shard}, layers::kEffect, {8, 1.7f, 1.5f, 0.1f, 0.55f, 0.0f, 22.5f});
     FitDuration(fx);
   });
 }
@@ -111,7 +112,7 @@ void RegisterStripedFlash(engine::Resources& res, const std::string& path, const
   res.Register(path, [&res, path, shard](Object& o) {
     EffectBurst& fx = *AddBurst(o);
     AddCentre(res, o, fx, path, layers::kEffect + 1, 1.6f, 0.0f, 0.45f, Ease::OutQuad);
-    AddRays(res, o, fx, shard, layers::kEffect, {6, 1.0f, 1.2f, 0.1f, 0.45f, 0.0f, 30.0f});
+    AddRays(res, o, fx, {shard}, layers::kEffect, {6, 1.0f, 1.2f, 0.1f, 0.45f, 0.0f, 30.0f});
     FitDuration(fx);
   });
 }
@@ -251,22 +252,23 @@ void RegisterEffectTemplates(engine::Resources& res) {
     EffectBurst& fx = *AddBurst(o);
     const std::string path = Configuration::RainbowExplosion();
     AddCentre(res, o, fx, path, layers::kEffect + 1, 3.0f, 0.0f, 0.55f, Ease::OutQuad);
-    AddRays(res, o, fx, path, layers::kEffect, {6, 0.9f, 1.8f, 0.0f, 0.55f, 0.0f, 15.0f},
-            {{1.0f, 0.45f, 0.5f, 1}, {1.0f, 0.75f, 0.3f, 1}, {1.0f, 0.95f, 0.4f, 1},
-             {0.45f, 0.95f, 0.5f, 1}, {0.4f, 0.7f, 1.0f, 1}, {0.8f, 0.5f, 1.0f, 1}});
+    AddRays(res, o, fx,
+            {"Effects/Sparkle Pink", "Effects/Sparkle Amber", "Effects/Sparkle Lemon",
+             "Effects/Sparkle Mint", "Effects/Sparkle Sky", "Effects/Sparkle Lilac"},
+            layers::kEffect, {6, 0.9f, 1.8f, 0.0f, 0.55f, 0.0f, 15.0f});
     FitDuration(fx);
   });
 
   res.Register(Configuration::BreakableExplosion(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
-    AddRays(res, o, fx, Configuration::BreakableExplosion(), layers::kEffect,
+    AddRays(res, o, fx, {Configuration::BreakableExplosion()}, layers::kEffect,
             {7, 0.7f, 1.2f, 0.2f, 0.45f, 0.0f, 20.0f});
     FitDuration(fx);
   });
 
   res.Register(Configuration::MineExplosion(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
-    AddRays(res, o, fx, Configuration::MineExplosion(), layers::kEffect,
+    AddRays(res, o, fx, {Configuration::MineExplosion()}, layers::kEffect,
             {7, 0.85f, 1.2f, 0.2f, 0.5f, 320.0f});
     FitDuration(fx);
   });
@@ -280,7 +282,7 @@ void RegisterEffectTemplates(engine::Resources& res) {
 
   res.Register(Configuration::StarExplode(), [&res](Object& o) {
     EffectBurst& fx = *AddBurst(o);
-    AddRays(res, o, fx, Configuration::StarExplode(), kPopupEffectLayer,
+    AddRays(res, o, fx, {Configuration::StarExplode()}, kPopupEffectLayer,
             {10, 1.0f, 1.4f, 0.0f, 0.6f, 180.0f});
     FitDuration(fx);
   });

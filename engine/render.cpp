@@ -14,6 +14,15 @@ thread_local Camera* g_main = nullptr;
 thread_local std::vector<BoxCollider2D*> g_colliders;  // in the order they were added
 }
 
+int LadderPixels(float pixels) {
+  constexpr float kExactBelow = 16.0f, kStep = 1.06f;
+  if (!(pixels > 1.0f)) return 1;
+  if (!std::isfinite(pixels)) return std::numeric_limits<int>::max();
+  if (pixels <= kExactBelow) return static_cast<int>(std::ceil(pixels - 1e-3f));
+  const float rung = std::round(std::log(pixels / kExactBelow) / std::log(kStep));
+  return static_cast<int>(std::lround(kExactBelow * std::pow(kStep, rung)));
+}
+
 Camera* Camera::main() { return g_main; }
 void Camera::Awake() {
   if (!g_main) g_main = this;

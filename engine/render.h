@@ -24,7 +24,15 @@ class SpriteRenderer : public Component {
   // The picture covers its whole rectangle with no transparency (floors, backgrounds): it is
   // copied without blending, which the software renderer does far faster.
   bool opaque = false;
+  // For sprites that grow and shrink every frame (particles, a piece's pop as it goes): while
+  // the object is scaled away from 1, drawn at the nearest size of a ladder about 6% apart
+  // rather than at the exact size, so an animation rasterises a few dozen sizes of its picture
+  // once instead of a new one on nearly every frame. At scale 1 it is drawn exactly.
+  bool sizeLadder = false;
 };
+
+// The pixel size a ladder sprite is drawn at for an exact size of pixels (at least 1).
+int LadderPixels(float pixels);
 
 // Marks an area (its size, centred on the object) where masked sprites may show.
 class SpriteMask : public Component {

@@ -99,15 +99,32 @@ def stripe(colour, width):
     return d
 
 
-def sparkle(inner, outer, size=40):
-    """A four-pointed sparkle, drawn light so a tint gives it any hue."""
+def times(colour, hue):
+    """colour multiplied channel by channel by hue (r, g, b in 0..1)."""
+    if hue is None:
+        return colour
+    v = [int(colour[k:k + 2], 16) for k in (1, 3, 5)]
+    return "#%02x%02x%02x" % tuple(int(round(c * h)) for c, h in zip(v, hue))
+
+
+def sparkle(inner, outer, size=40, hue=None):
+    """A four-pointed sparkle. With hue, every colour is multiplied by it: the same sparkle in
+    that hue, drawn in its colours rather than tinted at draw time, which costs the software
+    renderer several times a plain blend."""
     d = Doc(size, size)
     c = size / 2.0
-    glow = d.rad([(0, "#ffffff", 0.9), (0.4, inner, 0.5), (1, outer, 0.0)], c, c, c)
+    white = times("#ffffff", hue)
+    inner, outer = times(inner, hue), times(outer, hue)
+    glow = d.rad([(0, white, 0.9), (0.4, inner, 0.5), (1, outer, 0.0)], c, c, c)
     d.add(circle(c, c, c, glow))
-    d.add(poly(star_points(c, c, c * 0.95, c * 0.16, 4), "#ffffff"))
+    d.add(poly(star_points(c, c, c * 0.95, c * 0.16, 4), white))
     d.add(poly(star_points(c, c, c * 0.5, c * 0.12, 4, rot=-45.0), inner, opacity="0.9"))
     return d
+
+
+# The hues of the rainbow's sparkles, in the order they go round its glow.
+SPARKLE_HUES = (("Pink", (1.0, 0.45, 0.5)), ("Amber", (1.0, 0.75, 0.3)), ("Lemon", (1.0, 0.95, 0.4)),
+                ("Mint", (0.45, 0.95, 0.5)), ("Sky", (0.4, 0.7, 1.0)), ("Lilac", (0.8, 0.5, 1.0)))
 
 
 def puff():
@@ -161,6 +178,8 @@ def main():
         write("Stripes/StripeAnim%d" % k, stripe(colour, 44))
         write("Stripes/BigStripeAnim%d" % k, stripe(colour, 150))
     write("Effects/GlowStars", sparkle("#fff2a0", "#ffffff"))
+    for name, hue in SPARKLE_HUES:
+        write("Effects/Sparkle %s" % name, sparkle("#fff2a0", "#ffffff", hue=hue))
     write("Effects/breakable Explosion", puff())
     write("Effects/toymine Explosion", chunk())
     write("Effects/Booster Active", ring([(0, "#fff6c0", 0.0), (0.7, "#ffe27a", 0.15),

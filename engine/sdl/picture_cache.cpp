@@ -32,6 +32,7 @@ void PictureCache::Clear() {
 void PictureCache::BeginFrame() {
   ++frame_;
   budgetLeft_ = limits_.rasterPixelsPerFrame;
+  nearLeft_ = limits_.nearRasterisationsPerFrame;
   if (textureCount_ > limits_.maxTextures || textureBytes_ > limits_.maxBytes) Evict();
 }
 
@@ -109,15 +110,45 @@ SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int 
   return texture;
 }
 
-SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+PictureCache::Picture* PictureCache::Loaded(const std::string& path) {
   Picture& pic = pictures_[path];
   if (pic.failed) return nullptr;
   if (!pic.loaded && !Load(path, pic)) {
     pic.failed = true;
     return nullptr;
   }
+  return &pic;
+}
+
+SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  Picture* pic = Loaded(path);
+  if (!pic) return nullptr;
+  Sized* nearest = nullptr;
+  for (Sized& s : pic->sizes) {
+    if (s.width == width && s.height == height) {
+      nearest = &s;
+      break;
+    }
+    if (!nearest || std::abs(s.width - width) < std::abs(nearest->width - width)) nearest = &s;
+  }
+  if (nearest && (nearLeft_ <= 0 || (nearest->width == width && nearest->height == height))) {
+    nearest->lastUsed = frame_;
+    width = nearest->width;
+    height = nearest->height;
+    return nearest->texture;
+  }
+  --nearLeft_;
+  return Get(path, width, height);
+}
+
+SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  Picture* loaded = Loaded(path);
+  if (!loaded) return nullptr;
+  Picture& pic = *loaded;
   Sized* nearest = nullptr;
   for (Sized& s : pic.sizes) {
     if (s.width == width && s.height == height) {

@@ -22,6 +22,7 @@ class PictureCache {
     // full-screen background from costing 20 ms a frame.
     size_t rasterPixelsPerFrame = size_t{1} << 18;
     size_t maxFileBytes = size_t{8} << 20;
+    int nearRasterisationsPerFrame = 4;
   };
 
   explicit PictureCache(SDL_Renderer* renderer);
@@ -33,6 +34,10 @@ class PictureCache {
   // The picture at path (a file) rasterised to width x height pixels (each at least 1), or
   // nullptr when the file is missing or not a picture (logged once per file).
   SDL_Texture* Get(const std::string& path, int width, int height);
+  // For particles, whose size matters less than the frame's time: the exact size while this
+  // frame's few rasterisations for them last, else the nearest size already made, drawn at its
+  // own size (width and height are updated to the size returned).
+  SDL_Texture* GetNear(const std::string& path, int& width, int& height);
 
   // Call once per presented frame, before any Get: renews the raster budget and evicts the
   // least recently used textures once over the limits (never those used in the last frame).
@@ -56,6 +61,7 @@ class PictureCache {
     std::string svg;
     std::vector<Sized> sizes;
   };
+  Picture* Loaded(const std::string& path);
   bool Load(const std::string& path, Picture& pic);
   SDL_Texture* Rasterise(const std::string& path, Picture& pic, int width, int height);
   void Evict();
@@ -65,6 +71,7 @@ class PictureCache {
   std::unordered_map<std::string, Picture> pictures_;
   uint64_t frame_ = 0;
   size_t budgetLeft_ = 0;
+  int nearLeft_ = 0;
   size_t textureCount_ = 0;
   size_t textureBytes_ = 0;
   uint64_t rasterisations_ = 0;

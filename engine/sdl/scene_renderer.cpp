@@ -155,11 +155,26 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   const Vector3 centre = Camera::main()->WorldToScreenPoint(o.position());
   if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1)) return;
 
-  const int w = PixelCeil(pw), h = PixelCeil(ph);
+  int w = PixelCeil(pw), h = PixelCeil(ph);
+  const bool ladder = sprite.sizeLadder && (std::fabs(scale.x) != 1.0f || std::fabs(scale.y) != 1.0f);
+  if (ladder) {
+    // Keep the shape: the longer side takes the ladder's size, the other follows.
+    if (w >= h) {
+      w = LadderPixels(pw);
+      h = std::max(1, static_cast<int>(std::lround(ph * w / pw)));
+    } else {
+      h = LadderPixels(ph);
+      w = std::max(1, static_cast<int>(std::lround(pw * h / ph)));
+    }
+  }
   // Larger than a texture may be: rasterise at the limit and stretch.
-  SDL_Texture* texture = pictures_.Get(eng.resources.assetDir() + "/" + sprite.picture,
-                                       std::min(w, maxTextureSide_), std::min(h, maxTextureSide_));
+  const std::string file = eng.resources.assetDir() + "/" + sprite.picture;
+  const int fitW = std::min(w, maxTextureSide_), fitH = std::min(h, maxTextureSide_);
+  int texW = fitW, texH = fitH;
+  SDL_Texture* texture =
+      ladder ? pictures_.GetNear(file, texW, texH) : pictures_.Get(file, texW, texH);
   if (!texture) return;
+  if (texW != fitW || texH != fitH) w = texW, h = texH;  // a neighbouring rung, at its own size
   Tint(texture, sprite.color);
   SDL_SetTextureBlendMode(texture, sprite.opaque && Channel(sprite.color.a) == 255
                                        ? SDL_BLENDMODE_NONE

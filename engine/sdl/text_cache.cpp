@@ -17,6 +17,7 @@ TextCache::TextCache(SDL_Renderer* renderer, Limits limits)
 
 TextCache::~TextCache() {
   Clear();
+  for (auto& [pixels, font] : sized_) TTF_CloseFont(font);
   if (font_) TTF_CloseFont(font_);
   if (ttfStarted_) TTF_Quit();
 }
@@ -40,7 +41,10 @@ bool TextCache::EnsureFont(const std::vector<std::string>& candidates) {
   std::string tried;
   for (const std::string& path : candidates) {
     font_ = TTF_OpenFont(path.c_str(), 32);
-    if (font_) return true;
+    if (font_) {
+      fontPath_ = path;
+      return true;
+    }
     tried += (tried.empty() ? "" : ", ") + path;
   }
   Log("Text disabled: no font could be opened (tried " + tried + ")");
@@ -80,18 +84,32 @@ static std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+TTF_Font* TextCache::FontAt(int pixels) {
+  if (auto it = sized_.find(pixels); it != sized_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixels);
+  if (!font) return nullptr;
+  // Labels come in a handful of sizes; a zoom through many sizes should not pile up fonts.
+  if (sized_.size() >= limits_.maxFonts) {
+    for (auto& [p, f] : sized_) TTF_CloseFont(f);
+    sized_.clear();
+  }
+  sized_.emplace(pixels, font);
+  return font;
+}
+
 bool TextCache::Render(const std::string& text, int fontPixels, Text::Align align, Rendered& out) {
   const bool multiline = text.find('\n') != std::string::npos;
   // Measure first so a huge string is shrunk to fit a texture instead of allocating one.
-  TTF_SetFontSize(font_, fontPixels);
+  TTF_Font* font = FontAt(fontPixels);
+  if (!font) return false;
   int width = 0, height = 0;
   std::vector<std::string> lines = multiline ? SplitLines(text) : std::vector<std::string>{text};
   for (const std::string& line : lines) {
     int w = 0, h = 0;
-    if (!line.empty() && TTF_SizeUTF8(font_, line.c_str(), &w, &h) == 0) width = std::max(width, w);
+    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) width = std::max(width, w);
   }
   height =
-      static_cast<int>(lines.size()) * std::max(TTF_FontLineSkip(font_), TTF_FontHeight(font_));
+      static_cast<int>(lines.size()) * std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
   if (width <= 0 || height <= 0) return false;
   const int side = limits_.maxTextureSide;
   int pixels = fontPixels;
@@ -99,25 +117,26 @@ bool TextCache::Render(const std::string& text, int fontPixels, Text::Align alig
     double shrink = std::min(static_cast<double>(side) / width, static_cast<double>(side) / height);
     pixels = static_cast<int>(fontPixels * shrink);
     if (pixels < 1) return false;
-    TTF_SetFontSize(font_, pixels);
+    font = FontAt(pixels);
+    if (!font) return false;
   }
   const SDL_Color white{255, 255, 255, 255};
   SDL_Surface* surface = nullptr;
   if (multiline) {
-    TTF_SetFontWrappedAlign(font_, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(font, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
-    surface = TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), white, 0);
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
   } else {
-    surface = TTF_RenderUTF8_Blended(font_, text.c_str(), white);
+    surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }
   ++renders_;
   if (!surface) return false;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  int capHeight = TTF_GlyphMetrics32(font_, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0
+  int capHeight = TTF_GlyphMetrics32(font, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0
                       ? maxy
-                      : TTF_FontAscent(font_) * 3 / 4;
-  int capTop = TTF_FontAscent(font_) - capHeight;
+                      : TTF_FontAscent(font) * 3 / 4;
+  int capTop = TTF_FontAscent(font) - capHeight;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   const int sw = surface->w, sh = surface->h;
   SDL_FreeSurface(surface);

@@ -21,6 +21,7 @@ class TextCache {
     size_t maxTextures = 256;
     size_t maxBytes = size_t{64} << 20;
     int maxTextureSide = 4096;
+    size_t maxFonts = 32;
   };
   struct Rendered {
     SDL_Texture* texture = nullptr;
@@ -57,12 +58,17 @@ class TextCache {
   };
   bool Render(const std::string& text, int fontPixels, Text::Align align, Rendered& out);
   void Evict();
+  // The font opened at this pixel size. Each size keeps its own glyph cache: resizing one
+  // font throws its glyphs away, which made every changed label rasterise all its glyphs anew.
+  TTF_Font* FontAt(int pixels);
 
   SDL_Renderer* renderer_;
   Limits limits_;
   bool ttfStarted_ = false;
   bool fontTried_ = false;
-  TTF_Font* font_ = nullptr;
+  TTF_Font* font_ = nullptr;  // opened once to prove the file loads
+  std::string fontPath_;
+  std::unordered_map<int, TTF_Font*> sized_;
   std::unordered_map<std::string, Entry> entries_;
   uint64_t frame_ = 0;
   size_t bytes_ = 0;

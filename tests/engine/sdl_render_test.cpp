@@ -302,6 +302,32 @@ TEST_F(SdlRender, SteadyFramesReuseTexturesAndANewSizeRasterisesOnce) {
   EXPECT_EQ(pictures.textureCount(), 3u);
 }
 
+TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesFewSizesAndIsExactAtRest) {
+  SpriteRenderer* s = AddSprite(kWhite, {0, 0}, {1, 1});
+  s->sizeLadder = true;
+  Object* o = s->gameObject();
+  const auto& pictures = scene_->pictures();
+  Draw();
+  EXPECT_EQ(pictures.rasterisations(), 1u);
+  // At rest it covers exactly its 100 pixels: x 50..149.
+  EXPECT_TRUE(At(50, 100).Near({255, 255, 255})) << At(50, 100);
+  EXPECT_TRUE(At(149, 100).Near({255, 255, 255})) << At(149, 100);
+  EXPECT_TRUE(At(49, 100).Near(kBackground)) << At(49, 100);
+  EXPECT_TRUE(At(150, 100).Near(kBackground)) << At(150, 100);
+
+  // Shrinking over 60 frames, as a particle does, to a fifth of its size.
+  for (int frame = 1; frame <= 60; ++frame) {
+    const float k = 1.0f - 0.8f * static_cast<float>(frame) / 60.0f;
+    o->localScale = {k, k, 1};
+    Draw();
+  }
+  EXPECT_LE(pictures.rasterisations(), 31u) << "a new size on nearly every frame";
+  EXPECT_GE(pictures.rasterisations(), 10u) << "too coarse a ladder";
+  // At a fifth, the drawn square is about 20 pixels wide around the centre.
+  EXPECT_TRUE(At(100 - 8, 100).Near({255, 255, 255})) << At(92, 100);
+  EXPECT_TRUE(At(100 - 13, 100).Near(kBackground)) << At(87, 100);
+}
+
 // ---------------------------------------------------------------- picture cache limits
 
 class SdlPictureCache : public SdlRender {
@@ -328,6 +354,43 @@ TEST_F(SdlPictureCache, OverTheFrameBudgetTheNearestSizeStandsInUntilTheNextFram
   cache.BeginFrame();
   EXPECT_EQ(Width(cache.Get(white(), 65, 65)), 65);
   EXPECT_EQ(cache.rasterisations(), 3u);
+}
+
+TEST_F(SdlPictureCache, ParticleSizesComeExactWhileTheFramesFewLastThenFromTheNearestMade) {
+  engine::sdl::PictureCache::Limits limits;
+  limits.nearRasterisationsPerFrame = 2;
+  engine::sdl::PictureCache cache(renderer_, limits);
+  struct Ask {
+    int size;       // asked for
+    int got;        // returned, and what width and height now say
+    bool newFrame;  // BeginFrame before asking
+  };
+  const Ask asks[] = {
+      {40, 40, true},   // never made: made, and it counts as one of this frame's two
+      {36, 36, false},  // the second
+      {33, 36, false},  // over: the nearest made stands in, at its own size
+      {41, 40, false},  // over: the nearest of 40 and 36
+      {40, 40, false},  // made already: costs nothing
+      {33, 33, true},   // a new frame, a new budget
+      {30, 30, false},
+      {28, 30, false},
+  };
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.size);
+    if (a.newFrame) cache.BeginFrame();
+    const uint64_t before = cache.rasterisations();
+    int w = a.size, h = a.size;
+    SDL_Texture* t = cache.GetNear(white(), w, h);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(w, a.got);
+    EXPECT_EQ(h, a.got);
+    EXPECT_EQ(Width(t), a.got);
+    const bool made = cache.rasterisations() > before;
+    EXPECT_EQ(made, a.got == a.size && !(a.size == 40 && !a.newFrame));
+  }
+  EXPECT_EQ(cache.rasterisations(), 4u);
+  int w = 10, h = 10;
+  EXPECT_EQ(cache.GetNear(eng_->resources.assetDir() + "/missing.svg", w, h), nullptr);
 }
 
 TEST_F(SdlPictureCache, EvictsTheLeastRecentlyUsedButKeepsWhatIsOnScreen) {
@@ -432,6 +495,18 @@ TEST_F(SdlText, TextSortsWithSpritesAndRecolouringDoesNotRenderAgain) {
   label->text = "\u2588\u2588";
   Draw();
   EXPECT_EQ(scene_->texts().renders(), renders + 1);
+}
+
+TEST_F(SdlText, ALabelZoomingThroughManySizesDrawsAtEachAndBackAgain) {
+  engine::Text* label = AddText("\u2588", engine::Text::Align::Center);
+  // More sizes than the fonts kept open at once, then the first size again.
+  for (int step = 0; step <= 40; ++step) {
+    const float k = step < 40 ? 0.5f + 0.05f * static_cast<float>(step) : 1.0f;
+    label->gameObject()->localScale = {k, k, 1};
+    Draw();
+    ASSERT_TRUE(At(100, 100).Near(kGreen)) << "size " << k << ": " << At(100, 100);
+  }
+  EXPECT_EQ(scene_->texts().renders(), 40u) << "the first size was rendered twice or not at all";
 }
 
 }  // namespace
