@@ -125,6 +125,7 @@ void RegisterSweep(engine::Resources& res, const std::string& path) {
     sprite->sortingLayer = kSweepLayer;
     // The band runs the whole line but shows only over the board.
     sprite->maskedBySprites = true;
+    sprite->sizeLadder = true;
     o.AddComponent<StripeSweep>();
   });
 }

@@ -84,9 +84,6 @@ void SceneRenderer::Draw(const Engine& eng) {
     return;
   }
   warnedNoCamera_ = false;
-  const Color& bg = camera->background;
-  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-  SDL_RenderClear(renderer_);
 
   items_.clear();
   haveMask_ = false;
@@ -128,44 +125,69 @@ void SceneRenderer::Draw(const Engine& eng) {
     return a.component < b.component;
   });
 
+  const Color& bg = camera->background;
+  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
   const float ppu = camera->PixelsPerUnit();
-  if (!(ppu > 0) || !std::isfinite(ppu)) return;
+  if (!(ppu > 0) || !std::isfinite(ppu)) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  // Clearing the screen costs the software renderer about a third of a millisecond, for
+  // nothing when a full-screen opaque picture is drawn first anyway.
+  const bool firstCovers = !items_.empty() && CoversScreen(eng, items_.front(), ppu);
+  if (!firstCovers) SDL_RenderClear(renderer_);
   if (haveMask_) {
     Vector3 a = camera->WorldToScreenPoint({maskMinX, maskMaxY, 0});
     Vector3 b = camera->WorldToScreenPoint({maskMaxX, maskMinY, 0});
     maskRect_ = {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
                  static_cast<int>(std::ceil(b.x - a.x)), static_cast<int>(std::ceil(b.y - a.y))};
   }
-  for (const Item& item : items_) {
-    if (item.isText)
+  for (size_t k = 0; k < items_.size(); ++k) {
+    const Item& item = items_[k];
+    if (item.isText) {
       DrawText(eng, item, ppu);
-    else
-      DrawSprite(eng, item, ppu);
+    } else if (!DrawSprite(eng, item, ppu) && k == 0 && firstCovers) {
+      SDL_RenderClear(renderer_);  // its picture failed after all
+    }
   }
 }
 
-void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
+bool SceneRenderer::CoversScreen(const Engine& eng, const Item& item, float ppu) const {
+  if (item.isText) return false;
   const auto& sprite = *static_cast<const SpriteRenderer*>(item.what);
   const Object& o = *item.object;
-  if (Channel(sprite.color.a) == 0) return;
+  if (!sprite.opaque || sprite.sizeLadder || sprite.maskedBySprites ||
+      Channel(sprite.color.a) != 255 || o.worldRotationZ() != 0)
+    return false;
+  const Vector3 scale = o.lossyScale();
+  if (!(scale.x > 0) || !(scale.y > 0)) return false;
+  const float pw = sprite.size.x * scale.x * ppu, ph = sprite.size.y * scale.y * ppu;
+  if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return false;
+  const Vector3 centre = Camera::main()->WorldToScreenPoint(o.position());
+  if (!Finite(centre)) return false;
+  // The same rectangle DrawSprite fills.
+  const int w = PixelCeil(pw), h = PixelCeil(ph);
+  const float left = std::round(centre.x - w * 0.5f), top = std::round(centre.y - h * 0.5f);
+  return left <= 0 && top <= 0 && left + w >= eng.screenWidth && top + h >= eng.screenHeight;
+}
+
+bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
+  const auto& sprite = *static_cast<const SpriteRenderer*>(item.what);
+  const Object& o = *item.object;
+  if (Channel(sprite.color.a) == 0) return false;
   const Vector3 scale = o.lossyScale();
   const float sx = sprite.size.x * scale.x, sy = sprite.size.y * scale.y;
   const float pw = std::fabs(sx) * ppu, ph = std::fabs(sy) * ppu;
-  if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return;
+  if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return false;
   const Vector3 centre = Camera::main()->WorldToScreenPoint(o.position());
-  if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1)) return;
+  if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1)) return false;
 
   int w = PixelCeil(pw), h = PixelCeil(ph);
   const bool ladder = sprite.sizeLadder && (std::fabs(scale.x) != 1.0f || std::fabs(scale.y) != 1.0f);
   if (ladder) {
-    // Keep the shape: the longer side takes the ladder's size, the other follows.
-    if (w >= h) {
-      w = LadderPixels(pw);
-      h = std::max(1, static_cast<int>(std::lround(ph * w / pw)));
-    } else {
-      h = LadderPixels(ph);
-      w = std::max(1, static_cast<int>(std::lround(pw * h / ph)));
-    }
+    // Each side on its own ladder: a band that grows in height only keeps its width.
+    w = LadderPixels(pw);
+    h = LadderPixels(ph);
   }
   // Larger than a texture may be: rasterise at the limit and stretch.
   const std::string file = eng.resources.assetDir() + "/" + sprite.picture;
@@ -173,8 +195,12 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   int texW = fitW, texH = fitH;
   SDL_Texture* texture =
       ladder ? pictures_.GetNear(file, texW, texH) : pictures_.Get(file, texW, texH);
-  if (!texture) return;
-  if (texW != fitW || texH != fitH) w = texW, h = texH;  // a neighbouring rung, at its own size
+  if (!texture) return false;
+  // A neighbouring rung is drawn at its own size, which is cheaper than stretching it; one
+  // far from the size wanted (a band just starting to grow) is stretched to it.
+  if ((texW != fitW || texH != fitH) && std::abs(texW - fitW) <= fitW * 0.15f &&
+      std::abs(texH - fitH) <= fitH * 0.15f)
+    w = texW, h = texH;
   Tint(texture, sprite.color);
   SDL_SetTextureBlendMode(texture, sprite.opaque && Channel(sprite.color.a) == 255
                                        ? SDL_BLENDMODE_NONE
@@ -187,12 +213,59 @@ void SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   const bool clip = sprite.maskedBySprites && haveMask_;
   if (clip) SDL_RenderSetClipRect(renderer_, &maskRect_);
   const SDL_RendererFlip flip = FlipFor(sx, sy);
+  const SDL_Rect area = clip ? maskRect_ : SDL_Rect{0, 0, eng.screenWidth, eng.screenHeight};
+  int result = 0;
   // The plain copy is much cheaper than the rotating one on the software renderer.
-  const int result = (angle == 0 && flip == SDL_FLIP_NONE)
-                         ? SDL_RenderCopyF(renderer_, texture, nullptr, &dst)
-                         : SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip);
+  if (angle == 0 && flip == SDL_FLIP_NONE)
+    result = SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  else if (!DrawLongTurned(texture, texW, texH, dst, angle, flip, area))
+    result = SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip);
   if (result == 0) ++drawn_;
   if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
+  return result == 0;
+}
+
+bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst,
+                                   double angle, SDL_RendererFlip flip, const SDL_Rect& area) {
+  // The software renderer turns a picture by turning its whole bounding box: a long band at
+  // 45 degrees costs as much as a square its length across, most of it empty. Cut along its
+  // length, the pieces' boxes cover little more than the band, and the pieces outside the
+  // area drawn to are skipped. Quarter turns are cheap already.
+  const double quarter = std::fmod(std::fabs(angle), 90.0);
+  if (flip != SDL_FLIP_NONE || quarter < 0.01 || quarter > 89.99) return false;
+  const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+  const bool tall = h >= w;
+  const int longSide = tall ? h : w, shortSide = tall ? w : h;
+  const int texLong = tall ? texH : texW;
+  if (longSide < 4 * shortSide || texLong < 8) return false;
+  const int pieces = std::min({64, texLong / 4, (longSide + 2 * shortSide - 1) / (2 * shortSide)});
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+  // Every piece turns round the band's own centre: the renderer rounds that point the same
+  // way for each, so the pieces meet as they would in one turned picture.
+  const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  for (int k = 0; k < pieces; ++k) {
+    // Whole pixels per piece, one more at each end: turned one by one, pieces lose the
+    // pixels right on their edge, which would show as a thin dark line between them.
+    const int from = std::max(0, longSide * k / pieces - 1);
+    const int to = std::min(longSide, longSide * (k + 1) / pieces + 1);
+    const SDL_FRect piece = tall ? SDL_FRect{dst.x, dst.y + from, dst.w, static_cast<float>(to - from)}
+                                 : SDL_FRect{dst.x + from, dst.y, static_cast<float>(to - from), dst.h};
+    // Where the piece's centre lands once turned (clockwise on screen, as SDL turns).
+    const float ox = piece.x + piece.w * 0.5f - cx, oy = piece.y + piece.h * 0.5f - cy;
+    const float px = cx + ox * c - oy * s, py = cy + ox * s + oy * c;
+    const float reach = 0.5f * std::hypot(piece.w, piece.h) + 1.0f;
+    if (px + reach < area.x || py + reach < area.y || px - reach > area.x + area.w ||
+        py - reach > area.y + area.h)
+      continue;
+    const int texFrom = from * texLong / longSide;
+    const int texTo = std::max(texFrom + 1, to * texLong / longSide);
+    const SDL_Rect src = tall ? SDL_Rect{0, texFrom, texW, texTo - texFrom}
+                              : SDL_Rect{texFrom, 0, texTo - texFrom, texH};
+    const SDL_FPoint pivot{cx - piece.x, cy - piece.y};
+    SDL_RenderCopyExF(renderer_, texture, &src, &piece, angle, &pivot, SDL_FLIP_NONE);
+  }
+  return true;
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

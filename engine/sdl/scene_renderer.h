@@ -46,7 +46,12 @@ class SceneRenderer {
     Component* what;
     bool isText;
   };
-  void DrawSprite(const Engine& eng, const Item& item, float ppu);
+  bool DrawSprite(const Engine& eng, const Item& item, float ppu);  // false: nothing drawn
+  bool CoversScreen(const Engine& eng, const Item& item, float ppu) const;
+  // A long band turned off the quarter turns, drawn in pieces along its length; false
+  // (nothing drawn) when the sprite is not one, or is mirrored.
+  bool DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, double angle,
+                      SDL_RendererFlip flip, const SDL_Rect& area);
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -328,6 +329,55 @@ TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesFewSizesAndIsExactAtRest) {
   EXPECT_TRUE(At(100 - 13, 100).Near(kBackground)) << At(87, 100);
 }
 
+TEST_F(SdlRender, ALongBandTurnedOffTheQuarterTurnsIsWholeAlongItsLength) {
+  // 180 x 10 pixels at 45 degrees: drawn in pieces, which must meet without a gap.
+  for (float degrees : {45.0f, -30.0f}) {
+    SCOPED_TRACE(degrees);
+    TearDown();
+    SetUp();
+    SpriteRenderer* band = AddSprite("white_band.svg", {0, 0}, {0.1f, 1.8f});
+    band->gameObject()->localEulerAngles = {0, 0, degrees};
+    Draw();
+    // The band's axis runs along its local y, turned counter-clockwise on screen.
+    const float a = (90.0f + degrees) * 3.14159265f / 180.0f;
+    const float ax = std::cos(a), ay = -std::sin(a);  // screen y grows downwards
+    // Every pixel well inside the band, so a seam between pieces cannot slip between probes.
+    for (int x = 0; x < kSize; ++x)
+      for (int y = 0; y < kSize; ++y) {
+        const float dx = x + 0.5f - 100, dy = y + 0.5f - 100;
+        const float along = dx * ax + dy * ay, across = -dx * ay + dy * ax;
+        if (std::fabs(along) > 86 || std::fabs(across) > 3) continue;
+        ASSERT_TRUE(At(x, y).Near({255, 255, 255}, 8))
+            << "gap at " << x << "," << y << " (" << along << " along): " << At(x, y);
+      }
+    // Across the band, a little beyond its half width, and beyond its ends: background.
+    for (int t : {-60, 0, 60}) {
+      const int x = static_cast<int>(std::lround(100 + t * ax - 12 * ay));
+      const int y = static_cast<int>(std::lround(100 + t * ay + 12 * ax));
+      EXPECT_TRUE(At(x, y).Near(kBackground)) << t << ": " << At(x, y);
+    }
+    const int x = static_cast<int>(std::lround(100 + 96 * ax)), y = static_cast<int>(std::lround(100 + 96 * ay));
+    EXPECT_TRUE(At(x, y).Near(kBackground)) << "past the end: " << At(x, y);
+  }
+}
+
+TEST_F(SdlRender, AFullScreenOpaquePictureReplacesTheClearUnlessItFailsToDraw) {
+  SpriteRenderer* floor = AddSprite(kWhite, {0, 0}, {2, 2}, {1, 0, 0, 1});
+  floor->opaque = true;
+  Draw();
+  EXPECT_TRUE(At(0, 0).Near(kRed)) << At(0, 0);
+  EXPECT_TRUE(At(199, 199).Near(kRed)) << At(199, 199);
+  // A little short of the screen: the clear shows at the edge.
+  floor->gameObject()->localPosition = {0.05f, 0, 0};
+  Draw();
+  EXPECT_TRUE(At(2, 100).Near(kBackground)) << At(2, 100);
+  // Covering again but its picture gone: the frame is cleared, not left as it was.
+  floor->gameObject()->localPosition = {};
+  floor->picture = "missing.svg";
+  Draw();
+  EXPECT_TRUE(At(100, 100).Near(kBackground)) << At(100, 100);
+}
+
 // ---------------------------------------------------------------- picture cache limits
 
 class SdlPictureCache : public SdlRender {
@@ -391,6 +441,28 @@ TEST_F(SdlPictureCache, ParticleSizesComeExactWhileTheFramesFewLastThenFromTheNe
   EXPECT_EQ(cache.rasterisations(), 4u);
   int w = 10, h = 10;
   EXPECT_EQ(cache.GetNear(eng_->resources.assetDir() + "/missing.svg", w, h), nullptr);
+}
+
+TEST_F(SdlPictureCache, TheNearestMadeSizeIsNearestOnBothSides) {
+  engine::sdl::PictureCache::Limits limits;
+  limits.nearRasterisationsPerFrame = 2;
+  engine::sdl::PictureCache cache(renderer_, limits);
+  cache.BeginFrame();
+  int w = 20, h = 10;
+  cache.GetNear(white(), w, h);
+  w = 20, h = 100;
+  cache.GetNear(white(), w, h);
+  cache.BeginFrame();
+  cache.Get(white(), 30, 30);  // plain sizes do not spend the particles' budget
+  cache.Get(white(), 31, 31);
+  w = 20, h = 12;  // a band just starting to grow
+  cache.GetNear(white(), w, h);
+  w = 20, h = 11;
+  cache.GetNear(white(), w, h);
+  w = 20, h = 95;  // over the budget: the same width, but only 20 x 100 is near
+  cache.GetNear(white(), w, h);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 100);
 }
 
 TEST_F(SdlPictureCache, EvictsTheLeastRecentlyUsedButKeepsWhatIsOnScreen) {
