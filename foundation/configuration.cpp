@@ -158,9 +158,19 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
 std::optional<std::string> Configuration::LoadTunablesFile(const std::string& path) {
   auto text = engine::files::ReadFile(path);
   if (!text) return path + ": cannot be read";
-  nlohmann::json doc;
-  if (auto err = ParseJsonText(*text, 1024 * 1024, 16, doc)) return path + ": " + *err;
-  return ApplyJson(doc, path);
+  // Every game set up on a thread reads the same file: keep its last parse.
+  thread_local std::string lastText;
+  thread_local nlohmann::json lastDoc;
+  thread_local bool haveLast = false;
+  if (!haveLast || *text != lastText) {
+    nlohmann::json doc;
+    if (auto err = ParseJsonText(*text, 1024 * 1024, 16, doc)) return path + ": " + *err;
+    haveLast = false;
+    lastDoc = std::move(doc);
+    lastText = std::move(*text);
+    haveLast = true;
+  }
+  return ApplyJson(lastDoc, path);
 }
 
 std::string Configuration::ItemTemplate(ITEM_TYPE type) {

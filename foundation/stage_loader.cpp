@@ -540,8 +540,27 @@ void StageLoader::Clear() {
   marshmallowMoreThanTarget = 0;
 }
 
+namespace {
+// The last level parsed on this thread. The bot plays one level thousands of times, and
+// parsing is most of setting a game up; a parse depends only on the text and the tiles known
+// before it, so both must match for the copy to be used.
+struct ParsedLevel {
+  bool valid = false;
+  std::string text;
+  std::map<std::string, std::string> namesBefore, namesAfter;
+  StageData data;
+};
+thread_local ParsedLevel lastParsed;
+}  // namespace
+
 std::optional<std::string> StageLoader::LoadLevelText(const std::string& text,
                                                       const std::string& fileName) {
+  if (lastParsed.valid && lastParsed.text == text && lastParsed.namesBefore == names) {
+    static_cast<StageData&>(*this) = lastParsed.data;
+    names = lastParsed.namesAfter;
+    lastError.clear();
+    return std::nullopt;
+  }
   LevelParser parser(names);
   try {
     parser.Parse(text);
@@ -554,6 +573,12 @@ std::optional<std::string> StageLoader::LoadLevelText(const std::string& text,
     return lastError;
   }
   // Every field of a successful parse replaces the previous level, as Clear-then-read would.
+  lastParsed.valid = false;  // stays false if a copy below throws
+  lastParsed.text = text;
+  lastParsed.namesBefore = names;
+  lastParsed.data = parser.data;
+  lastParsed.namesAfter = parser.names;
+  lastParsed.valid = true;
   static_cast<StageData&>(*this) = std::move(parser.data);
   names = std::move(parser.names);
   lastError.clear();

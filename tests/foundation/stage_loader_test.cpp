@@ -348,6 +348,23 @@ TEST_F(FoundationStageLoader, TileNamesKeepTheFirstPictureSeenForAnId) {
   EXPECT_EQ(loader->itemLayerData[3], ITEM_TYPE::ITEM_COLORCONE);
 }
 
+TEST_F(FoundationStageLoader, TheSameTextReadsByTheTilesKnownBeforeItEvenWhenLoadedAgain) {
+  // Loading one text twice may reuse the first reading, but only while the tiles known
+  // before it are the same: an id keeps the first picture ever seen for it.
+  json level = OlderLayout();
+  level["tilesets"][0]["tiles"]["19"] = {{"image", "../tiled/images/redbox.png"}};
+  loader->names.clear();
+  Load(level);
+  EXPECT_EQ(loader->itemLayerData[0], ITEM_TYPE::REDBOX);
+  Load(level);
+  EXPECT_EQ(loader->itemLayerData[0], ITEM_TYPE::REDBOX);
+  loader->names = {{"19", "bluebox"}};  // as if another file had named id 19 first
+  Load(level);
+  EXPECT_EQ(loader->itemLayerData[0], ITEM_TYPE::BlueBox);
+  EXPECT_EQ(loader->names.at("19"), "bluebox");
+  EXPECT_EQ(loader->names.at("50"), "red_bomb") << "the text's other tiles were not added";
+}
+
 TEST_F(FoundationStageLoader, GoalSlotsFromTheirText) {
   const struct {
     const char* text;
