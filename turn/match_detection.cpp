@@ -1,6 +1,7 @@
 // The same-colour group search of one cell and the board-wide list of groups. The order in
 // which members are listed matters: the marking of large groups reads it.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "board/item.h"
@@ -15,6 +16,16 @@ struct Search {
   int color;
   MatchMap& counted;
   std::vector<bool>& seen;  // by board order
+  // The board's cells, looked up directly: the search is the hottest loop of headless play.
+  Node* const* cells = nullptr;
+  size_t cellCount = 0;
+  int width = 0, height = 0;
+
+  Node* At(int i, int j) const {
+    if (i < 0 || j < 0 || i >= height || j >= width) return nullptr;
+    const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(width);
+    return k < cellCount ? cells[k] : nullptr;
+  }
 
   bool Seen(int order) const {
     return order >= 0 && static_cast<size_t>(order) < seen.size() &&
@@ -37,6 +48,12 @@ Search StartSearch(const Node& from, int color, MatchMap& counted) {
   static thread_local std::vector<bool> seenBuffer;
   seenBuffer.assign(from.grid ? from.grid->nodes.size() : 0, false);
   Search s{color, counted, seenBuffer};
+  if (from.grid) {
+    s.cells = from.grid->nodes.data();
+    s.cellCount = from.grid->nodes.size();
+    s.width = from.grid->width();
+    s.height = from.grid->height();
+  }
   for (auto& [order, piece] : counted)
     if (order >= 0) {
       if (static_cast<size_t>(order) >= s.seen.size())
@@ -47,28 +64,42 @@ Search StartSearch(const Node& from, int color, MatchMap& counted) {
 }
 
 // Depth first, in the order the game lists a group's members.
+// Whether a kind can be in a group, from a table made once from the kind rules.
+bool MatchableKind(ITEM_TYPE type) {
+  static const auto table = [] {
+    std::array<bool, 128> t{};
+    for (size_t k = 0; k < t.size(); ++k) t[k] = ItemKind::Matchable(static_cast<ITEM_TYPE>(k));
+    return t;
+  }();
+  const auto k = static_cast<size_t>(static_cast<int>(type));
+  return k < table.size() ? table[k] : ItemKind::Matchable(type);
+}
+
 void Extend(Node* cell, Search& s, FIND_DIRECTION direction) {
   if (!cell) return;
   Item* piece = cell->item.get();
   // A piece being destroyed neither joins a group nor lets the search pass through it.
-  if (!piece || piece->destroying || piece->color != s.color || !piece->Matchable() || !piece->node)
+  if (!piece || piece->destroying || piece->color != s.color || !MatchableKind(piece->type) ||
+      !piece->node)
     return;
-  const int order = piece->node->OrderOnBoard();
+  // The piece's board order (row x columns + column).
+  const int order = piece->node->i * s.width + piece->node->j;
   if (s.Seen(order)) return;
   s.Add(order, piece);
 
+  const int i = cell->i, j = cell->j;
   switch (direction) {
     case FIND_DIRECTION::ROW:
-      Extend(cell->LeftNeighbor(), s, FIND_DIRECTION::ROW);
-      Extend(cell->RightNeighbor(), s, FIND_DIRECTION::ROW);
-      Extend(cell->TopNeighbor(), s, FIND_DIRECTION::COLUMN);
-      Extend(cell->BottomNeighbor(), s, FIND_DIRECTION::COLUMN);
+      Extend(s.At(i, j - 1), s, FIND_DIRECTION::ROW);
+      Extend(s.At(i, j + 1), s, FIND_DIRECTION::ROW);
+      Extend(s.At(i - 1, j), s, FIND_DIRECTION::COLUMN);
+      Extend(s.At(i + 1, j), s, FIND_DIRECTION::COLUMN);
       break;
     case FIND_DIRECTION::COLUMN:
-      Extend(cell->TopNeighbor(), s, FIND_DIRECTION::COLUMN);
-      Extend(cell->BottomNeighbor(), s, FIND_DIRECTION::COLUMN);
-      Extend(cell->LeftNeighbor(), s, FIND_DIRECTION::ROW);
-      Extend(cell->RightNeighbor(), s, FIND_DIRECTION::ROW);
+      Extend(s.At(i - 1, j), s, FIND_DIRECTION::COLUMN);
+      Extend(s.At(i + 1, j), s, FIND_DIRECTION::COLUMN);
+      Extend(s.At(i, j - 1), s, FIND_DIRECTION::ROW);
+      Extend(s.At(i, j + 1), s, FIND_DIRECTION::ROW);
       break;
     case FIND_DIRECTION::NONE:
       break;
