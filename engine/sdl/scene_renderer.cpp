@@ -86,8 +86,7 @@ void SceneRenderer::Draw(const Engine& eng) {
   warnedNoCamera_ = false;
 
   items_.clear();
-  haveMask_ = false;
-  float maskMinX = 0, maskMinY = 0, maskMaxX = 0, maskMaxY = 0;
+  maskWorld_.clear();
   eng.ForEachActive([&](Object& o) {
     if (o.components().empty() || InDestroyedSubtree(o)) return;
     int index = 0;
@@ -95,16 +94,10 @@ void SceneRenderer::Draw(const Engine& eng) {
       ++index;
       if (!c->enabled) continue;
       if (auto* m = dynamic_cast<SpriteMask*>(c.get())) {
-        // The masks' bounding box, in world units.
+        // Left, top, right, bottom in world units.
         Vector3 p = o.position(), sc = o.lossyScale();
         float hw = std::fabs(m->size.x * sc.x) * 0.5f, hh = std::fabs(m->size.y * sc.y) * 0.5f;
-        if (!haveMask_) {
-          maskMinX = p.x - hw, maskMaxX = p.x + hw, maskMinY = p.y - hh, maskMaxY = p.y + hh;
-          haveMask_ = true;
-        } else {
-          maskMinX = std::min(maskMinX, p.x - hw), maskMaxX = std::max(maskMaxX, p.x + hw);
-          maskMinY = std::min(maskMinY, p.y - hh), maskMaxY = std::max(maskMaxY, p.y + hh);
-        }
+        if (hw > 0 && hh > 0) maskWorld_.push_back({p.x - hw, p.y + hh, p.x + hw, p.y - hh});
         continue;
       }
       if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
@@ -136,12 +129,7 @@ void SceneRenderer::Draw(const Engine& eng) {
   // nothing when a full-screen opaque picture is drawn first anyway.
   const bool firstCovers = !items_.empty() && CoversScreen(eng, items_.front(), ppu);
   if (!firstCovers) SDL_RenderClear(renderer_);
-  if (haveMask_) {
-    Vector3 a = camera->WorldToScreenPoint({maskMinX, maskMaxY, 0});
-    Vector3 b = camera->WorldToScreenPoint({maskMaxX, maskMinY, 0});
-    maskRect_ = {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
-                 static_cast<int>(std::ceil(b.x - a.x)), static_cast<int>(std::ceil(b.y - a.y))};
-  }
+  BuildMaskBlocks(*camera);
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
     if (item.isText) {
@@ -210,19 +198,71 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                 static_cast<float>(w), static_cast<float>(h)};
   // The world turns counter-clockwise for positive angles, SDL clockwise.
   const double angle = -static_cast<double>(o.worldRotationZ());
-  const bool clip = sprite.maskedBySprites && haveMask_;
-  if (clip) SDL_RenderSetClipRect(renderer_, &maskRect_);
   const SDL_RendererFlip flip = FlipFor(sx, sy);
-  const SDL_Rect area = clip ? maskRect_ : SDL_Rect{0, 0, eng.screenWidth, eng.screenHeight};
-  int result = 0;
-  // The plain copy is much cheaper than the rotating one on the software renderer.
-  if (angle == 0 && flip == SDL_FLIP_NONE)
-    result = SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-  else if (!DrawLongTurned(texture, texW, texH, dst, angle, flip, area))
-    result = SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip);
-  if (result == 0) ++drawn_;
-  if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
-  return result == 0;
+  const auto copy = [&](const SDL_Rect& area) {
+    // The plain copy is much cheaper than the rotating one on the software renderer.
+    if (angle == 0 && flip == SDL_FLIP_NONE) return SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0;
+    if (DrawLongTurned(texture, texW, texH, dst, angle, flip, area)) return true;
+    return SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip) == 0;
+  };
+  bool drawn = false;
+  if (!sprite.maskedBySprites || maskBlocks_.empty()) {
+    drawn = copy(SDL_Rect{0, 0, eng.screenWidth, eng.screenHeight});
+  } else {
+    // Shown only over the cells that have a mask: drawn once per block of masked cells it
+    // reaches, clipped to that block. A piece at rest reaches one block.
+    const float reach = angle == 0 ? 0.0f : 0.5f * std::hypot(dst.w, dst.h) - 0.5f * std::min(dst.w, dst.h);
+    const SDL_Rect box{static_cast<int>(std::floor(dst.x - reach)), static_cast<int>(std::floor(dst.y - reach)),
+                       static_cast<int>(std::ceil(dst.w + 2 * reach)), static_cast<int>(std::ceil(dst.h + 2 * reach))};
+    for (const SDL_Rect& block : maskBlocks_) {
+      if (!SDL_HasIntersection(&box, &block)) continue;
+      SDL_RenderSetClipRect(renderer_, &block);
+      drawn = copy(block) || drawn;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  if (drawn) ++drawn_;
+  return drawn;
+}
+
+void SceneRenderer::BuildMaskBlocks(const Camera& camera) {
+  // Cells' masks in screen pixels, then joined: neighbours in a row into runs, and runs of
+  // the same columns in neighbouring rows into blocks. A plain rectangular board is one block.
+  maskBlocks_.clear();
+  std::vector<SDL_Rect> rects;
+  rects.reserve(maskWorld_.size());
+  for (const MaskArea& m : maskWorld_) {
+    const Vector3 a = camera.WorldToScreenPoint({m.left, m.top, 0});
+    const Vector3 b = camera.WorldToScreenPoint({m.right, m.bottom, 0});
+    if (!Finite(a) || !Finite(b)) continue;
+    const int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+    const int x1 = static_cast<int>(std::lround(b.x)), y1 = static_cast<int>(std::lround(b.y));
+    if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  std::sort(rects.begin(), rects.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  std::vector<SDL_Rect> runs;
+  for (const SDL_Rect& r : rects) {
+    SDL_Rect* last = runs.empty() ? nullptr : &runs.back();
+    // A pixel of slack: neighbouring cells' edges may round a pixel apart.
+    if (last && last->y == r.y && last->h == r.h && r.x <= last->x + last->w + 1) {
+      last->w = std::max(last->w, r.x + r.w - last->x);
+    } else {
+      runs.push_back(r);
+    }
+  }
+  for (const SDL_Rect& r : runs) {
+    // Join onto a block that ends where this run starts and spans the same columns.
+    auto below = std::find_if(maskBlocks_.begin(), maskBlocks_.end(), [&](const SDL_Rect& b) {
+      return std::abs(b.x - r.x) <= 1 && std::abs(b.w - r.w) <= 1 && std::abs(b.y + b.h - r.y) <= 1;
+    });
+    if (below != maskBlocks_.end()) {
+      below->h = r.y + r.h - below->y;
+    } else {
+      maskBlocks_.push_back(r);
+    }
+  }
 }
 
 bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst,
@@ -230,9 +270,8 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
   // The software renderer turns a picture by turning its whole bounding box: a long band at
   // 45 degrees costs as much as a square its length across, most of it empty. Cut along its
   // length, the pieces' boxes cover little more than the band, and the pieces outside the
-  // area drawn to are skipped. Quarter turns are cheap already.
-  const double quarter = std::fmod(std::fabs(angle), 90.0);
-  if (flip != SDL_FLIP_NONE || quarter < 0.01 || quarter > 89.99) return false;
+  // area drawn to are skipped (a masked band is drawn once per block of cells it crosses).
+  if (flip != SDL_FLIP_NONE || angle == 0) return false;
   const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
   const bool tall = h >= w;
   const int longSide = tall ? h : w, shortSide = tall ? w : h;

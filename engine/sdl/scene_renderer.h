@@ -13,6 +13,7 @@
 struct SDL_Renderer;
 
 namespace engine {
+class Camera;
 class Engine;
 class Object;
 class Component;
@@ -48,7 +49,8 @@ class SceneRenderer {
   };
   bool DrawSprite(const Engine& eng, const Item& item, float ppu);  // false: nothing drawn
   bool CoversScreen(const Engine& eng, const Item& item, float ppu) const;
-  // A long band turned off the quarter turns, drawn in pieces along its length; false
+  void BuildMaskBlocks(const Camera& camera);
+  // A long band turned any way, drawn in pieces along its length; false
   // (nothing drawn) when the sprite is not one, or is mirrored.
   bool DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, double angle,
                       SDL_RendererFlip flip, const SDL_Rect& area);
@@ -61,8 +63,11 @@ class SceneRenderer {
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;
   int drawn_ = 0;
-  bool haveMask_ = false;
-  SDL_Rect maskRect_{};
+  struct MaskArea {
+    float left, top, right, bottom;  // world units
+  };
+  std::vector<MaskArea> maskWorld_;
+  std::vector<SDL_Rect> maskBlocks_;  // screen pixels: where masked sprites may show
   std::vector<Item> items_;
 };
 

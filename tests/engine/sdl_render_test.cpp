@@ -329,14 +329,24 @@ TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesFewSizesAndIsExactAtRest) {
   EXPECT_TRUE(At(100 - 13, 100).Near(kBackground)) << At(87, 100);
 }
 
-TEST_F(SdlRender, ALongBandTurnedOffTheQuarterTurnsIsWholeAlongItsLength) {
+TEST_F(SdlRender, ALongTurnedBandIsWholeAlongItsLength) {
   // 180 x 10 pixels at 45 degrees: drawn in pieces, which must meet without a gap.
-  for (float degrees : {45.0f, -30.0f}) {
-    SCOPED_TRACE(degrees);
+  // A tall picture turned, and a wide one turned a quarter more, give the same band.
+  const struct {
+    const char* picture;
+    Vector3 size;
+    float degrees;
+  } cases[] = {{"white_band.svg", {0.1f, 1.8f, 0}, 45.0f},
+               {"white_band.svg", {0.1f, 1.8f, 0}, -30.0f},
+               {"white_wide.svg", {1.8f, 0.1f, 0}, 135.0f},
+               {"white_wide.svg", {1.8f, 0.1f, 0}, 60.0f + 180.0f}};
+  for (const auto& c : cases) {
+    const float degrees = c.picture == std::string("white_band.svg") ? c.degrees : c.degrees - 90.0f;
+    SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.degrees));
     TearDown();
     SetUp();
-    SpriteRenderer* band = AddSprite("white_band.svg", {0, 0}, {0.1f, 1.8f});
-    band->gameObject()->localEulerAngles = {0, 0, degrees};
+    SpriteRenderer* band = AddSprite(c.picture, {0, 0}, c.size);
+    band->gameObject()->localEulerAngles = {0, 0, c.degrees};
     Draw();
     // The band's axis runs along its local y, turned counter-clockwise on screen.
     const float a = (90.0f + degrees) * 3.14159265f / 180.0f;
@@ -358,6 +368,36 @@ TEST_F(SdlRender, ALongBandTurnedOffTheQuarterTurnsIsWholeAlongItsLength) {
     }
     const int x = static_cast<int>(std::lround(100 + 96 * ax)), y = static_cast<int>(std::lround(100 + 96 * ay));
     EXPECT_TRUE(At(x, y).Near(kBackground)) << "past the end: " << At(x, y);
+  }
+}
+
+TEST_F(SdlRender, MaskedSpritesShowOnlyOverCellsWithAMask) {
+  // A row of three 0.5-unit cells at y = 0 whose middle one has no mask (a hole the pieces
+  // fall through: screen x 75..125), over a row masked whole.
+  const Vector3 cells[] = {{-0.5f, 0, 0}, {0.5f, 0, 0}, {-0.5f, -0.5f, 0}, {0, -0.5f, 0}, {0.5f, -0.5f, 0}};
+  for (const Vector3& at : cells) {
+    Object* cell = eng_->CreateObject("Mask");
+    cell->localPosition = at;
+    cell->AddComponent<engine::SpriteMask>()->size = {0.5f, 0.5f, 0};
+  }
+  // The band across the top row, flat or as a tall picture turned a quarter; and a sprite
+  // that is not masked, turned or not.
+  for (bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "turned" : "flat");
+    SpriteRenderer* band = turned ? AddSprite("white_band.svg", {0, 0}, {0.1f, 1.8f}, {1, 0, 0, 1})
+                                  : AddSprite(kWhite, {0, 0}, {1.8f, 0.1f}, {1, 0, 0, 1});
+    band->maskedBySprites = true;
+    if (turned) band->gameObject()->localEulerAngles = {0, 0, 90};
+    SpriteRenderer* plain = AddSprite(kWhite, {0, 0.6f}, {0.3f, 0.3f}, {0, 1, 0, 1});
+    if (turned) plain->gameObject()->localEulerAngles = {0, 0, 180};
+    Draw();
+    EXPECT_TRUE(At(60, 100).Near(kRed)) << "left cell: " << At(60, 100);
+    EXPECT_TRUE(At(140, 100).Near(kRed)) << "right cell: " << At(140, 100);
+    EXPECT_TRUE(At(100, 100).Near(kBackground)) << "the hole: " << At(100, 100);
+    EXPECT_TRUE(At(15, 100).Near(kBackground)) << "beyond the cells: " << At(15, 100);
+    EXPECT_TRUE(At(100, 40).Near(kGreen)) << "the unmasked sprite: " << At(100, 40);
+    eng_->Destroy(band->gameObject());  // outside a frame: at once
+    eng_->Destroy(plain->gameObject());
   }
 }
 
