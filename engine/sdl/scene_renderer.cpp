@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -129,6 +130,7 @@ void SceneRenderer::Draw(const Engine& eng) {
   // nothing when a full-screen opaque picture is drawn first anyway.
   const bool firstCovers = !items_.empty() && CoversScreen(eng, items_.front(), ppu);
   if (!firstCovers) SDL_RenderClear(renderer_);
+  screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   BuildMaskBlocks(*camera);
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
@@ -199,27 +201,25 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   // The world turns counter-clockwise for positive angles, SDL clockwise.
   const double angle = -static_cast<double>(o.worldRotationZ());
   const SDL_RendererFlip flip = FlipFor(sx, sy);
-  const auto copy = [&](const SDL_Rect& area) {
-    // The plain copy is much cheaper than the rotating one on the software renderer.
-    if (angle == 0 && flip == SDL_FLIP_NONE) return SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0;
-    if (DrawLongTurned(texture, texW, texH, dst, angle, flip, area)) return true;
-    return SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip) == 0;
-  };
+  const bool masked = sprite.maskedBySprites && !maskBlocks_.empty();
   bool drawn = false;
-  if (!sprite.maskedBySprites || maskBlocks_.empty()) {
-    drawn = copy(SDL_Rect{0, 0, eng.screenWidth, eng.screenHeight});
+  if (DrawLongTurned(texture, texW, texH, dst, angle, flip, masked)) {
+    drawn = true;
   } else {
-    // Shown only over the cells that have a mask: drawn once per block of masked cells it
-    // reaches, clipped to that block. A piece at rest reaches one block.
-    const float reach = angle == 0 ? 0.0f : 0.5f * std::hypot(dst.w, dst.h) - 0.5f * std::min(dst.w, dst.h);
-    const SDL_Rect box{static_cast<int>(std::floor(dst.x - reach)), static_cast<int>(std::floor(dst.y - reach)),
-                       static_cast<int>(std::ceil(dst.w + 2 * reach)), static_cast<int>(std::ceil(dst.h + 2 * reach))};
-    for (const SDL_Rect& block : maskBlocks_) {
-      if (!SDL_HasIntersection(&box, &block)) continue;
-      SDL_RenderSetClipRect(renderer_, &block);
-      drawn = copy(block) || drawn;
-    }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    // The screen box the sprite may touch, turned or not.
+    const float reach =
+        angle == 0 ? 0.0f : 0.5f * std::hypot(dst.w, dst.h) - 0.5f * std::min(dst.w, dst.h);
+    const SDL_Rect box{static_cast<int>(std::floor(dst.x - reach)),
+                       static_cast<int>(std::floor(dst.y - reach)),
+                       static_cast<int>(std::ceil(dst.w + 2 * reach)),
+                       static_cast<int>(std::ceil(dst.h + 2 * reach))};
+    const auto copy = [&] {
+      // The plain copy is much cheaper than the rotating one on the software renderer.
+      if (angle == 0 && flip == SDL_FLIP_NONE)
+        return SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0;
+      return SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip) == 0;
+    };
+    drawn = masked ? DrawMasked(box, copy) : copy();
   }
   if (drawn) ++drawn_;
   return drawn;
@@ -252,6 +252,16 @@ void SceneRenderer::BuildMaskBlocks(const Camera& camera) {
       runs.push_back(r);
     }
   }
+  maskOutline_ = {};
+  for (const SDL_Rect& r : runs) {
+    if (maskOutline_.w == 0) {
+      maskOutline_ = r;
+    } else {
+      SDL_Rect both;
+      SDL_UnionRect(&maskOutline_, &r, &both);
+      maskOutline_ = both;
+    }
+  }
   for (const SDL_Rect& r : runs) {
     // Join onto a block that ends where this run starts and spans the same columns.
     auto below = std::find_if(maskBlocks_.begin(), maskBlocks_.end(), [&](const SDL_Rect& b) {
@@ -266,7 +276,7 @@ void SceneRenderer::BuildMaskBlocks(const Camera& camera) {
 }
 
 bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst,
-                                   double angle, SDL_RendererFlip flip, const SDL_Rect& area) {
+                                   double angle, SDL_RendererFlip flip, bool masked) {
   // The software renderer turns a picture by turning its whole bounding box: a long band at
   // 45 degrees costs as much as a square its length across, most of it empty. Cut along its
   // length, the pieces' boxes cover little more than the band, and the pieces outside the
@@ -283,6 +293,7 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
   // Every piece turns round the band's own centre: the renderer rounds that point the same
   // way for each, so the pieces meet as they would in one turned picture.
   const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  const SDL_Rect& screen = screen_;
   for (int k = 0; k < pieces; ++k) {
     // Whole pixels per piece, one more at each end: turned one by one, pieces lose the
     // pixels right on their edge, which would show as a thin dark line between them.
@@ -294,17 +305,49 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
     const float ox = piece.x + piece.w * 0.5f - cx, oy = piece.y + piece.h * 0.5f - cy;
     const float px = cx + ox * c - oy * s, py = cy + ox * s + oy * c;
     const float reach = 0.5f * std::hypot(piece.w, piece.h) + 1.0f;
-    if (px + reach < area.x || py + reach < area.y || px - reach > area.x + area.w ||
-        py - reach > area.y + area.h)
-      continue;
+    const SDL_Rect box{static_cast<int>(std::floor(px - reach)), static_cast<int>(std::floor(py - reach)),
+                       static_cast<int>(std::ceil(2 * reach)), static_cast<int>(std::ceil(2 * reach))};
+    if (!SDL_HasIntersection(&box, &screen)) continue;
     const int texFrom = from * texLong / longSide;
     const int texTo = std::max(texFrom + 1, to * texLong / longSide);
     const SDL_Rect src = tall ? SDL_Rect{0, texFrom, texW, texTo - texFrom}
                               : SDL_Rect{texFrom, 0, texTo - texFrom, texH};
     const SDL_FPoint pivot{cx - piece.x, cy - piece.y};
-    SDL_RenderCopyExF(renderer_, texture, &src, &piece, angle, &pivot, SDL_FLIP_NONE);
+    const auto copy = [&] {
+      return SDL_RenderCopyExF(renderer_, texture, &src, &piece, angle, &pivot, SDL_FLIP_NONE) == 0;
+    };
+    if (masked)
+      DrawMasked(box, copy);
+    else
+      copy();
   }
   return true;
+}
+
+bool SceneRenderer::DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy) {
+  // Shown only over cells that have a mask. Most sprites lie wholly over masked cells: one
+  // copy clipped to the masks' outline. One that crosses a hole, a notch or the edge is
+  // copied once per block of masked cells it reaches, clipped to that block.
+  SDL_Rect inside;
+  if (!SDL_IntersectRect(&box, &maskOutline_, &inside)) return false;
+  long long covered = 0;
+  for (const SDL_Rect& block : maskBlocks_) {
+    SDL_Rect both;
+    if (SDL_IntersectRect(&inside, &block, &both)) covered += static_cast<long long>(both.w) * both.h;
+  }
+  bool drawn = false;
+  if (covered >= static_cast<long long>(inside.w) * inside.h) {
+    SDL_RenderSetClipRect(renderer_, &maskOutline_);
+    drawn = copy();
+  } else {
+    for (const SDL_Rect& block : maskBlocks_) {
+      if (!SDL_HasIntersection(&inside, &block)) continue;
+      SDL_RenderSetClipRect(renderer_, &block);
+      drawn = copy() || drawn;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  return drawn;
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/sdl/picture_cache.h"
@@ -53,7 +54,9 @@ class SceneRenderer {
   // A long band turned any way, drawn in pieces along its length; false
   // (nothing drawn) when the sprite is not one, or is mirrored.
   bool DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, double angle,
-                      SDL_RendererFlip flip, const SDL_Rect& area);
+                      SDL_RendererFlip flip, bool masked);
+  // Runs copy under the clip that shows only masked cells, for a sprite within box.
+  bool DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy);
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;
@@ -68,6 +71,8 @@ class SceneRenderer {
   };
   std::vector<MaskArea> maskWorld_;
   std::vector<SDL_Rect> maskBlocks_;  // screen pixels: where masked sprites may show
+  SDL_Rect maskOutline_{};            // the blocks' bounding box
+  SDL_Rect screen_{};
   std::vector<Item> items_;
 };
 
