@@ -399,6 +399,16 @@ TEST_F(SdlRender, MaskedSpritesShowOnlyOverCellsWithAMask) {
     eng_->Destroy(band->gameObject());  // outside a frame: at once
     eng_->Destroy(plain->gameObject());
   }
+  // Wholly over masked cells (the lower row), wholly over the hole, and half off the board.
+  SpriteRenderer* over = AddSprite(kWhite, {0.25f, -0.5f}, {0.4f, 0.4f}, {0, 1, 0, 1});
+  SpriteRenderer* inHole = AddSprite(kWhite, {0, 0}, {0.3f, 0.3f}, {1, 0, 0, 1});
+  SpriteRenderer* edge = AddSprite(kWhite, {0.75f, -0.5f}, {0.4f, 0.4f}, {1, 0, 0, 1});
+  for (SpriteRenderer* m : {over, inHole, edge}) m->maskedBySprites = true;
+  Draw();
+  EXPECT_TRUE(At(125, 150).Near(kGreen)) << At(125, 150);
+  EXPECT_TRUE(At(100, 100).Near(kBackground)) << At(100, 100);
+  EXPECT_TRUE(At(170, 150).Near(kRed)) << "the part over the board: " << At(170, 150);
+  EXPECT_TRUE(At(180, 150).Near(kBackground)) << "the part off it: " << At(180, 150);
 }
 
 TEST_F(SdlRender, AFullScreenOpaquePictureReplacesTheClearUnlessItFailsToDraw) {
