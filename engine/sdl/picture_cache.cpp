@@ -24,6 +24,8 @@ void PictureCache::Clear() {
   for (auto& [path, pic] : pictures_) {
     for (Sized& s : pic.sizes) SDL_DestroyTexture(s.texture);
     pic.sizes.clear();
+    if (pic.master) SDL_FreeSurface(pic.master);
+    pic.master = nullptr;
   }
   textureCount_ = 0;
   textureBytes_ = 0;
@@ -33,6 +35,7 @@ void PictureCache::BeginFrame() {
   ++frame_;
   budgetLeft_ = limits_.rasterPixelsPerFrame;
   nearLeft_ = limits_.nearRasterisationsPerFrame;
+  scalePixelsLeft_ = limits_.scalePixelsPerFrame;
   if (textureCount_ > limits_.maxTextures || textureBytes_ > limits_.maxBytes) Evict();
 }
 
@@ -87,7 +90,8 @@ bool PictureCache::Load(const std::string& path, Picture& pic) {
   return true;
 }
 
-SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int width, int height) {
+SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int width, int height,
+                                     bool keepMaster) {
   SDL_RWops* rw = SDL_RWFromConstMem(pic.svg.data(), static_cast<int>(pic.svg.size()));
   SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
   if (rw) SDL_RWclose(rw);
@@ -104,17 +108,51 @@ SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int 
       surface = argb;
     }
   }
+  SDL_Texture* texture = AddTexture(path, pic, surface, width, height);
+  if (texture && keepMaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    if (pic.master) {
+      textureBytes_ -= static_cast<size_t>(pic.master->w) * static_cast<size_t>(pic.master->h) * 4;
+      SDL_FreeSurface(pic.master);
+    }
+    pic.master = surface;
+    textureBytes_ += static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
+  } else {
+    SDL_FreeSurface(surface);
+  }
+  return texture;
+}
+
+SDL_Texture* PictureCache::AddTexture(const std::string& path, Picture& pic, SDL_Surface* surface,
+                                      int width, int height) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  SDL_FreeSurface(surface);
   if (!texture) {
     Log("Picture could not be made a texture: " + path + " (" + SDL_GetError() + ")");
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  // Kept under the size asked for: SDL_image keeps a picture's proportions, so the surface may
+  // be smaller than asked.
+  size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
   pic.sizes.push_back({width, height, texture, frame_, bytes});
   textureCount_ += 1;
   textureBytes_ += bytes;
+  return texture;
+}
+
+SDL_Texture* PictureCache::ScaleFromMaster(const std::string& path, Picture& pic, int width,
+                                           int height) {
+  SDL_Surface* scaled =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!scaled) return nullptr;
+  // Nearest texels: a linear filter would blend in the black of the transparent ones and
+  // leave a dark rim.
+  if (SDL_SoftStretch(pic.master, nullptr, scaled, nullptr) != 0) {
+    SDL_FreeSurface(scaled);
+    return nullptr;
+  }
+  ++scalings_;
+  SDL_Texture* texture = AddTexture(path, pic, scaled, width, height);
+  SDL_FreeSurface(scaled);
   return texture;
 }
 
@@ -136,7 +174,8 @@ double Misfit(int madeWidth, int madeHeight, int width, int height) {
 }
 }  // namespace
 
-SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& height) {
+SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& height,
+                                   int restWidth, int restHeight) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   Picture* pic = Loaded(path);
@@ -144,21 +183,44 @@ SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& hei
   Sized* nearest = nullptr;
   for (Sized& s : pic->sizes) {
     if (s.width == width && s.height == height) {
-      nearest = &s;
-      break;
+      s.lastUsed = frame_;
+      return s.texture;
     }
     if (!nearest || Misfit(s.width, s.height, width, height) <
                         Misfit(nearest->width, nearest->height, width, height))
       nearest = &s;
   }
-  if (nearest && (nearLeft_ <= 0 || (nearest->width == width && nearest->height == height))) {
-    nearest->lastUsed = frame_;
-    width = nearest->width;
-    height = nearest->height;
-    return nearest->texture;
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (pic->master && width <= pic->master->w && height <= pic->master->h &&
+      pixels <= scalePixelsLeft_) {
+    scalePixelsLeft_ -= pixels;
+    if (SDL_Texture* t = ScaleFromMaster(path, *pic, width, height)) return t;
   }
-  --nearLeft_;
-  return Get(path, width, height);
+  if (!nearest || nearLeft_ > 0) {
+    --nearLeft_;
+    // Rasterised at the rest size when that is larger, so the sizes of a shrinking animation
+    // can all be scaled from it; this size is then the first of them.
+    const int masterW = std::max(width, restWidth), masterH = std::max(height, restHeight);
+    const bool larger = !pic->master || masterW > pic->master->w || masterH > pic->master->h;
+    if (larger && (masterW != width || masterH != height) &&
+        static_cast<size_t>(masterW) * static_cast<size_t>(masterH) <= limits_.maxBytes / 16) {
+      if (Rasterise(path, *pic, masterW, masterH, true)) {
+        if (SDL_Texture* t = ScaleFromMaster(path, *pic, width, height)) return t;
+      }
+    } else if (SDL_Texture* t = Rasterise(path, *pic, width, height, larger)) {
+      return t;
+    }
+    if (pic->sizes.empty()) {
+      pic->failed = true;
+      pic->svg.clear();
+      return nullptr;
+    }
+    nearest = &pic->sizes.front();
+  }
+  nearest->lastUsed = frame_;
+  width = nearest->width;
+  height = nearest->height;
+  return nearest->texture;
 }
 
 SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {

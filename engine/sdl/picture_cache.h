@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine::sdl {
@@ -23,6 +24,8 @@ class PictureCache {
     size_t rasterPixelsPerFrame = size_t{1} << 18;
     size_t maxFileBytes = size_t{8} << 20;
     int nearRasterisationsPerFrame = 4;
+    // Pixels per frame that may be made by scaling a kept raster (about 1 ns each).
+    size_t scalePixelsPerFrame = size_t{1} << 19;
   };
 
   explicit PictureCache(SDL_Renderer* renderer);
@@ -34,10 +37,14 @@ class PictureCache {
   // The picture at path (a file) rasterised to width x height pixels (each at least 1), or
   // nullptr when the file is missing or not a picture (logged once per file).
   SDL_Texture* Get(const std::string& path, int width, int height);
-  // For particles, whose size matters less than the frame's time: the exact size while this
-  // frame's few rasterisations for them last, else the nearest size already made, drawn at its
-  // own size (width and height are updated to the size returned).
-  SDL_Texture* GetNear(const std::string& path, int& width, int& height);
+  // For sprites that grow and shrink (particles, line sweeps), whose exact look matters less
+  // than the frame's time. The picture is rasterised once at its largest size so far (at
+  // least restWidth x restHeight) and kept; other sizes no larger are scaled from those pixels,
+  // which costs a small fraction of rasterising the SVG again. A larger size is rasterised while
+  // this frame's few rasterisations last; after that the nearest size made stands in, and
+  // width and height are updated to the size returned.
+  SDL_Texture* GetNear(const std::string& path, int& width, int& height, int restWidth = 0,
+                       int restHeight = 0);
 
   // Call once per presented frame, before any Get: renews the raster budget and evicts the
   // least recently used textures once over the limits (never those used in the last frame).
@@ -45,6 +52,7 @@ class PictureCache {
   void Clear();  // forgets every texture (device reset, low memory); failed files stay failed
 
   uint64_t rasterisations() const { return rasterisations_; }
+  uint64_t scalings() const { return scalings_; }  // sizes made from a kept raster
   size_t textureCount() const { return textureCount_; }
   size_t textureBytes() const { return textureBytes_; }
 
@@ -60,10 +68,15 @@ class PictureCache {
     bool loaded = false;
     std::string svg;
     std::vector<Sized> sizes;
+    SDL_Surface* master = nullptr;  // GetNear's kept raster, its largest so far
   };
   Picture* Loaded(const std::string& path);
   bool Load(const std::string& path, Picture& pic);
-  SDL_Texture* Rasterise(const std::string& path, Picture& pic, int width, int height);
+  SDL_Texture* Rasterise(const std::string& path, Picture& pic, int width, int height,
+                         bool keepMaster = false);
+  SDL_Texture* AddTexture(const std::string& path, Picture& pic, SDL_Surface* surface, int width,
+                          int height);
+  SDL_Texture* ScaleFromMaster(const std::string& path, Picture& pic, int width, int height);
   void Evict();
 
   SDL_Renderer* renderer_;
@@ -75,6 +88,8 @@ class PictureCache {
   size_t textureCount_ = 0;
   size_t textureBytes_ = 0;
   uint64_t rasterisations_ = 0;
+  uint64_t scalings_ = 0;
+  size_t scalePixelsLeft_ = 0;
 };
 
 }  // namespace engine::sdl

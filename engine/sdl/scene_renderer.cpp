@@ -184,7 +184,10 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   const int fitW = std::min(w, maxTextureSide_), fitH = std::min(h, maxTextureSide_);
   int texW = fitW, texH = fitH;
   SDL_Texture* texture =
-      ladder ? pictures_.GetNear(file, texW, texH) : pictures_.Get(file, texW, texH);
+      sprite.sizeLadder ? pictures_.GetNear(file, texW, texH,
+                                 std::min(PixelCeil(std::fabs(sprite.size.x) * ppu), maxTextureSide_),
+                                 std::min(PixelCeil(std::fabs(sprite.size.y) * ppu), maxTextureSide_))
+             : pictures_.Get(file, texW, texH);
   if (!texture) return false;
   // A neighbouring rung is drawn at its own size, which is cheaper than stretching it; one
   // far from the size wanted (a band just starting to grow) is stretched to it.

@@ -303,7 +303,7 @@ TEST_F(SdlRender, SteadyFramesReuseTexturesAndANewSizeRasterisesOnce) {
   EXPECT_EQ(pictures.textureCount(), 3u);
 }
 
-TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesFewSizesAndIsExactAtRest) {
+TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesOnceAndIsExactAtRest) {
   SpriteRenderer* s = AddSprite(kWhite, {0, 0}, {1, 1});
   s->sizeLadder = true;
   Object* o = s->gameObject();
@@ -316,14 +316,16 @@ TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesFewSizesAndIsExactAtRest) {
   EXPECT_TRUE(At(49, 100).Near(kBackground)) << At(49, 100);
   EXPECT_TRUE(At(150, 100).Near(kBackground)) << At(150, 100);
 
-  // Shrinking over 60 frames, as a particle does, to a fifth of its size.
+  // Shrinking over 60 frames, as a particle does, to a fifth of its size: the sizes come from
+  // the first raster, a few dozen of them rather than one a frame.
   for (int frame = 1; frame <= 60; ++frame) {
     const float k = 1.0f - 0.8f * static_cast<float>(frame) / 60.0f;
     o->localScale = {k, k, 1};
     Draw();
   }
-  EXPECT_LE(pictures.rasterisations(), 31u) << "a new size on nearly every frame";
-  EXPECT_GE(pictures.rasterisations(), 10u) << "too coarse a ladder";
+  EXPECT_EQ(pictures.rasterisations(), 1u) << "the SVG was rasterised again";
+  EXPECT_LE(pictures.scalings(), 31u) << "a new size on nearly every frame";
+  EXPECT_GE(pictures.scalings(), 10u) << "too coarse a ladder";
   // At a fifth, the drawn square is about 20 pixels wide around the centre.
   EXPECT_TRUE(At(100 - 8, 100).Near({255, 255, 255})) << At(92, 100);
   EXPECT_TRUE(At(100 - 13, 100).Near(kBackground)) << At(87, 100);
@@ -456,39 +458,41 @@ TEST_F(SdlPictureCache, OverTheFrameBudgetTheNearestSizeStandsInUntilTheNextFram
   EXPECT_EQ(cache.rasterisations(), 3u);
 }
 
-TEST_F(SdlPictureCache, ParticleSizesComeExactWhileTheFramesFewLastThenFromTheNearestMade) {
+TEST_F(SdlPictureCache, ParticleSizesAreScaledFromTheLargestRasterOrStandInFromTheNearest) {
   engine::sdl::PictureCache::Limits limits;
-  limits.nearRasterisationsPerFrame = 2;
+  limits.nearRasterisationsPerFrame = 1;
+  limits.scalePixelsPerFrame = 2100;
   engine::sdl::PictureCache cache(renderer_, limits);
   struct Ask {
-    int size;       // asked for
-    int got;        // returned, and what width and height now say
-    bool newFrame;  // BeginFrame before asking
+    int size, rest;  // asked for, and the sprite's size at rest
+    int got;         // returned, and what width and height now say
+    bool newFrame;   // BeginFrame before asking
+    int rasters, scalings;  // counts afterwards
   };
   const Ask asks[] = {
-      {40, 40, true},   // never made: made, and it counts as one of this frame's two
-      {36, 36, false},  // the second
-      {33, 36, false},  // over: the nearest made stands in, at its own size
-      {41, 40, false},  // over: the nearest of 40 and 36
-      {40, 40, false},  // made already: costs nothing
-      {33, 33, true},   // a new frame, a new budget
-      {30, 30, false},
-      {28, 30, false},
+      {40, 0, 40, true, 1, 0},    // never made: rasterised, and kept
+      {30, 0, 30, false, 1, 1},   // smaller: scaled from the kept raster (900 of 2100 pixels)
+      {38, 0, 40, false, 1, 1},   // 1444 more pixels would overrun: the nearest made
+      {50, 0, 40, false, 1, 1},   // larger, and the frame's one rasterisation is spent
+      {50, 0, 50, true, 2, 1},    // a new frame: rasterised, and kept as the largest
+      {45, 0, 45, false, 2, 2},   // scaled from 50
+      {55, 60, 50, false, 2, 2},  // larger again, nothing left to rasterise with
+      {55, 60, 55, true, 3, 3},   // rasterised at its rest size 60, then scaled to 55
+      {44, 60, 44, false, 3, 4},  // scaled from 60
+      {40, 0, 40, false, 3, 4},   // made already: costs nothing
   };
   for (const Ask& a : asks) {
     SCOPED_TRACE(a.size);
     if (a.newFrame) cache.BeginFrame();
-    const uint64_t before = cache.rasterisations();
     int w = a.size, h = a.size;
-    SDL_Texture* t = cache.GetNear(white(), w, h);
+    SDL_Texture* t = cache.GetNear(white(), w, h, a.rest, a.rest);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(w, a.got);
     EXPECT_EQ(h, a.got);
     EXPECT_EQ(Width(t), a.got);
-    const bool made = cache.rasterisations() > before;
-    EXPECT_EQ(made, a.got == a.size && !(a.size == 40 && !a.newFrame));
+    EXPECT_EQ(cache.rasterisations(), static_cast<uint64_t>(a.rasters));
+    EXPECT_EQ(cache.scalings(), static_cast<uint64_t>(a.scalings));
   }
-  EXPECT_EQ(cache.rasterisations(), 4u);
   int w = 10, h = 10;
   EXPECT_EQ(cache.GetNear(eng_->resources.assetDir() + "/missing.svg", w, h), nullptr);
 }
@@ -496,6 +500,7 @@ TEST_F(SdlPictureCache, ParticleSizesComeExactWhileTheFramesFewLastThenFromTheNe
 TEST_F(SdlPictureCache, TheNearestMadeSizeIsNearestOnBothSides) {
   engine::sdl::PictureCache::Limits limits;
   limits.nearRasterisationsPerFrame = 2;
+  limits.scalePixelsPerFrame = 0;  // only made sizes
   engine::sdl::PictureCache cache(renderer_, limits);
   cache.BeginFrame();
   int w = 20, h = 10;
