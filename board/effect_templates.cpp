@@ -41,6 +41,13 @@ Object* AddSpriteChild(engine::Resources& res, Object& root, const std::string& 
 
 EffectBurst* AddBurst(Object& root) { return root.AddComponent<EffectBurst>(); }
 
+// The part's picture is rasterised once, at the largest size its play reaches.
+void LargestScale(EffectPart& part, float fromScale, float toScale) {
+  if (Object* o = part.object.get())
+    if (auto* sprite = o->GetComponent<engine::SpriteRenderer>())
+      sprite->largestScale = std::max(fromScale, toScale);
+}
+
 // The effect lasts as long as its slowest part, so the pool never hands it out mid-play. The
 // parts of one effect end together with it: a headless run then has one moment to visit per
 // effect rather than one per part.
@@ -71,6 +78,7 @@ void AddRays(engine::Resources& res, Object& root, EffectBurst& fx,
     part.to = {std::cos(a) * reach, std::sin(a) * reach, 0};
     part.fromScale = Vector3::one() * ray.fromScale;
     part.toScale = Vector3::one() * ray.toScale;
+    LargestScale(part, ray.fromScale, ray.toScale);
     part.duration = ray.duration;
     part.spin = k % 2 == 0 ? ray.spin : -ray.spin;
     fx.parts.push_back(part);
@@ -84,6 +92,7 @@ void AddCentre(engine::Resources& res, Object& root, EffectBurst& fx, const std:
   part.object = AddSpriteChild(res, root, picture, layer, 0);
   part.fromScale = Vector3::one() * fromScale;
   part.toScale = Vector3::one() * toScale;
+  LargestScale(part, fromScale, toScale);
   part.duration = duration;
   part.scaleEase = ease;
   fx.parts.push_back(part);

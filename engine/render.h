@@ -29,6 +29,9 @@ class SpriteRenderer : public Component {
   // rather than at the exact size, so an animation rasterises a few dozen sizes of its picture
   // once instead of a new one on nearly every frame. At scale 1 it is drawn exactly.
   bool sizeLadder = false;
+  // For ladder sprites: the largest scale their animation reaches. Their picture is rasterised
+  // once at that size and every smaller size is scaled from it.
+  float largestScale = 1.0f;
 };
 
 // The pixel size a ladder sprite is drawn at for an exact size of pixels (at least 1).

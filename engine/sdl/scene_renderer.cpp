@@ -181,13 +181,16 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   }
   // Larger than a texture may be: rasterise at the limit and stretch.
   const std::string file = eng.resources.assetDir() + "/" + sprite.picture;
+  const auto LargestPixels = [&](float side) {
+    const float px = std::fabs(side) * std::max(1.0f, sprite.largestScale) * ppu;
+    return std::isfinite(px) ? std::min(PixelCeil(px), maxTextureSide_) : 1;
+  };
   const int fitW = std::min(w, maxTextureSide_), fitH = std::min(h, maxTextureSide_);
   int texW = fitW, texH = fitH;
   SDL_Texture* texture =
-      sprite.sizeLadder ? pictures_.GetNear(file, texW, texH,
-                                 std::min(PixelCeil(std::fabs(sprite.size.x) * ppu), maxTextureSide_),
-                                 std::min(PixelCeil(std::fabs(sprite.size.y) * ppu), maxTextureSide_))
-             : pictures_.Get(file, texW, texH);
+      sprite.sizeLadder ? pictures_.GetNear(file, texW, texH, LargestPixels(sprite.size.x),
+                                            LargestPixels(sprite.size.y))
+                        : pictures_.Get(file, texW, texH);
   if (!texture) return false;
   // A neighbouring rung is drawn at its own size, which is cheaper than stretching it; one
   // far from the size wanted (a band just starting to grow) is stretched to it.
