@@ -331,6 +331,23 @@ TEST_F(SdlRender, AShrinkingLadderSpriteRasterisesOnceAndIsExactAtRest) {
   EXPECT_TRUE(At(100 - 13, 100).Near(kBackground)) << At(87, 100);
 }
 
+TEST_F(SdlRender, AGrowingLadderSpriteIsRasterisedOnceAtTheLargestScaleItReaches) {
+  SpriteRenderer* s = AddSprite(kWhite, {0, 0}, {0.5f, 0.5f});
+  s->sizeLadder = true;
+  s->largestScale = 3;  // a ring opening from a fifth of its size to three times it
+  const auto& pictures = scene_->pictures();
+  for (int frame = 0; frame <= 30; ++frame) {
+    const float k = 0.2f + 2.8f * static_cast<float>(frame) / 30.0f;
+    s->gameObject()->localScale = {k, k, 1};
+    Draw();
+  }
+  EXPECT_EQ(pictures.rasterisations(), 1u);
+  EXPECT_GE(pictures.scalings(), 10u);
+  // At three times: 150 pixels across the centre.
+  EXPECT_TRUE(At(100 - 70, 100).Near({255, 255, 255})) << At(30, 100);
+  EXPECT_TRUE(At(100 - 80, 100).Near(kBackground)) << At(20, 100);
+}
+
 TEST_F(SdlRender, ALongTurnedBandIsWholeAlongItsLength) {
   // 180 x 10 pixels at 45 degrees: drawn in pieces, which must meet without a gap.
   // A tall picture turned, and a wide one turned a quarter more, give the same band.
