@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -16,17 +17,34 @@ class Object;
 class Engine;
 struct Routine;
 
-// Anything a weak handle can point at. The token dies with the thing.
+namespace detail {
+// Shared by a thing and the handles to it; freed when both are gone. A game and all its
+// handles live on one thread (the bot runs one game per thread), so plain counts will do:
+// atomic ones made every copy of a handle cost a locked instruction.
+struct LifeToken {
+  uint32_t handles = 0;
+  bool alive = true;
+};
+}  // namespace detail
+
+// Anything a weak handle can point at. Its token, made when the first handle is, dies with it.
 class Trackable {
  public:
-  Trackable() : token_(std::make_shared<char>(0)) {}
+  Trackable() = default;
   Trackable(const Trackable&) = delete;
   Trackable& operator=(const Trackable&) = delete;
-  virtual ~Trackable() = default;
-  std::weak_ptr<char> token() const { return token_; }
+  virtual ~Trackable() {
+    if (!token_) return;
+    token_->alive = false;
+    if (token_->handles == 0) delete token_;
+  }
+  detail::LifeToken* token() const {
+    if (!token_) token_ = new detail::LifeToken;
+    return token_;
+  }
 
  private:
-  std::shared_ptr<char> token_;
+  mutable detail::LifeToken* token_ = nullptr;
 };
 
 // Weak handle: tests false once its target is destroyed. This is what the game means by a
@@ -37,22 +55,57 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* p) : ptr_(p) {
-    if (p) token_ = static_cast<const Trackable*>(p)->token();
+    if (p) {
+      token_ = static_cast<const Trackable*>(p)->token();
+      ++token_->handles;
+    }
+  }
+  Ref(const Ref& o) : ptr_(o.ptr_), token_(o.token_) {
+    if (token_) ++token_->handles;
+  }
+  Ref(Ref&& o) noexcept : ptr_(o.ptr_), token_(o.token_) {
+    o.ptr_ = nullptr;
+    o.token_ = nullptr;
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& o) : Ref(o.get()) {}
+  Ref& operator=(const Ref& o) {
+    if (this != &o) {
+      Ref copy(o);
+      Swap(copy);
+    }
+    return *this;
+  }
+  Ref& operator=(Ref&& o) noexcept {
+    if (this != &o) {
+      Release();
+      Swap(o);
+    }
+    return *this;
+  }
+  ~Ref() { Release(); }
 
-  T* get() const { return token_.expired() ? nullptr : ptr_; }
+  T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  void reset() { *this = Ref(); }
+  void reset() { Release(); }
 
  private:
+  void Swap(Ref& o) noexcept {
+    std::swap(ptr_, o.ptr_);
+    std::swap(token_, o.token_);
+  }
+  void Release() {
+    if (token_ && --token_->handles == 0 && !token_->alive) delete token_;
+    token_ = nullptr;
+    ptr_ = nullptr;
+  }
+
   T* ptr_ = nullptr;
-  std::weak_ptr<char> token_;
+  detail::LifeToken* token_ = nullptr;
 };
 
 class Component : public Trackable {
