@@ -5,8 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/common/cli.h"
+
+class itemGrid;
 
 struct BotPlay {
   bool won = false;
@@ -24,6 +28,9 @@ struct BotSummary {
   std::array<int, 4> stars{};
   double playsPerSecond = 0;
 };
+
+// The cells (row, column) whose tap would destroy a group or fire a special, on a board at rest.
+std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board);
 
 // One play from the seed: taps uniformly at random among the cells whose tap would destroy
 // a group or fire a special, until the level is won or lost. Progress is kept in memory only.
