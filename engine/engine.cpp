@@ -235,7 +235,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
   if (kind == detail::WaitKind::Seconds) {
     // Earlier deadlines first; equal deadlines in start order.
     std::stable_sort(due.begin(), due.end(), [&](uint64_t a, uint64_t b) {
-      return records_[a]->dueUnits < records_[b]->dueUnits;
+      return records_.find(a)->second->dueUnits < records_.find(b)->second->dueUnits;
     });
   }
   for (uint64_t id : due) {

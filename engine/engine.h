@@ -3,11 +3,13 @@
 // through Engine::current()); tests make a fresh one per case.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/clock.h"
@@ -113,7 +115,33 @@ class Engine {
   std::map<std::string, std::function<void()>> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
-  std::map<uint64_t, std::unique_ptr<RoutineRecord>> records_;
+  // Running routines by id, in start order: ids only grow, so a vector stays sorted, and the
+  // several walks of every frame go through contiguous memory rather than a tree.
+  class RoutineTable {
+   public:
+    using Entry = std::pair<uint64_t, std::unique_ptr<RoutineRecord>>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+    void emplace(uint64_t id, std::unique_ptr<RoutineRecord> rec) {
+      entries_.emplace_back(id, std::move(rec));
+    }
+    iterator find(uint64_t id) {
+      auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                 [](const Entry& e, uint64_t key) { return e.first < key; });
+      return it != entries_.end() && it->first == id ? it : entries_.end();
+    }
+    iterator erase(iterator it) { return entries_.erase(it); }
+
+   private:
+    std::vector<Entry> entries_;
+  };
+  RoutineTable records_;
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
   bool updating_ = false;  // inside this frame's Update calls
