@@ -14,7 +14,10 @@ namespace {
 
 const std::string kLevel = std::string(CORAL_ASSET_DIR) + "/../tests/fixtures/levels/bench_9x9.json";
 
-void BM_LoadLevel9x9(benchmark::State& state) {
+// Loading the level's text. A fresh text parses; the same text again, as every bot play of
+// one level loads it, reuses the last parse. Two texts in turn (the second with a trailing
+// space) make every load a fresh one.
+void BM_LoadLevel(benchmark::State& state, bool sameText) {
   engine::GetLogSink().toStderr = false;
   auto text = engine::files::ReadFile(kLevel);
   if (!text) {
@@ -23,33 +26,16 @@ void BM_LoadLevel9x9(benchmark::State& state) {
   }
   engine::Engine eng;
   StageLoader* loader = eng.CreateObject("StageLoader")->AddComponent<StageLoader>();
-  // Two texts in turn (the second with a trailing space), so every load parses rather than
-  // reusing the last parse of the same text.
   const std::string texts[2] = {*text, *text + " "};
   int k = 0;
   for (auto _ : state) {
-    auto err = loader->LoadLevelText(texts[k ^= 1], "bench_9x9.json");
+    if (!sameText) k ^= 1;
+    auto err = loader->LoadLevelText(texts[k], "bench_9x9.json");
     benchmark::DoNotOptimize(err);
   }
 }
-BENCHMARK(BM_LoadLevel9x9);
-
-// The same text again, as every bot play of one level loads it.
-void BM_LoadSameLevelAgain9x9(benchmark::State& state) {
-  engine::GetLogSink().toStderr = false;
-  auto text = engine::files::ReadFile(kLevel);
-  if (!text) {
-    state.SkipWithError("level fixture missing");
-    return;
-  }
-  engine::Engine eng;
-  StageLoader* loader = eng.CreateObject("StageLoader")->AddComponent<StageLoader>();
-  for (auto _ : state) {
-    auto err = loader->LoadLevelText(*text, "bench_9x9.json");
-    benchmark::DoNotOptimize(err);
-  }
-}
-BENCHMARK(BM_LoadSameLevelAgain9x9);
+BENCHMARK_CAPTURE(BM_LoadLevel, Fresh9x9, false);
+BENCHMARK_CAPTURE(BM_LoadLevel, SameAgain9x9, true);
 
 void BM_LoadAndBuild9x9(benchmark::State& state) {
   engine::GetLogSink().toStderr = false;

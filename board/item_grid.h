@@ -88,6 +88,9 @@ class itemGrid : public engine::Component {
   // --- turn (turn/) ---
   void FindMatches();  // starts one DestroyMatches routine
   std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches);
+  // For every cell in board order, the size of the group a search from it finds (0 where no
+  // piece can be in a group), on a board at rest, in one pass over the board.
+  std::vector<int> GroupSizes() const;
   engine::Routine DestroyMatches();
   void SetColRowBreakerCombine(const std::vector<Item*>& combine);
   void SetRainbowCombine(const std::vector<Item*>& combine);

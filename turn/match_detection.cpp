@@ -63,7 +63,6 @@ Search StartSearch(const Node& from, int color, MatchMap& counted) {
   return s;
 }
 
-// Depth first, in the order the game lists a group's members.
 // Whether a kind can be in a group, from a table made once from the kind rules.
 bool MatchableKind(ITEM_TYPE type) {
   static const auto table = [] {
@@ -75,13 +74,17 @@ bool MatchableKind(ITEM_TYPE type) {
   return k < table.size() ? table[k] : ItemKind::Matchable(type);
 }
 
+// The piece in a cell that a group search may take, whatever its colour. A piece being
+// destroyed neither joins a group nor lets the search pass through it.
+Item* SearchablePiece(const Node* cell) {
+  Item* piece = cell ? cell->item.get() : nullptr;
+  return piece && !piece->destroying && MatchableKind(piece->type) && piece->node ? piece : nullptr;
+}
+
+// Depth first, in the order the game lists a group's members.
 void Extend(Node* cell, Search& s, FIND_DIRECTION direction) {
-  if (!cell) return;
-  Item* piece = cell->item.get();
-  // A piece being destroyed neither joins a group nor lets the search pass through it.
-  if (!piece || piece->destroying || piece->color != s.color || !MatchableKind(piece->type) ||
-      !piece->node)
-    return;
+  Item* piece = SearchablePiece(cell);
+  if (!piece || piece->color != s.color) return;
   // The piece's board order (row x columns + column).
   const int order = piece->node->i * s.width + piece->node->j;
   if (s.Seen(order)) return;
@@ -151,4 +154,40 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
       if (group && group->size() >= needed) combines.push_back(std::move(*group));
     }
   return combines;
+}
+
+std::vector<int> itemGrid::GroupSizes() const {
+  // One flood over the board instead of a search from every cell. Cells are told apart by
+  // their place; on a board at rest that is the place of the piece the search keys on.
+  const int h = height(), w = width();
+  const size_t cells = static_cast<size_t>(std::max(0, w * h));
+  std::vector<int> group(cells, -1), sizes, stack;
+  for (size_t start = 0; start < cells; ++start) {
+    const int si = static_cast<int>(start) / w, sj = static_cast<int>(start) % w;
+    Item* first = SearchablePiece(GetNode(si, sj));
+    if (!first || group[start] >= 0) continue;
+    const int id = static_cast<int>(sizes.size());
+    sizes.push_back(0);
+    group[start] = id;
+    stack.assign(1, static_cast<int>(start));
+    while (!stack.empty()) {
+      const int k = stack.back();
+      stack.pop_back();
+      ++sizes.back();
+      const int i = k / w, j = k % w;
+      const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+      for (const auto& [ni, nj] : next) {
+        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
+        const size_t nk = static_cast<size_t>(ni * w + nj);
+        Item* p = SearchablePiece(GetNode(ni, nj));
+        if (!p || p->color != first->color || group[nk] >= 0) continue;
+        group[nk] = id;
+        stack.push_back(static_cast<int>(nk));
+      }
+    }
+  }
+  std::vector<int> result(cells, 0);
+  for (size_t k = 0; k < cells; ++k)
+    if (group[k] >= 0) result[k] = sizes[static_cast<size_t>(group[k])];
+  return result;
 }

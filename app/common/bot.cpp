@@ -29,55 +29,20 @@ uint64_t PlaySeed(uint64_t seed, int index) {
 
 }  // namespace
 
-namespace {
-// The piece that can be in a group from this cell, or nothing (what the group search accepts).
-Item* GroupPiece(Node* n) {
-  Item* piece = n ? n->item.get() : nullptr;
-  return piece && !piece->destroying && piece->Matchable() && piece->node ? piece : nullptr;
-}
-
-}  // namespace
-
-// Cells whose tap does something: a group of two or more, or a special to fire. The groups are
-// found in one pass over the board: a search from every cell, as the game's tap makes, would
-// cost as much as the rest of the bot's turn. The board is at rest when the bot chooses, so
-// every piece stands in its own cell.
+// Cells whose tap does something: a group of two or more, or a special to fire. The groups
+// come from one pass over the board: a search from every cell, as the game's tap makes, would
+// cost as much as the rest of the bot's turn. The board is at rest when the bot chooses.
 std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
-  const int h = board.height(), w = board.width();
-  std::vector<int> group(static_cast<size_t>(w * h), -1), sizes;
-  std::vector<int> stack;
-  for (int start = 0; start < w * h; ++start) {
-    Item* first = GroupPiece(board.GetNode(start / w, start % w));
-    if (!first || group[static_cast<size_t>(start)] >= 0) continue;
-    const int id = static_cast<int>(sizes.size());
-    sizes.push_back(0);
-    group[static_cast<size_t>(start)] = id;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      const int k = stack.back();
-      stack.pop_back();
-      ++sizes.back();
-      const int i = k / w, j = k % w;
-      const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-      for (const auto& [ni, nj] : next) {
-        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
-        const int nk = ni * w + nj;
-        Item* p = GroupPiece(board.GetNode(ni, nj));
-        if (!p || p->color != first->color || group[static_cast<size_t>(nk)] >= 0) continue;
-        group[static_cast<size_t>(nk)] = id;
-        stack.push_back(nk);
-      }
-    }
-  }
+  const int w = board.width();
+  const std::vector<int> sizes = board.GroupSizes();
   std::vector<std::pair<int, int>> cells;
-  for (int i = 0; i < h; ++i)
+  for (int i = 0; i < board.height(); ++i)
     for (int j = 0; j < w; ++j) {
       Node* n = board.GetNode(i, j);
       Item* piece = n ? n->item.get() : nullptr;
       if (!piece || piece->destroying) continue;
-      const int g = group[static_cast<size_t>(i * w + j)];
       if (piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type) ||
-          (g >= 0 && sizes[static_cast<size_t>(g)] >= 2))
+          sizes[static_cast<size_t>(i * w + j)] >= 2)
         cells.emplace_back(i, j);
     }
   return cells;
