@@ -6,13 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/board_dump.h"
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
 #include "app/common/scripted_taps.h"
+#include "board/item_grid.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/sdl/platform.h"
 #include "engine/sdl/sdl_audio.h"
+#include "foundation/stage_loader.h"
 #include "flow/sfx_manager.h"
 
 namespace {
@@ -82,11 +85,21 @@ int main(int argc, char** argv) {
       }
       if (SFXManager::instance)
         for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+      std::optional<ScriptedTaps> script;
       if (!taps.empty()) {
-        engine::Object* script = eng.CreateObject("ScriptedTaps");
-        script->dontDestroyOnLoad = true;
-        script->AddComponent<ScriptedTaps>()->taps = taps;
+        script.emplace(eng, taps);
+        run.afterFrame = [&script] { script->AfterFrame(); };
       }
+      // The board as the simulator prints it, so a window run can be compared with one.
+      run.extraStats = [&args]() -> std::string {
+        itemGrid* board = FindBoard();
+        if (!board) return {};
+        auto dump = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, args.game.seed);
+        nlohmann::ordered_json more;
+        for (const char* key : {"score", "moveLeft", "state", "items"}) more[key] = dump[key];
+        const std::string text = more.dump();
+        return text.substr(1, text.size() - 2);
+      };
       code = platform->Run(eng, run);
     }
     engine::SetAudioBackend(nullptr);

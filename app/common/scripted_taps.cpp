@@ -3,28 +3,29 @@
 
 #include "board/item_grid.h"
 #include "engine/engine.h"
-#include "engine/render.h"
-#include "foundation/configuration.h"
 
-void ScriptedTaps::Update() {
-  if (done()) return;
-  engine::Engine& eng = engine::E();
-  if (releaseIn_ > 0) {
-    --releaseIn_;
+ScriptedTaps::ScriptedTaps(engine::Engine& eng, std::vector<std::pair<int, int>> taps)
+    : eng_(eng), driver_(eng, /*recordEvents=*/false), taps_(std::move(taps)) {}
+
+void ScriptedTaps::AfterFrame() {
+  if (waiting_) {
+    if (eng_.input.HasPending()) return;
+    if (!released_) {
+      // The frame that took the release: the press has resolved by now.
+      released_ = true;
+      current_.accepted = driver_.board() && driver_.board()->lockSwap;
+    }
+    if (!driver_.ReadyForPress() && !driver_.LevelEnded()) return;
+    waiting_ = false;
+    if (onTapDone) onTapDone(current_);
+  }
+  if (next_ >= taps_.size() || driver_.LevelEnded() || !driver_.CanPress()) return;
+  auto [row, col] = taps_[next_++];
+  current_ = SimTap{row, col, false};
+  if (!driver_.Press(row, col)) {
+    if (onTapDone) onTapDone(current_);
     return;
   }
-  engine::Object* boardObj = eng.Find("Board");
-  itemGrid* board = boardObj ? boardObj->GetComponent<itemGrid>() : nullptr;
-  engine::Camera* cam = engine::Camera::main();
-  if (!board || !cam) return;
-  bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
-  if (board->state != GAME_STATE::WAITING_USER_SWAP || board->lockSwap || board->moveLeft < 1 ||
-      swallowed)
-    return;
-  auto [row, col] = taps[next_++];
-  engine::Vector3 world = boardObj->TransformPoint(board->NodeLocalPosition(row, col));
-  engine::Vector3 screen = cam->WorldToScreenPoint(world);
-  eng.input.Push(engine::Input::EventType::Down, screen);
-  eng.input.Push(engine::Input::EventType::Up, screen);
-  releaseIn_ = 2;  // give the press and the release their frames before looking again
+  waiting_ = true;
+  released_ = false;
 }

@@ -111,21 +111,28 @@ bool SimDriver::RunUntilReady() {
   return true;
 }
 
-SimTap SimDriver::Tap(int row, int col) {
-  SimTap tap{row, col, false};
-  if (!RunUntilReady() || LevelEnded()) return tap;
+bool SimDriver::CanPress() const { return ReadyForPress() && !eng_.input.HasPending(); }
+
+bool SimDriver::Press(int row, int col) {
   itemGrid* b = board();
   engine::Camera* cam = engine::Camera::main();
   Node* node = b ? b->GetNode(row, col) : nullptr;
-  if (!b || !cam || !node) return tap;
+  if (!b || !cam || !node) return false;
   engine::Vector3 world = b->gameObject()->TransformPoint(b->NodeLocalPosition(row, col));
   engine::Vector3 screen = cam->WorldToScreenPoint(world);
   eng_.input.Push(engine::Input::EventType::Down, screen);
   eng_.input.Push(engine::Input::EventType::Up, screen);
+  return true;
+}
+
+SimTap SimDriver::Tap(int row, int col) {
+  SimTap tap{row, col, false};
+  if (!RunUntilReady() || LevelEnded()) return tap;
+  if (!Press(row, col)) return tap;
   const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(kPatienceSeconds);
   while (eng_.input.HasPending()) StepOnce(limit);
   // The press resolves on its own frame or the next one, always before the release.
-  tap.accepted = b->lockSwap;
+  tap.accepted = board()->lockSwap;
   RunUntilReady();
   return tap;
 }

@@ -39,6 +39,14 @@ class SimDriver {
   // True once the level has reached its end (a win or lose popup is open).
   bool LevelEnded() const;
 
+  // True when a press can go in now: the board would take it and no earlier press or release
+  // is still queued. The window's scripted taps and Tap below both press exactly then, which
+  // is what makes the two play one game.
+  bool CanPress() const;
+  // Queues a press and a release on the cell's centre, through the same input path as a
+  // finger. False (nothing queued) when there is no board, camera or such cell.
+  bool Press(int row, int col);
+
   // Runs until the board would take a press or the level has ended; false on time-out.
   bool RunUntilReady();
   // Presses and releases on the cell, then runs until the board is ready again or the level

@@ -317,7 +317,10 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     }
 
     const Uint64 cpuStart = SDL_GetPerformanceCounter();
-    for (int i = 0; i < steps; ++i) eng.Step(i + 1 == steps ? draw : noDraw);
+    for (int i = 0; i < steps; ++i) {
+      eng.Step(i + 1 == steps ? draw : noDraw);
+      if (opt.afterFrame) opt.afterFrame();
+    }
     // Batched draw calls would otherwise reach the driver inside Present, outside the count.
     SDL_RenderFlush(renderer_);
     cpu.Add(static_cast<double>(SDL_GetPerformanceCounter() - cpuStart) / ticksPerMs);
@@ -335,7 +338,7 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
       firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                g_processStart)
                          .count();
-    if (lastFrame) running_ = false;
+    if (lastFrame || (opt.until && opt.until())) running_ = false;
   }
 
   if (!shotTaken && !opt.screenshot.empty()) {
@@ -351,9 +354,12 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     if (firstFrameMs >= 0) std::snprintf(first, sizeof first, "%.2f", firstFrameMs);
     std::printf(
         "{\"firstFrameMs\":%s,\"frames\":%lld,\"presentedFrames\":%lld,\"frameCpuMsP50\":%.2f,"
-        "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f}\n",
+        "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f",
         first, static_cast<long long>(stepped), static_cast<long long>(presented),
         cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
+    if (opt.extraStats)
+      if (std::string more = opt.extraStats(); !more.empty()) std::printf(",%s", more.c_str());
+    std::printf("}\n");
     std::fflush(stdout);
   }
   return code;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,13 @@ struct RunOptions {
   //  "frameCpuMsP99"}; frame CPU time is Step and drawing per presented frame, without the
   // wait for vsync and the present itself. firstFrameMs counts from process start.
   bool stats = false;
+  // Called after every engine frame (scripted input decides there what goes in next).
+  std::function<void()> afterFrame;
+  // Ends the loop once it returns true (asked after every presented frame).
+  std::function<bool()> until;
+  // More fields for the stats line, as JSON members without braces ("\"score\":10"), asked
+  // for once the loop has ended.
+  std::function<std::string()> extraStats;
 };
 
 class Platform {
