@@ -23,6 +23,9 @@ class Item : public engine::Component {
   bool nextSound = true;
   bool destroying = false;
   bool dropping = false;
+  // A member of the tapped group: it scores once, whatever another turn run has done to the
+  // board's multiplier by the time its destruction completes.
+  bool tappedGroup = false;
   engine::Ref<Item> swapItem;
   std::vector<engine::Vector3> dropPath;
   int i = 0;

@@ -8,6 +8,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/random.h"
 #include "engine/routine.h"
 #include "foundation/board_types.h"
 
@@ -39,6 +40,10 @@ class itemGrid : public engine::Component {
   bool generatingGingerbread = false;
   bool showingInspiringPopup = false;
   int skipGingerbreadCount = 0;
+  // Gingerbread gets its chances while the board idles, so many or few of them depending on
+  // how long the player waits; its draws come from a generator of its own (seeded from the
+  // game's seed when the board starts), leaving the refills to depend on the taps alone.
+  engine::Random gingerbreadRandom;
   std::vector<engine::Ref<Item>> sameColorList;
   engine::Ref<Item> touchedItem;
   engine::Ref<Item> swappedItem;
@@ -57,6 +62,9 @@ class itemGrid : public engine::Component {
   int checkHintCall = 0;
   int showHintCall = 0;
   std::vector<engine::Ref<Item>> hintItems;
+  // Game time until which the hint just shown keeps shaking. The board's idle re-checks ask
+  // for a hint every few tenths of a second; they leave a running shake alone.
+  float hintShownUntil = -1;
   engine::Vector3 firstNodePosition;
 
   void Awake() override;
@@ -115,6 +123,8 @@ class itemGrid : public engine::Component {
   void OnCompleteShowHint(Item* item);
   bool GetHintByRainbowItem();
   bool GetHintByBreaker();
+  // Any special a tap fires on its own (a breaker, or a rainbow with nothing beside it).
+  bool GetHintBySpecial();
   bool GetHintByColor();
   void CheckHintNode(Node* node, int color, bool needMove);
   std::vector<int>& Shuffle(std::vector<int>& list);

@@ -610,13 +610,14 @@ namespace {
 
 // One uniform draw over the summed positive weights; the same outcome as drawing an index
 // into a pool holding each kind `weight` times, without building the pool.
-ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights) {
+ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights,
+               engine::Random& random) {
   const size_t n = std::min(kinds.size(), weights.size());
   int64_t total = 0;
   for (size_t k = 0; k < n; ++k)
     if (weights[k] > 0) total += weights[k];
   if (total <= 0 || total > std::numeric_limits<int>::max()) return ITEM_TYPE::NONE;
-  int pick = engine::E().random.Range(0, static_cast<int>(total));
+  int pick = random.Range(0, static_cast<int>(total));
   for (size_t k = 0; k < n; ++k) {
     if (weights[k] <= 0) continue;
     if (pick < weights[k]) return kinds[k];
@@ -628,7 +629,7 @@ ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weig
 }  // namespace
 
 ITEM_TYPE StageLoader::RandomItems() {
-  return Draw(usingItems, itemWeight);
+  return Draw(usingItems, itemWeight, engine::E().random);
 }
 
 int StageLoader::RandomColor() {
@@ -636,6 +637,8 @@ int StageLoader::RandomColor() {
   return ItemKind::IsCookie(kind) ? ItemKind::ColorIndex(kind) : 0;
 }
 
-ITEM_TYPE StageLoader::RandomRockets() {
-  return Draw(rocketToys, rockettoysWeight);
+ITEM_TYPE StageLoader::RandomRockets() { return RandomRockets(engine::E().random); }
+
+ITEM_TYPE StageLoader::RandomRockets(engine::Random& random) {
+  return Draw(rocketToys, rockettoysWeight, random);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/random.h"
 #include "foundation/board_types.h"
 
 // Everything one level file fills in. A load parses into a fresh copy and replaces these
@@ -78,6 +79,8 @@ class StageLoader : public engine::Component, public StageData {
   ITEM_TYPE RandomItems();
   int RandomColor();
   ITEM_TYPE RandomRockets();
+  // The same draw from another generator (gingerbread keeps its own).
+  ITEM_TYPE RandomRockets(engine::Random& random);
 
   // Empties the per-level lists and zeroes the goal and obstacle settings; names, moves, the
   // star thresholds, doll and targetlbl are left as they are.

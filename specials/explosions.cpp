@@ -99,7 +99,8 @@ void PlaySound(void (SFXManager::*sound)()) {
 }
 
 // Every piece of an area goes, a rainbow among them taking one random colour with it first.
-// A rainbow that is already going, or is held by a lock, does not start a second sweep.
+// A rainbow that is already going does not start a second sweep. A locked one sweeps too; the
+// destruction that follows breaks its lock, as it does in the bonus play at a level's end.
 void DestroyArea(const std::vector<Item*>& area) {
   std::vector<engine::Ref<Item>> pieces;
   pieces.reserve(area.size());
@@ -107,8 +108,7 @@ void DestroyArea(const std::vector<Item*>& area) {
     if (piece) pieces.emplace_back(piece);
   for (auto& piece : pieces) {
     if (!piece) continue;  // gone while an earlier entry exploded
-    if (piece->type == ITEM_TYPE::ITEM_COLORCONE && !piece->destroying &&
-        !(piece->node && piece->node->cage) && StageLoader::instance)
+    if (piece->type == ITEM_TYPE::ITEM_COLORCONE && !piece->destroying && StageLoader::instance)
       piece->DestroyItemsSameColor(StageLoader::instance->RandomColor());
     if (piece) piece->Destroy(false);
   }

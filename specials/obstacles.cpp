@@ -206,7 +206,7 @@ bool itemGrid::GenerateGingerbread() {
   if (static_cast<int>(GingerbreadOnBoard().size()) >= level->maxRockettoys) return false;
   if (generatingGingerbread) return false;
   // Roughly every other chance, but never three missed in a row.
-  if (engine::E().random.Range(0, 2) == 0 && skipGingerbreadCount < 2) {
+  if (gingerbreadRandom.Range(0, 2) == 0 && skipGingerbreadCount < 2) {
     ++skipGingerbreadCount;
     return false;
   }
@@ -216,10 +216,10 @@ bool itemGrid::GenerateGingerbread() {
   const std::vector<int>& markers = level->rocketToysMarkers;
   if (markers.empty()) return false;
   const int column =
-      markers[static_cast<size_t>(engine::E().random.Range(0, static_cast<int>(markers.size())))];
+      markers[static_cast<size_t>(gingerbreadRandom.Range(0, static_cast<int>(markers.size())))];
   Node* node = GetNode(level->row - 1, column);
   if (!node || !node->item) return false;
-  node->item->ChangeToGingerbread(StageLoader::instance->RandomRockets());
+  node->item->ChangeToGingerbread(StageLoader::instance->RandomRockets(gingerbreadRandom));
   return true;
 }
 

@@ -67,7 +67,10 @@ engine::Routine itemGrid::DestroyMatches() {
           --moveLeft;
           if (UITop) UITop->DecreaseMoves(1);
         }
-        for (Item* piece : combine) piece->Destroy(false);
+        for (Item* piece : combine) {
+          piece->tappedGroup = true;
+          piece->Destroy(false);
+        }
       }
     }
   }

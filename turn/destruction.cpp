@@ -43,6 +43,7 @@ void Item::Destroy(bool forced) {
 
   // The lock takes the hit instead; the lock handling lets the piece be hit again later.
   if (node && node->cage) {
+    tappedGroup = false;  // it stays; a later hit scores as any other
     node->CageExplode();
     return;
   }
@@ -113,10 +114,16 @@ void Item::OnCompleteDestroy() {
   if (board) {
     const Configuration* config = Configuration::instance;
     static const ConfigurationValues defaults;
-    const int perPiece = board->state == GAME_STATE::PRE_WIN_AUTO_PLAYING
-                             ? (config ? config->finishedScoreItem : defaults.finishedScoreItem)
-                             : (config ? config->scoreItem : defaults.scoreItem);
-    board->score += board->dropTime * perPiece;
+    if (board->state == GAME_STATE::PRE_WIN_AUTO_PLAYING) {
+      // The bonus phase drops the board between its explosions, which leaves the multiplier
+      // at 0 for most of it; every piece it takes still pays its bonus worth.
+      board->score += config ? config->finishedScoreItem : defaults.finishedScoreItem;
+    } else {
+      // A tapped group scores once per piece even when its tap lands while the previous
+      // turn's run is raising the multiplier (a tap in the very first frame it can be made).
+      const int times = tappedGroup ? 1 : board->dropTime;
+      board->score += times * (config ? config->scoreItem : defaults.scoreItem);
+    }
     board->UpdateScoreGoals();
     if (board->UITop) {
       board->UITop->UpdateProgressBar(board->score);

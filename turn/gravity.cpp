@@ -180,12 +180,12 @@ void itemGrid::Move() {
       Item* piece = source->item.get();
 
       const engine::Vector3 firstPos = ColumnFirstItemPosition(0, source->j);
+      // The slide runs from the source cell itself: a piece resting there leaves it
+      // diagonally, and one still above it falls down its column to it first. (Without the
+      // source as its first point a piece at rest would step sideways into the cell above
+      // the path's start, which may be the very cell it slides around.)
       std::vector<engine::Vector3> path = node->GetMovePath();
-      // A piece not yet drawn in its source cell (it has only just been given it) goes
-      // there first, then slides.
-      const engine::Vector3 sourcePos = NodeLocalPosition(source->i, source->j);
-      if (!engine::NearlyEqual(piece->gameObject()->localPosition, sourcePos, 0.01f))
-        path.push_back(sourcePos);
+      path.push_back(NodeLocalPosition(source->i, source->j));
 
       MoveToCell(*piece, *node);
 

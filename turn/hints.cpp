@@ -18,6 +18,7 @@
 namespace {
 
 const char* const kHintTween = "HintAnimation";
+constexpr float kHintShakeSeconds = 1.0f;
 // The turn back upright after a shake has its own name, so that a new shake or the touch
 // feedback (which shares the shake's name) can stop it.
 const char* const kHintResetTween = "HintReset";
@@ -75,12 +76,18 @@ engine::Routine itemGrid::CheckHint() {
   }
   // Hints off or no moves: the counter stays raised, so no check runs until someone resets it.
   if (!ShowHintsOn() || moveLeft < 1) co_return;
+  if (engine::Time() < hintShownUntil) {
+    // A hint is shaking and its own cycle looks again once it is over.
+    --checkHintCall;
+    co_return;
+  }
   HideHint();
 
   while (state != GAME_STATE::WAITING_USER_SWAP) co_await engine::Wait(0.1f);
   while (lockSwap) co_await engine::Wait(0.1f);
 
-  if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor()) {
+  // A lone special is a move too: a tap fires it without a partner.
+  if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor() || GetHintBySpecial()) {
     StartCoroutine(ShowHint());
     --checkHintCall;
     co_return;
@@ -151,12 +158,13 @@ engine::Routine itemGrid::ShowHint() {
     eng.tweens.Kill(item->gameObject(), kHintResetTween);
     item->gameObject()->localEulerAngles = engine::Vector3::zero();
   }
+  if (!hintItems.empty()) hintShownUntil = engine::Time() + kHintShakeSeconds;
   for (engine::Ref<Item>& hinted : hintItems) {
     if (!hinted) continue;
     engine::TweenSpec shake;
     shake.kind = engine::TweenSpec::Kind::ShakeRotation;
     shake.to = {0, 0, 50};
-    shake.duration = 1.0f;
+    shake.duration = kHintShakeSeconds;
     shake.ease = engine::Ease::OutBack;
     shake.name = kHintTween;
     engine::Ref<Item> piece = hinted;
@@ -177,6 +185,7 @@ void itemGrid::OnCompleteShowHint(Item* item) {
 
 void itemGrid::HideHint() {
   engine::Engine& eng = engine::E();
+  hintShownUntil = -1;
   for (engine::Ref<Item>& hinted : hintItems) {
     if (!hinted) continue;
     eng.tweens.Kill(hinted->gameObject(), kHintTween);
@@ -217,6 +226,19 @@ bool itemGrid::GetHintByBreaker() {
   return false;
 }
 
+bool itemGrid::GetHintBySpecial() {
+  for (int r = 0; r < height(); ++r)
+    for (int c = 0; c < width(); ++c) {
+      Node* node = GetNode(r, c);
+      if (!HoldsMovable(node)) continue;
+      const ITEM_TYPE type = node->item->type;
+      if (type != ITEM_TYPE::ITEM_COLORCONE && !Item::IsBreaker(type)) continue;
+      hintItems.emplace_back(node->item.get());
+      return true;
+    }
+  return false;
+}
+
 bool itemGrid::GetHintByColor() {
   StageLoader* level = StageLoader::instance;
   if (!level) return false;
@@ -245,9 +267,11 @@ void itemGrid::CheckHintNode(Node* node, int color, bool /*needMove*/) {
 }
 
 std::vector<int>& itemGrid::Shuffle(std::vector<int>& list) {
-  // The game's own generator, not a clock-seeded one: the same seed and the same taps must
-  // give the same game, in the window and headless.
-  engine::Random& random = engine::E().random;
+  // Which pair the hint shows changes nothing on the board, and hints run while the player
+  // idles: drawing from the board's generator would make the refills depend on how long the
+  // player waited. The cosmetic generator is seeded too, so the hint is still the same for the
+  // same seed and taps, in the window and headless.
+  engine::Random& random = engine::E().cosmetic;
   for (size_t n = list.size(); n >= 2; --n) {
     const size_t k = static_cast<size_t>(random.Range(0, static_cast<int>(n)));
     std::swap(list[k], list[n - 1]);

@@ -45,6 +45,9 @@ void itemGrid::Update() {
 
   if (input.GetMouseButtonDown(0)) {
     if (Item* item = ItemUnderPointer()) {
+      // The board is about to change under the hint: stop it now rather than let it shake on
+      // pieces that fall away.
+      HideHint();
       item->drag = true;
       item->SetUpdating(true);
       generatingGingerbread = false;

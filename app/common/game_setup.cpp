@@ -62,6 +62,8 @@ void BuildPlayScene(engine::Engine& eng) {
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
   if (!options.assetDir.empty()) eng.resources.SetAssetDir(options.assetDir);
   eng.random.Seed(options.seed);
+  // Effects and other looks vary with the seed too, and repeat with it.
+  eng.cosmetic.Seed(options.seed ^ 0x5bd1e995ull);
 
   std::string dataDir = options.dataDir.empty() ? engine::files::DefaultDataDir() : options.dataDir;
   if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';

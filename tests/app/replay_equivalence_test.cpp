@@ -52,4 +52,33 @@ TEST(ReplayEquivalence, SteppingEveryFrameAndJumpingPlayTheSameGame) {
   }
 }
 
+// How long the player waits between taps changes nothing the board draws: the hints that
+// run while idle take no numbers from the board's generator.
+TEST(ReplayEquivalence, IdleTimeBetweenTapsDoesNotChangeTheRefills) {
+  engine::GetLogSink().toStderr = false;
+  auto play = [](double idle) {
+    GameOptions options;
+    options.levelFile = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json";
+    options.seed = 11;
+    options.persistProgress = false;
+    engine::Engine eng;
+    EXPECT_FALSE(SetUpGame(eng, options));
+    SimDriver driver(eng, /*recordEvents=*/false);
+    eng.Step();
+    std::string taken;
+    for (auto [row, col] : {std::pair{8, 0}, {7, 4}, {8, 8}, {6, 2}}) {
+      driver.Settle(idle);  // the hint shows, shakes and looks again meanwhile
+      taken += driver.Tap(row, col).accepted ? "1" : "0";
+    }
+    itemGrid* board = FindBoard();
+    std::string out = taken + " " + std::to_string(board->moveLeft) + " " +
+                      DumpBoard(*board, 999, options.seed)["items"].dump();
+    CoreData::persist = true;
+    return out;
+  };
+  const std::string quick = play(0.5), slow = play(8.0);
+  EXPECT_EQ(quick, slow);
+  EXPECT_EQ(quick.substr(0, 7), "1111 23") << "every tap was taken, two of them on groups";
+}
+
 }  // namespace

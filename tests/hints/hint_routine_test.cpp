@@ -61,6 +61,26 @@ TEST_F(HintsCycle, ThePairShakesAfterTheDelayAndAgainEveryCycle) {
   EXPECT_LE(p.grid->showHintCall, 1);
 }
 
+TEST_F(HintsCycle, TheIdleTurnChecksLeaveAShownHintShakingForItsWholeTime) {
+  // The board re-checks itself every few tenths of a second while the player is idle, and each
+  // check asks for the hint; none of them may cut a shake short.
+  p.grid->FindMatches();
+  std::vector<float> lengths;
+  float began = -1;
+  const int64_t end = p.eng.clock.nowUnits + engine::SecondsToUnits(6.0f);
+  while (p.eng.clock.nowUnits < end) {
+    p.eng.Step();
+    const bool now = Shaking(p, pair[0]);
+    if (now && began < 0) began = p.Now();
+    if (!now && began >= 0) {
+      lengths.push_back(p.Now() - began);
+      began = -1;
+    }
+  }
+  ASSERT_GE(lengths.size(), 1u);
+  for (float length : lengths) EXPECT_NEAR(length, 1.0f, 0.05f);
+}
+
 TEST_F(HintsCycle, ASecondStartDoesNotDoubleTheCycle) {
   p.grid->Hint();
   p.grid->Hint();

@@ -167,12 +167,17 @@ TEST(HintsColorOrder, EitherOfTwoPairsMayBeHintedFirst) {
   EXPECT_EQ(firstHinted, (std::set<int>{1, 5}));
 }
 
-TEST(HintsShuffle, APermutationDrawnFromTheGameGenerator) {
+// The hint's order of colours is drawn from the cosmetic generator: it is repeatable, and
+// the board's own draws (the refills) do not depend on how often the hint looked.
+TEST(HintsShuffle, APermutationDrawnFromTheCosmeticGenerator) {
   auto draw = [](uint64_t seed) {
-    Play p(play::Row({"bluebox"}), seed);
+    Play p(play::Row({"bluebox"}), 1);
+    p.eng.cosmetic.Seed(seed);
+    engine::Random untouched = p.eng.random;
     std::vector<int> list = {1, 2, 3, 4, 5, 6};
     std::vector<int>& same = p.grid->Shuffle(list);
     EXPECT_EQ(&same, &list);
+    EXPECT_EQ(p.eng.random.NextU32(), untouched.NextU32()) << "the board's generator is left alone";
     return list;
   };
   std::vector<int> a = draw(3), b = draw(3);

@@ -115,6 +115,32 @@ TEST(HintsNoMoves, ABoardThatCanNeverHoldAPairEndsTheLevelInsteadOfFreezing) {
   EXPECT_EQ(Requests(*sfx, "PopupNoMatchesAudio"), 1) << "no second round";
 }
 
+// A special fires on a tap of its own, so a board whose only move is one is not dead (the
+// specials here match neither green neighbour).
+TEST(HintsNoMoves, ALoneSpecialIsAMoveAndItsTapFires) {
+  struct Case {
+    const char* special;
+  } cases[] = {{"blue_column"}, {"red_row"}, {"orange_bomb"}, {"yellow_cross"}, {"colorcone"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.special);
+    auto spec = Checkerboard();
+    spec.items = {c.special, "greenbox", "greenbox", "bluebox"};
+    Play p(spec, 5);
+    p.grid->Hint();
+    p.Run(0.5f);
+    EXPECT_EQ(p.grid->state, GAME_STATE::WAITING_USER_SWAP) << "no recolouring";
+    EXPECT_FALSE(p.IsOpen("NoMatchesdPopup(Clone)"));
+    ASSERT_EQ(p.grid->hintItems.size(), 1u);
+    EXPECT_EQ(p.grid->hintItems[0].get(), p.ItemAt(0, 0)) << "the hint shows the special";
+
+    Item* special = p.ItemAt(0, 0);
+    engine::Ref<Item> before(special);
+    ASSERT_TRUE(p.TapAndSettle(0, 0));
+    EXPECT_FALSE(before) << "the tapped special went";
+    EXPECT_EQ(p.grid->moveLeft, 12) << "firing a special costs no move";
+  }
+}
+
 TEST(HintsNoMoves, AnOpenNoMovesPopupKeepsASecondCheckFromRegenerating) {
   Play p(Checkerboard());
   p.grid->noMatchesPopup->OpenPopup();

@@ -207,18 +207,20 @@ TEST(ExplosionRainbowCaught, TwoRainbowsStartTwoSweepsThatTakeEachPieceOnce) {
   EXPECT_TRUE(t.grid->lockSwap) << "the board refuses taps after the sweeps";
 }
 
-// A locked rainbow in the row loses its lock and stays: it has not gone, so it takes no
-// colour with it.
-TEST(ExplosionRainbowCaught, ALockedRainbowStartsNoSweep) {
+// A locked rainbow in the row sweeps its colour like any other caught rainbow, and the hit
+// that would destroy it breaks its lock instead: it stays, unlocked. The bonus play at the
+// end of a level treats a locked rainbow the same way.
+TEST(ExplosionRainbowCaught, ALockedRainbowSweepsAndLosesItsLock) {
   fixture::LevelSpec level = turnfix::Level({"r*GOG", "OGRGO", "GRGOR"}, {{0, 1}});
   level.properties["items"] = "0,0,0,0,1,0";
   turnfix::Turn t(level);
   engine::Ref<Item> rainbow = t.ItemAt(0, 1);
   engine::Ref<Item> red = t.ItemAt(1, 2);
   ASSERT_TRUE(t.TapAndSettle(0, 0));
-  EXPECT_TRUE(rainbow);
-  EXPECT_TRUE(red);
+  EXPECT_TRUE(rainbow) << "the lock took the hit";
+  EXPECT_FALSE(red) << "the rainbow's sweep took the red";
   EXPECT_FALSE(t.At(0, 1)->cage);
+  EXPECT_EQ(t.grid->state, GAME_STATE::WAITING_USER_SWAP);
 }
 
 // The order of an area is the order its pieces are set off in.

@@ -2,6 +2,7 @@
 // under pieces that cannot move, new pieces stacked above the board, what may be created.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,29 @@ TEST(TurnGravity, ASlideStartsWithAStraightFallWhenThePieceIsStillAbove) {
   ASSERT_TRUE(t.RunUntil([&] { return Landed(t); }));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(AtItsCell(t, t.ItemAt(i, 0)) || !t.ItemAt(i, 0));
   EXPECT_TRUE(AtItsCell(t, t.ItemAt(2, 1)));
+}
+
+TEST(TurnGravity, ASlideOverTwoCellsLeavesTheSourceCellDiagonally) {
+  // (2,1) and (1,1) are empty under a locked piece; the piece at (0,0) slides down into
+  // (1,1) and on into (2,1). It must not first step sideways into the locked cell.
+  turnfix::Turn t(turnfix::Level({"BO", "Y.", "G."}, {{0, 1}}));
+  engine::Ref<Item> slider = t.ItemAt(0, 0);
+  t.grid->Drop();
+  ASSERT_EQ(t.ItemAt(2, 1), slider.get());
+  ASSERT_GE(slider->dropPath.size(), 2u);
+  const engine::Vector3 source = t.grid->gameObject()->TransformPoint(t.grid->NodeLocalPosition(0, 0));
+  EXPECT_TRUE(engine::NearlyEqual(slider->dropPath.front(), source, 0.01f)) << "the path starts at the source";
+  const engine::Vector3 locked = t.grid->NodeLocalPosition(0, 1);
+  const engine::Vector3 middle = t.grid->NodeLocalPosition(1, 1);
+  for (int frame = 0; frame < 120 && !Landed(t); ++frame) {
+    t.eng.Step();
+    const engine::Vector3 at = slider->gameObject()->localPosition;
+    if (std::fabs(at.x - locked.x) < 0.05f) {
+      EXPECT_LE(at.y, middle.y + 0.05f) << "frame " << frame << ": over the locked cell";
+    }
+  }
+  ASSERT_TRUE(t.RunUntil([&] { return Landed(t); }));
+  EXPECT_TRUE(AtItsCell(t, slider.get()));
 }
 
 TEST(TurnGravity, NewPiecesOfAColumnArriveTogether) {
