@@ -65,13 +65,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   // Effects and other looks vary with the seed too, and repeat with it.
   eng.cosmetic.Seed(options.seed ^ 0x5bd1e995ull);
 
-  std::string dataDir = options.dataDir.empty() ? engine::files::DefaultDataDir() : options.dataDir;
-  if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
-  if (!engine::files::MakeDirectories(dataDir)) return "cannot create the data folder " + dataDir;
-  eng.settings.Open(dataDir + "settings.json");
-
-  // Services that live for the whole run.
-  eng.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
+  // Everything that can refuse the start is read first: a refused start writes nothing in
+  // the player's data folder.
   engine::Object* configObj = eng.CreateObject("Configuration");
   configObj->dontDestroyOnLoad = true;
   configObj->AddComponent<Configuration>();
@@ -84,6 +79,22 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
     return *err;
   if (!options.configFile.empty())
     if (auto err = Configuration::instance->LoadTunablesFile(options.configFile)) return *err;
+
+  if (!options.levelFile.empty()) {
+    if (auto err = loader->LoadLevelFile(options.levelFile)) return *err;
+    loader->Stage = options.stage ? *options.stage : StageFromFileName(options.levelFile);
+  } else {
+    loader->Stage = options.level > 0 ? options.level : 999;
+    loader->LoadLevel(false);
+    if (!loader->lastError.empty()) return loader->lastError;
+    if (loader->column <= 0) return "Levels/" + std::to_string(loader->Stage) + ": Can not load level data";
+  }
+
+  std::string dataDir = options.dataDir.empty() ? engine::files::DefaultDataDir() : options.dataDir;
+  if (!dataDir.empty() && dataDir.back() != '/') dataDir += '/';
+  if (!engine::files::MakeDirectories(dataDir)) return "cannot create the data folder " + dataDir;
+  eng.settings.Open(dataDir + "settings.json");
+  eng.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
 
   CoreData::dataDir = dataDir;
   CoreData::persist = options.persistProgress;
@@ -103,16 +114,6 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
     sprite->sortingLayer = layers::kBackground;
     sprite->opaque = true;
   });
-
-  if (!options.levelFile.empty()) {
-    if (auto err = loader->LoadLevelFile(options.levelFile)) return *err;
-    loader->Stage = options.stage ? *options.stage : StageFromFileName(options.levelFile);
-  } else {
-    loader->Stage = options.level > 0 ? options.level : 999;
-    loader->LoadLevel(false);
-    if (!loader->lastError.empty()) return loader->lastError;
-    if (loader->column <= 0) return "Levels/" + std::to_string(loader->Stage) + ": Can not load level data";
-  }
 
   eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
   eng.LoadScene(kPlayScene);
