@@ -14,6 +14,7 @@
 
 #include "engine/clock.h"
 #include "engine/input.h"
+#include "engine/local_clock.h"
 #include "engine/object.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -82,6 +83,7 @@ class Engine {
   void Quit();
 
   Clock clock;
+  LocalClock localClock;  // the player's date and time
   TweenManager tweens;
   Input input;
   Resources resources;

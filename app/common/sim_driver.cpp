@@ -93,7 +93,10 @@ bool SimDriver::StepOnce(int64_t limitUnits) {
   bool stepped = true;
   if (stepEveryFrame) {
     if (eng_.clock.nowUnits + engine::kFrameUnits > limitUnits) return false;
-    eng_.Step();
+    if (stepFrame)
+      stepFrame();
+    else
+      eng_.Step();
   } else {
     stepped = eng_.StepToNextEvent(limitUnits);
   }

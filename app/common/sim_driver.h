@@ -61,6 +61,9 @@ class SimDriver {
   // Step every frame as the window does, instead of jumping over idle frames (same game,
   // slower; tests compare the two).
   bool stepEveryFrame = false;
+  // With stepEveryFrame: how one frame is run (the window also draws and presents it); a
+  // plain engine step when unset.
+  std::function<void()> stepFrame;
   const std::vector<SimEvent>& events() const { return events_; }
   nlohmann::ordered_json EventsJson() const;
 

@@ -1,0 +1,78 @@
+// Scripted sessions: the whole game driven from a script of commands, one a line, through the
+// same start-up and the same input path as a finger. `coral-sim play` runs one headless,
+// `coral-rush --script` in the window; the same seed and script print the same lines.
+//
+// The command set is one table, kCommands in session.cpp; the README lists it.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/common/cli.h"
+
+namespace engine {
+class Engine;
+}
+class SimDriver;
+
+// What differs between the window and a headless run.
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  // The window draws and presents every frame: the session then steps every frame through
+  // RunFrame. Headless, idle frames are jumped over.
+  virtual bool stepsEveryFrame() const = 0;
+  virtual void RunFrame(engine::Engine& eng) = 0;
+  // Screen size in pixels for a newly started game.
+  virtual void ApplyScreenSize(engine::Engine& eng) = 0;
+  // Writes a PNG of the current frame; false with a reason.
+  virtual bool Shot(engine::Engine& eng, const std::string& file, std::string* error) = 0;
+  // The app went to the background or came back (the window is hidden or shown).
+  virtual void SetBackground(bool /*background*/) {}
+};
+
+class Session {
+ public:
+  Session(GameOptions options, SessionHost& host, std::ostream& out);
+  ~Session();
+
+  // Runs the script; returns the exit code: 0, 2 for a command that cannot be carried out
+  // (reported on `err` with the script name and line), 1 for an internal fault.
+  int Run(std::istream& script, const std::string& scriptName, std::ostream& err);
+
+  // One JSON object of the state, as `dump` prints it.
+  nlohmann::ordered_json Dump();
+  engine::Engine* engine() { return eng_.get(); }
+
+  // Start-up failure (bad level or tunables): the message, and the session does not run.
+  const std::string& startError() const { return startError_; }
+
+ private:
+  struct Command;
+  bool Start();
+  void Stop();
+  bool Execute(const std::string& line, std::string* why);
+  bool Press(const std::string& target, std::string* why);
+  bool RunFor(double seconds);
+  bool Settle(std::string* why);
+  void StepOnce(int64_t limitUnits);
+
+  GameOptions options_;
+  SessionHost& host_;
+  std::ostream& out_;
+  std::unique_ptr<engine::Engine> eng_;
+  std::unique_ptr<SimDriver> driver_;
+  std::string startError_;
+  double timeOffset_ = 0;          // game seconds of earlier runs (before a restart)
+  int64_t localStart_ = 0;         // the simulated local clock when the session began
+  int64_t localMoved_ = 0;         // seconds moved by `clock` so far
+  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+};
+
+// The session command names, in the order the README lists them.
+std::vector<std::string> SessionCommandNames();
