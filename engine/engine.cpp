@@ -95,6 +95,10 @@ void Engine::FlushDestroyed() {
   if (!inFrame_) ProcessDestroyQueue();
 }
 
+void Engine::DestroyImmediate(Object* object) {
+  if (object) DeleteObject(object);
+}
+
 void Engine::DeleteObject(Object* object) {
   if (Object* p = object->parent_) {
     std::unique_ptr<Object> owned = p->DetachChild(object);

@@ -51,6 +51,10 @@ class Engine {
   void Destroy(Object* object);
   // Outside a frame: deletes what Destroy has queued now.
   void FlushDestroyed();
+  // Deletes the object and its subtree at once, even inside a frame. Only for objects nothing
+  // else has seen yet (a screen whose loading failed): code still holding a raw pointer to
+  // them would be left with a dangling one.
+  void DestroyImmediate(Object* object);
   // First active object with that name, searching every scene root depth-first.
   Object* Find(const std::string& name) const;
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
