@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class EventSystem;
+
 struct RoutineRecord {
   uint64_t id = 0;
   Routine root;
@@ -95,6 +97,11 @@ class Engine {
   int screenWidth = 540;
   int screenHeight = 960;
 
+  // Pointer events for screen canvases, made with the first canvas; hasEventSystem() is
+  // false (and a frame skips it) until then.
+  EventSystem& eventSystem();
+  bool hasEventSystem() const { return eventSystem_ != nullptr; }
+
   // Internal: used by the routine awaiters.
   void SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf, detail::WaitKind kind,
                       double seconds, std::function<bool()> until);
@@ -162,6 +169,7 @@ class Engine {
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
+  std::unique_ptr<EventSystem> eventSystem_;
   friend class Object;
   friend class Component;
 };
