@@ -3,6 +3,7 @@
 // built, so a refused template leaves nothing behind.
 #include "engine/ui/ui_template.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -90,7 +91,10 @@ struct At {
   At Item(size_t i) const { return {v.at(i), ptr + "/" + std::to_string(i)}; }
   bool Has(std::string_view key) const { return v.is_object() && v.contains(std::string(key)); }
   [[noreturn]] void Wrong(const char* wanted) const {
-    Fail(ptr, std::string("expected ") + wanted + ", found " + KindOf(v));
+    std::string found = v.is_array() ? "an array of " + std::to_string(v.size())
+                        : v.is_number() ? v.dump()
+                                        : KindOf(v);
+    Fail(ptr, std::string("expected ") + wanted + ", found " + found);
   }
 };
 
@@ -613,11 +617,23 @@ std::string Stem(const std::string& file) {
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the news.
-std::string WithoutTag(const char* what) {
-  std::string s = what;
+// A number too big for a double is reported without a place, so find its literal in the text.
+std::string JsonFault(const json::exception& e, const std::string& text) {
+  std::string s = e.what();
   if (!s.empty() && s[0] == '[') {
     size_t close = s.find("] ");
     if (close != std::string::npos) s.erase(0, close + 2);
+  }
+  size_t open = s.find("parsing '");
+  if (s.find(" at line ") == std::string::npos && open != std::string::npos) {
+    size_t from = open + 9, to = s.find('\'', from);
+    size_t at = to == std::string::npos ? std::string::npos : text.find(s.substr(from, to - from));
+    if (at != std::string::npos) {
+      size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+      size_t lineStart = text.rfind('\n', at);
+      size_t column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+      s += " at line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
   }
   return s;
 }
@@ -640,7 +656,7 @@ Object* InstantiateTemplateText(const std::string& text, const std::string& file
   } catch (const Fault& f) {
     return refuse(f.pointer, f.message);
   } catch (const json::exception& e) {
-    return refuse("", "not valid JSON: " + WithoutTag(e.what()));
+    return refuse("", "not valid JSON: " + JsonFault(e, text));
   } catch (const std::exception& e) {
     return refuse("", std::string("could not be built: ") + e.what());
   } catch (...) {

@@ -265,8 +265,8 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
       {"object where a list goes", R"({"children": {"name": "A"}})", "/children",
        "expected an array, found an object"},
       {"number where true/false goes", R"({"active": 1})", "/active",
-       "expected true or false, found a number"},
-      {"short pair", R"({"rect": {"sizeDelta": [10]}})", "/rect/sizeDelta", "expected [x, y]"},
+       "expected true or false, found 1"},
+      {"short pair", R"({"rect": {"sizeDelta": [10]}})", "/rect/sizeDelta", "expected [x, y], found an array of 1"},
       {"fill past the whole", R"({"image": {"fillAmount": 1.5}})", "/image/fillAmount",
        "out of range"},
       {"negative font size", R"({"label": {"fontSize": -3}})", "/label/fontSize", "out of range"},
@@ -275,8 +275,9 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
       {"order beyond an int", R"({"canvas": {"sortingOrder": 4294967296}})",
        "/canvas/sortingOrder", "out of range"},
       {"order beyond any integer", R"({"canvas": {"sortingOrder": 1e30}})",
-       "/canvas/sortingOrder", "expected a whole number"},
-      {"number beyond a double", R"({"label": {"fontSize": 1e400}})", "", "not valid JSON"},
+       "/canvas/sortingOrder", "expected a whole number, found 1e+30"},
+      {"number beyond a double", R"({"label": {"fontSize": 1e400}})", "",
+       "not valid JSON: number overflow parsing '1e400' at line 1, column 24"},
       {"cut short", R"({"children": [)", "", "not valid JSON"},
       {"empty file", "", "", "not valid JSON"},
       {"a list at the top", "[1, 2]", "", "expected an object, found an array"},
@@ -333,8 +334,9 @@ TEST_F(UiTemplate, EveryValueSwappedForAnyOtherKindIsBuiltOrRefusedCleanly) {
   const nlohmann::json good = nlohmann::json::parse(*text);
   const nlohmann::json swaps[] = {nullptr, true, -1, 1e30, 0.5, "x", "#FFFFFF",
                                   nlohmann::json::array(), nlohmann::json::object()};
+  const nlohmann::json leaves = good.flatten();
   int refused = 0;
-  for (auto& [pointer, value] : good.flatten().items()) {
+  for (auto& [pointer, value] : leaves.items()) {
     for (const auto& swap : swaps) {
       nlohmann::json doc = good;
       doc[nlohmann::json::json_pointer(pointer)] = swap;
