@@ -2,6 +2,7 @@
 #include "engine/ui/component_registry.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 
@@ -53,12 +54,22 @@ void ComponentRegistry::Register(std::string className, ComponentFactory factory
                                  std::vector<ComponentField> fields,
                                  std::vector<ComponentOperation> operations,
                                  std::function<bool(const Component*)> isInstance) {
+  Add(std::move(className), std::move(factory), std::move(fields), std::move(operations),
+      std::move(isInstance), std::nullopt);
+}
+
+void ComponentRegistry::Add(std::string className, ComponentFactory factory,
+                            std::vector<ComponentField> fields,
+                            std::vector<ComponentOperation> operations,
+                            std::function<bool(const Component*)> isInstance,
+                            std::optional<std::type_index> type) {
   auto entry = std::make_unique<ComponentClass>();
   entry->name = std::move(className);
   entry->create = std::move(factory);
   entry->fields = std::move(fields);
   entry->operations = std::move(operations);
   entry->isInstance = std::move(isInstance);
+  entry->type = type;
   std::lock_guard lock(mutex_);
   for (auto& c : classes_)
     if (c->name == entry->name) {
@@ -105,18 +116,30 @@ const ComponentClass* ComponentRegistry::ClassOf(const Component* component) con
   if (!component) return nullptr;
   for (auto& m : t_made)
     if (m.raw == component && m.component) return Find(m.className);
+  const Component& instance = *component;
+  std::type_index type(typeid(instance));
   std::lock_guard lock(mutex_);
+  for (auto& c : classes_)
+    if (c->type == type) return c.get();
   for (auto& c : classes_)
     if (c->isInstance && c->isInstance(component)) return c.get();
   return nullptr;
 }
 
+bool ComponentRegistry::IsA(const Component* component, std::string_view className) const {
+  if (!component) return false;
+  const ComponentClass* cls = Find(className);
+  if (!cls) return false;
+  if (cls->isInstance) return cls->isInstance(component);
+  for (auto& m : t_made)
+    if (m.raw == component && m.component) return m.className == className;
+  return false;
+}
+
 Component* ComponentRegistry::FindOn(const Object* object, std::string_view className) const {
   if (!object) return nullptr;
-  for (auto& c : object->components()) {
-    const ComponentClass* cls = ClassOf(c.get());
-    if (cls && cls->name == className) return c.get();
-  }
+  for (auto& c : object->components())
+    if (IsA(c.get(), className)) return c.get();
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -40,6 +41,9 @@ struct ComponentClass {
   // Tells an instance of this class among other components; empty when the class was
   // registered with a bare factory (then only the instances it made are recognised).
   std::function<bool(const Component*)> isInstance;
+  // The exact C++ type, so that a class and one derived from it, both registered, each know
+  // their own instances.
+  std::optional<std::type_index> type;
 
   const ComponentField* Field(std::string_view fieldName) const;
   const ComponentOperation* Operation(std::string_view operationName) const;
@@ -67,10 +71,10 @@ class ComponentRegistry {
   template <class T>
   void Register(std::string className, std::vector<ComponentField> fields,
                 std::vector<ComponentOperation> operations) {
-    Register(
-        std::move(className), [](Object* o) -> Component* { return o->AddComponent<T>(); },
+    Add(std::move(className), [](Object* o) -> Component* { return o->AddComponent<T>(); },
         std::move(fields), std::move(operations),
-        [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
+        std::type_index(typeid(T)));
   }
 
   // nullptr when no class has that name. The pointer stays valid until the name is
@@ -80,9 +84,12 @@ class ComponentRegistry {
 
   // Adds a component of that class to the object; nullptr for an unknown class.
   Component* Create(std::string_view className, Object* object) const;
-  // The registered class a component belongs to, or nullptr.
+  // The registered class a component belongs to (its own class before a registered base),
+  // or nullptr.
   const ComponentClass* ClassOf(const Component* component) const;
-  // The first component on the object of that class, or nullptr.
+  // Whether the component is of that class or of one derived from it.
+  bool IsA(const Component* component, std::string_view className) const;
+  // The first component on the object of that class (or derived from it), or nullptr.
   Component* FindOn(const Object* object, std::string_view className) const;
 
   // Sets a field by name and remembers what it refers to. False with a reason in *error
@@ -101,6 +108,9 @@ class ComponentRegistry {
   static std::vector<FieldLink> Links();
 
  private:
+  void Add(std::string className, ComponentFactory factory, std::vector<ComponentField> fields,
+           std::vector<ComponentOperation> operations,
+           std::function<bool(const Component*)> isInstance, std::optional<std::type_index> type);
   ComponentClass* FindMutable(std::string_view className);
 
   mutable std::mutex mutex_;

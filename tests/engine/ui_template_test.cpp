@@ -397,6 +397,33 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   EXPECT_TRUE(engine::FieldsReferringTo(other).empty());
 }
 
+// A popup class and one derived from it, both registered: each instance is its own class, and
+// a binding to the base's operation reaches a derived instance.
+struct UI_Popup : engine::Component {
+  int closes = 0;
+  void Close() { ++closes; }
+};
+struct UI_LevelPopup : UI_Popup {};
+
+TEST(ComponentRegistry, ADerivedClassIsItselfAndStillAnswersToItsBase) {
+  ComponentRegistry& reg = ComponentRegistry::Global();
+  reg.Register<UI_Popup>("UI_Popup", {}, {engine::Operation("Close", &UI_Popup::Close)});
+  reg.Register<UI_LevelPopup>("UI_LevelPopup", {}, {});
+  engine::Engine eng;
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(
+      R"({"components": [{"type": "UI_LevelPopup"}],
+          "children": [{"name": "X", "button": {"onClick": ["UI_Popup.Close"]}}]})",
+      "derived.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* popup = root->GetComponent<UI_LevelPopup>();
+  EXPECT_EQ(reg.ClassOf(popup)->name, "UI_LevelPopup");
+  EXPECT_EQ(reg.FindOn(root, "UI_Popup"), popup);
+  ASSERT_TRUE(root->FindChild("X")->GetComponent<engine::AnimatedButton>()->Press());
+  for (int i = 0; i < 30; ++i) eng.Step();
+  EXPECT_EQ(popup->closes, 1);
+}
+
 // The shipped screens each build. None ship yet, so this skips; the first real screen will
 // need the game's screen classes registered here before it can pass.
 TEST(UiAssets, EveryShippedTemplateBuilds) {
