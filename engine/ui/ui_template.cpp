@@ -356,7 +356,8 @@ class Loader {
 
   static void ApplyLabel(const At& a, Object* o) {
     OnlyKeys(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap", "outline",
-                 "shadow", "raycastTarget"});
+                 "outlineColor", "outlineWidth", "shadow", "shadowColor", "shadowOffset",
+                 "raycastTarget"});
     auto* label = o->AddComponent<Label>();
     With(a, "text", [&](const At& p) { label->text = String(p); });
     With(a, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
@@ -383,6 +384,11 @@ class Loader {
       With(p, "color", [&](const At& q) { label->shadowColor = ColorValue(q); });
       With(p, "offset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
     });
+    // The same, written flat as the label's own fields are named.
+    With(a, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
+    With(a, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+    With(a, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
+    With(a, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
     With(a, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
   }
 

@@ -12,6 +12,37 @@
 
 namespace engine {
 
+// A template is one object node; every node may have (all optional):
+//   "name", "active" (default true), "comment" (ignored),
+//   "rect": {"anchor": "center" | "top" | "bottom-left" | ... | "stretch", "anchorMin",
+//            "anchorMax", "pivot", "anchoredPosition", "sizeDelta"} (each [x, y]; the anchor
+//            preset first, the others override it), or just "stretch" to fill the parent,
+//   "canvas": {"referenceResolution", "matchWidthOrHeight", "sortingOrder"},
+//   "canvasGroup": true or {"alpha", "interactable", "blocksRaycasts"},
+//   "image": {"picture", "color" "#RRGGBB[AA]", "type" simple|sliced|filled,
+//             "border" [l, t, r, b], "fillAmount", "preserveAspect", "raycastTarget",
+//             "nativeSize"},
+//   "label": {"text", "fontSize", "color", "align" left|center|right,
+//             "valign" top|middle|bottom, "bold", "wrap", "outline" {"color", "width"},
+//             "shadow" {"color", "offset"} (or outlineColor, outlineWidth, shadowColor,
+//             shadowOffset), "raycastTarget"},
+//   "mask": true, "button": {"interactable", "onClick": ["Class.Operation", ...]},
+//   "slider": {"fill": path, "handle": path, "value"},
+//   "scrollView": {"content": path, "viewport": path, "vertical", "horizontal", "inertia",
+//                  "decelerationRate"},
+//   "animator": "popup" | "pressed" or {"preset", "states": [{"name", "duration",
+//               "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom", "offsetTo",
+//               "ease", "pingPong"}], "defaultState"},
+//   "components": [{"type": "UI_Level", "fields": {"field": path or null}}],
+//   "children": [nodes].
+// A path is "/"-joined object names from the template's root ("" is the root itself). A
+// binding calls the nearest component of its class: on the button's object, then its
+// ancestors, then anywhere in the template, then the game's resolver. Unknown keys are
+// refused, so a misspelt one never silently drops part of a screen.
+//
+// Fields and bindings are wired once every object and component exists, which is after the
+// components' Awake: a screen class reads its fields in Start or later.
+
 // Builds the template and returns its root, named after the template (the caller may rename
 // it), under parent (nullptr: a scene root). `file` is a template name ("LevelPopup", read
 // from the assets folder's ui/LevelPopup.json) or a path to a .json file. A template that

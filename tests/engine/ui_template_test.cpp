@@ -94,6 +94,7 @@ TEST_F(UiTemplate, BuildsTheTreeWiresFieldsAndItsButtonsCallOperationsWhenTapped
   EXPECT_EQ(label->fontSize, 96);
   EXPECT_EQ(label->outlineWidth, 4);
   EXPECT_NEAR(label->outlineColor.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(label->shadowOffset, (engine::Vector3{0, -6, 0}));
 
   auto* probe = root->GetComponent<UI_Probe>();
   ASSERT_NE(probe, nullptr);
