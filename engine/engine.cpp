@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 
@@ -53,6 +54,11 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return g_current != nullptr; }
 
+EventSystem& Engine::eventSystem() {
+  if (!eventSystem_) eventSystem_ = std::make_unique<EventSystem>();
+  return *eventSystem_;
+}
+
 // ---------------------------------------------------------------- objects
 
 Object* Engine::CreateObject(std::string name, Object* parent) {
@@ -93,6 +99,10 @@ void Engine::Destroy(Object* object) {
 
 void Engine::FlushDestroyed() {
   if (!inFrame_) ProcessDestroyQueue();
+}
+
+void Engine::DestroyImmediate(Object* object) {
+  if (object) DeleteObject(object);
 }
 
 void Engine::DeleteObject(Object* object) {
@@ -342,6 +352,8 @@ void Engine::Step(const std::function<void()>& draw) {
   }
 
   input.BeginFrame();
+  // Screen UI first: a press it takes must already be hidden when the game's updates look.
+  if (eventSystem_ && !eventSystem_->empty()) eventSystem_->Process(*this);
 
   // Components added during the frame start on the next one. A component removed during the
   // frame is cleared from the snapshot as it goes.

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class EventSystem;
+
 struct RoutineRecord {
   uint64_t id = 0;
   Routine root;
@@ -52,6 +54,10 @@ class Engine {
   void Destroy(Object* object);
   // Outside a frame: deletes what Destroy has queued now.
   void FlushDestroyed();
+  // Deletes the object and its subtree at once, even inside a frame. Only for objects nothing
+  // else has seen yet (a screen whose loading failed): code still holding a raw pointer to
+  // them would be left with a dangling one.
+  void DestroyImmediate(Object* object);
   // First active object with that name, searching every scene root depth-first.
   Object* Find(const std::string& name) const;
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
@@ -92,6 +98,11 @@ class Engine {
   Random cosmetic{7};       // effects only; never influences the game
   int screenWidth = 540;
   int screenHeight = 960;
+
+  // Pointer events for screen canvases, made with the first canvas; hasEventSystem() is
+  // false (and a frame skips it) until then.
+  EventSystem& eventSystem();
+  bool hasEventSystem() const { return eventSystem_ != nullptr; }
 
   // Internal: used by the routine awaiters.
   void SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf, detail::WaitKind kind,
@@ -160,6 +171,7 @@ class Engine {
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
+  std::unique_ptr<EventSystem> eventSystem_;
   friend class Object;
   friend class Component;
 };

@@ -6,11 +6,17 @@ namespace engine {
 void Input::Push(EventType type, Vector3 screen) { queue_.push_back({type, screen}); }
 
 void Input::BeginFrame() {
-  down_ = up_ = back_ = false;
-  // Moves are applied freely; at most one press and one release change state per frame.
+  // A press the UI took ends with its release frame.
+  if (up_ || !held_) consumed_ = false;
+  down_ = up_ = back_ = moved_ = false;
+  // Moves up to the next press or release are applied together (the latest wins); at most one
+  // press or release changes state per frame, and moves queued after it wait for the next
+  // frame, so the press is seen where it happened and a drag moves frame by frame.
   while (!queue_.empty()) {
     Event e = queue_.front();
     if (e.type == EventType::Move) {
+      if (down_ || up_) break;
+      moved_ = moved_ || !(e.screen == position_);
       position_ = e.screen;
       queue_.pop_front();
       continue;
@@ -23,6 +29,7 @@ void Input::BeginFrame() {
     if (e.type == EventType::Down) {
       if (down_ || up_) break;  // next frame
       down_ = held_ = true;
+      moved_ = moved_ || !(e.screen == position_);
       position_ = e.screen;
       queue_.pop_front();
       continue;
@@ -31,6 +38,7 @@ void Input::BeginFrame() {
     if (up_ || down_) break;  // a release is seen on a frame after its press
     up_ = true;
     held_ = false;
+    moved_ = moved_ || !(e.screen == position_);
     position_ = e.screen;
     queue_.pop_front();
   }

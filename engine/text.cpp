@@ -19,6 +19,13 @@ std::vector<std::string> TextFontCandidates(const std::string& assetDir) {
   return out;
 }
 
+std::vector<std::string> TextRegularFontCandidates(const std::string& assetDir) {
+  std::vector<std::string> out;
+  if (!assetDir.empty()) out.push_back(assetDir + "/fonts/DejaVuSans.ttf");
+  out.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  return out;
+}
+
 float TextLeftOffset(Text::Align align, float width) {
   switch (align) {
     case Text::Align::Left:

@@ -26,6 +26,8 @@ class Text : public Component {
 // Font files to try, best first: the game's own font under the assets folder, then the
 // system's DejaVu Sans Bold.
 std::vector<std::string> TextFontCandidates(const std::string& assetDir);
+// The same for the regular (not bold) face, which screen labels use for text not in bold.
+std::vector<std::string> TextRegularFontCandidates(const std::string& assetDir);
 
 // Where the left edge of a line `width` wide sits relative to the anchor (same units).
 float TextLeftOffset(Text::Align align, float width);

@@ -58,7 +58,7 @@ void Tint(SDL_Texture* texture, const Color& c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), pictures_(renderer), texts_(renderer) {
+    : renderer_(renderer), pictures_(renderer), texts_(renderer), ui_(renderer, pictures_, texts_) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) {
     int limit = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
@@ -80,8 +80,9 @@ void SceneRenderer::Draw(const Engine& eng) {
   if (!camera || !camera->gameObject()) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (!warnedNoCamera_) Log("Nothing drawn: the scene has no camera");
+    if (!warnedNoCamera_ && !eng.hasEventSystem()) Log("Nothing drawn: the scene has no camera");
     warnedNoCamera_ = true;
+    ui_.Draw(eng);
     return;
   }
   warnedNoCamera_ = false;
@@ -124,6 +125,7 @@ void SceneRenderer::Draw(const Engine& eng) {
   const float ppu = camera->PixelsPerUnit();
   if (!(ppu > 0) || !std::isfinite(ppu)) {
     SDL_RenderClear(renderer_);
+    ui_.Draw(eng);
     return;
   }
   // Clearing the screen costs the software renderer about a third of a millisecond, for
@@ -140,6 +142,7 @@ void SceneRenderer::Draw(const Engine& eng) {
       SDL_RenderClear(renderer_);  // its picture failed after all
     }
   }
+  ui_.Draw(eng);
 }
 
 bool SceneRenderer::CoversScreen(const Engine& eng, const Item& item, float ppu) const {

@@ -1,5 +1,5 @@
 // Draws a frame of the engine's scene with an SDL_Renderer: every visible sprite and text,
-// sorted by layer, order and creation, through the main camera.
+// sorted by layer, order and creation, through the main camera; then the screen canvases.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/text_cache.h"
+#include "engine/sdl/ui_renderer.h"
 
 struct SDL_Renderer;
 
@@ -38,6 +39,7 @@ class SceneRenderer {
   int drawnLastFrame() const { return drawn_; }
   const PictureCache& pictures() const { return pictures_; }
   const TextCache& texts() const { return texts_; }
+  const UiRenderer& ui() const { return ui_; }
 
  private:
   struct Item {
@@ -62,6 +64,7 @@ class SceneRenderer {
   SDL_Renderer* renderer_;
   PictureCache pictures_;
   TextCache texts_;
+  UiRenderer ui_;  // the screen canvases, drawn over the world
   int maxTextureSide_ = 4096;
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;

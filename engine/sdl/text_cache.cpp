@@ -84,17 +84,102 @@ static std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-TTF_Font* TextCache::FontAt(int pixels) {
-  if (auto it = sized_.find(pixels); it != sized_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), pixels);
+TTF_Font* TextCache::FontAt(int pixels, bool regular, int outline) {
+  if (regular && regularPath_.empty()) regular = false;
+  const uint64_t key = static_cast<uint64_t>(pixels) | (static_cast<uint64_t>(regular) << 32) |
+                       (static_cast<uint64_t>(outline) << 33);
+  if (auto it = sized_.find(key); it != sized_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont((regular ? regularPath_ : fontPath_).c_str(), pixels);
   if (!font) return nullptr;
+  if (outline > 0) TTF_SetFontOutline(font, outline);
   // Labels come in a handful of sizes; a zoom through many sizes should not pile up fonts.
   if (sized_.size() >= limits_.maxFonts) {
     for (auto& [p, f] : sized_) TTF_CloseFont(f);
     sized_.clear();
   }
-  sized_.emplace(pixels, font);
+  sized_.emplace(key, font);
   return font;
+}
+
+bool TextCache::EnsureRegularFont(const std::vector<std::string>& candidates) {
+  if (!regularPath_.empty()) return true;
+  if (regularTried_ || !font_) return false;
+  regularTried_ = true;
+  for (const std::string& path : candidates)
+    if (TTF_Font* f = TTF_OpenFont(path.c_str(), 32)) {
+      TTF_CloseFont(f);
+      regularPath_ = path;
+      return true;
+    }
+  return false;
+}
+
+TextCache::Metrics TextCache::FontMetrics(int fontPixels, bool bold) {
+  Metrics m;
+  if (!font_ || fontPixels < 1) return m;
+  TTF_Font* font = FontAt(fontPixels, !bold);
+  if (!font) return m;
+  m.ascent = TTF_FontAscent(font);
+  m.descent = -TTF_FontDescent(font);
+  m.lineSkip = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
+  return m;
+}
+
+int TextCache::MeasureWidth(const std::string& line, int fontPixels, bool bold) {
+  if (!font_ || fontPixels < 1 || line.empty()) return 0;
+  TTF_Font* font = FontAt(fontPixels, !bold);
+  int w = 0, h = 0;
+  if (!font || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+bool TextCache::RenderRun(const std::string& line, int fontPixels, bool bold, int outline,
+                          Rendered& out) {
+  TTF_Font* font = FontAt(fontPixels, !bold, outline);
+  if (!font) return false;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (w > limits_.maxTextureSide || h > limits_.maxTextureSide) return false;
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), white);
+  ++renders_;
+  if (!surface) return false;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  out.width = surface->w;
+  out.height = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) return false;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  out.texture = texture;
+  out.capTop = 0;
+  out.capHeight = 0;
+  out.multiline = false;
+  return true;
+}
+
+TextCache::Rendered TextCache::GetRun(const std::string& line, int fontPixels, bool bold,
+                                      int outlinePixels) {
+  if (!font_ || line.empty() || fontPixels < 1) return {};
+  std::string key = line;
+  key += '\1';
+  key += std::to_string(fontPixels);
+  key += bold ? 'b' : 'r';
+  key += std::to_string(outlinePixels);
+  auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.rendered;
+  }
+  Rendered r;
+  if (!RenderRun(line, fontPixels, bold, outlinePixels, r)) {
+    Log("Text could not be rendered: \"" + line.substr(0, 80) + "\" (" + TTF_GetError() + ")");
+    entries_.emplace(std::move(key), Entry{{}, frame_, 0});
+    return {};
+  }
+  const size_t bytes = static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4;
+  entries_.emplace(std::move(key), Entry{r, frame_, bytes});
+  bytes_ += bytes;
+  return r;
 }
 
 bool TextCache::Render(const std::string& text, int fontPixels, Text::Align align, Rendered& out) {

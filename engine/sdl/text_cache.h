@@ -44,6 +44,17 @@ class TextCache {
   // the size to draw it at).
   Rendered Get(const std::string& text, int fontPixels, Text::Align align);
 
+  // For screen labels, which lay out their own lines: one line in the bold face or the
+  // regular one (the bold one when no regular face opened), optionally as its outline only,
+  // grown by outlinePixels on every side.
+  bool EnsureRegularFont(const std::vector<std::string>& candidates);
+  struct Metrics {
+    int ascent = 0, descent = 0, lineSkip = 0;  // pixels; descent counted downwards (>= 0)
+  };
+  Metrics FontMetrics(int fontPixels, bool bold);
+  int MeasureWidth(const std::string& line, int fontPixels, bool bold);
+  Rendered GetRun(const std::string& line, int fontPixels, bool bold, int outlinePixels = 0);
+
   void BeginFrame();
   void Clear();
 
@@ -60,7 +71,8 @@ class TextCache {
   void Evict();
   // The font opened at this pixel size. Each size keeps its own glyph cache: resizing one
   // font throws its glyphs away, which made every changed label rasterise all its glyphs anew.
-  TTF_Font* FontAt(int pixels);
+  TTF_Font* FontAt(int pixels, bool regular = false, int outline = 0);
+  bool RenderRun(const std::string& line, int fontPixels, bool bold, int outline, Rendered& out);
 
   SDL_Renderer* renderer_;
   Limits limits_;
@@ -68,7 +80,9 @@ class TextCache {
   bool fontTried_ = false;
   TTF_Font* font_ = nullptr;  // opened once to prove the file loads
   std::string fontPath_;
-  std::unordered_map<int, TTF_Font*> sized_;
+  std::string regularPath_;
+  bool regularTried_ = false;
+  std::unordered_map<uint64_t, TTF_Font*> sized_;
   std::unordered_map<std::string, Entry> entries_;
   uint64_t frame_ = 0;
   size_t bytes_ = 0;

@@ -190,8 +190,9 @@ TEST_F(SdlPlatform, MouseTouchAndKeysArriveAsOnePointerAndTheBackKey) {
   RunOptions opt;
   opt.frames = 5;
   platform_->Run(*eng_, opt);
-  // One press and one release per frame; the back keys ride along with the last release.
-  EXPECT_EQ(witness_->frames, (std::vector<std::string>{"down(30,40)", "up(30,40)", "down(60,40)",
+  // One press and one release per frame; the back keys ride along with the last release. A
+  // press is seen where it happened: the motion after it waits for the next frame.
+  EXPECT_EQ(witness_->frames, (std::vector<std::string>{"down(10,20)", "up(30,40)", "down(60,40)",
                                                         "up(30,80)back", ""}));
 }
 

@@ -1,0 +1,347 @@
+// Drawing screen canvases: images (plain, nine-sliced, filled), labels laid out run by run,
+// masks as clip rectangles.
+#include "engine/sdl/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/scroll_view.h"
+
+namespace engine::sdl {
+
+namespace {
+
+Uint8 Channel(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+// Colour mods of 255 are no tint at all to SDL, which then copies at full speed.
+void Tint(SDL_Texture* texture, const Color& c, float alpha) {
+  SDL_SetTextureColorMod(texture, Channel(c.r), Channel(c.g), Channel(c.b));
+  SDL_SetTextureAlphaMod(texture, Channel(c.a * alpha));
+}
+
+bool SameColor(const Color& a, const Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::string TrimRight(const std::string& s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts)
+    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+
+void UiRenderer::Draw(const Engine& eng) {
+  ++frame_;
+  drawn_ = 0;
+  if (!eng.hasEventSystem()) return;
+  auto& events = const_cast<Engine&>(eng).eventSystem();
+  if (events.empty()) return;
+  assetDir_ = eng.resources.assetDir();
+  for (Canvas* canvas : events.CanvasesInDrawOrder()) {
+    const Object& root = *canvas->gameObject();
+    bool gone = false;
+    for (const Object* p = &root; p; p = p->parent()) gone = gone || p->destroyed();
+    if (gone) continue;
+    clips_.clear();
+    Walk(root, CanvasLayout(*canvas), *canvas, 1.0f, true);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // Layouts of labels gone from the screen for a while are forgotten.
+  if (frame_ % 120 == 0)
+    for (auto it = labels_.begin(); it != labels_.end();)
+      it = it->second.lastUsed + 120 < frame_ ? labels_.erase(it) : std::next(it);
+}
+
+SDL_Rect UiRenderer::PixelRect(const UIRect& r) const {
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  const int x1 = static_cast<int>(std::lround(r.x + r.w)),
+            y1 = static_cast<int>(std::lround(r.y + r.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
+  if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
+  if (SDL_RenderCopy(renderer_, texture, src, &dst) != 0) return false;
+  ++drawn_;
+  return true;
+}
+
+void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
+                      bool root) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (!root && o.GetComponent<Canvas>()) return;  // drawn as a canvas of its own
+  bool masked = false;
+  for (auto& c : o.components()) {
+    if (!c->enabled) continue;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) alpha *= g->alpha;
+    if (dynamic_cast<const RectMask*>(c.get())) masked = true;
+  }
+  if (Channel(alpha) == 0) return;  // the whole subtree is invisible
+  for (auto& c : o.components()) {
+    if (!c->enabled) continue;
+    if (auto* image = dynamic_cast<const Image*>(c.get())) {
+      if (image->visible) DrawImage(*image, layout, canvas, alpha);
+    } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+      if (label->visible && !label->text.empty()) DrawLabel(*label, layout, canvas, alpha);
+    }
+  }
+  if (o.children().empty()) return;
+  if (masked) {
+    SDL_Rect clip = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+    if (!clips_.empty()) {
+      SDL_Rect both;
+      if (!SDL_IntersectRect(&clip, &clips_.back(), &both)) return;
+      clip = both;
+    }
+    if (clip.w <= 0 || clip.h <= 0) return;
+    clips_.push_back(clip);
+    SDL_RenderSetClipRect(renderer_, &clips_.back());
+  }
+  for (size_t k = 0; k < o.children().size(); ++k) {
+    const Object& child = *o.children()[k];
+    Walk(child, ChildLayout(layout, child), canvas, alpha, false);
+  }
+  if (masked) {
+    clips_.pop_back();
+    SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+  }
+}
+
+void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas,
+                           float alpha) {
+  const float a = image.color.a * alpha;
+  if (Channel(a) == 0) return;
+  SDL_Rect dst = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  if (dst.w <= 0 || dst.h <= 0) return;
+  if (image.picture.empty()) {  // a flat colour: backdrops, bars
+    SDL_SetRenderDrawBlendMode(renderer_, Channel(a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(image.color.r), Channel(image.color.g),
+                           Channel(image.color.b), Channel(a));
+    if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
+    return;
+  }
+  const std::string file = assetDir_ + "/" + image.picture;
+  const float k = canvas.scaleFactor();
+  const float kx = k * std::fabs(layout.sx), ky = k * std::fabs(layout.sy);
+
+  if (image.type == Image::Type::Sliced) {
+    const Vector3 native = image.NativeSize();
+    const Image::Border& b = image.border;
+    if (native.x > 0 && native.y > 0 && b.left + b.right < native.x && b.top + b.bottom < native.y) {
+      // The picture is rasterised at the scale it is drawn at, so its corners are crisp, and
+      // the same raster serves every size of the panel.
+      const int rw = std::max(1, static_cast<int>(std::lround(native.x * kx)));
+      const int rh = std::max(1, static_cast<int>(std::lround(native.y * ky)));
+      SDL_Texture* texture = pictures_.Get(file, rw, rh);
+      if (!texture) return;
+      int tw = 0, th = 0;
+      SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+      Tint(texture, image.color, alpha);
+      // Corners no larger than the panel: shrunk together when it is smaller than they are.
+      float l = b.left * kx, r = b.right * kx, t = b.top * ky, bo = b.bottom * ky;
+      if (l + r > dst.w) {
+        const float f = dst.w / (l + r);
+        l *= f, r *= f;
+      }
+      if (t + bo > dst.h) {
+        const float f = dst.h / (t + bo);
+        t *= f, bo *= f;
+      }
+      const int dx[4] = {dst.x, dst.x + static_cast<int>(std::lround(l)),
+                         dst.x + dst.w - static_cast<int>(std::lround(r)), dst.x + dst.w};
+      const int dy[4] = {dst.y, dst.y + static_cast<int>(std::lround(t)),
+                         dst.y + dst.h - static_cast<int>(std::lround(bo)), dst.y + dst.h};
+      const float ux = tw / native.x, uy = th / native.y;
+      const int sx[4] = {0, static_cast<int>(std::lround(b.left * ux)),
+                         tw - static_cast<int>(std::lround(b.right * ux)), tw};
+      const int sy[4] = {0, static_cast<int>(std::lround(b.top * uy)),
+                         th - static_cast<int>(std::lround(b.bottom * uy)), th};
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+          const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+          const SDL_Rect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+          Copy(texture, &src, to);
+        }
+      return;
+    }
+    // No usable border: drawn whole.
+  }
+
+  if (image.preserveAspect && image.type == Image::Type::Simple) {
+    const Vector3 native = image.NativeSize();
+    if (native.x > 0 && native.y > 0) {
+      const float fit = std::min(dst.w / native.x, dst.h / native.y);
+      const int w = std::max(1, static_cast<int>(std::lround(native.x * fit)));
+      const int h = std::max(1, static_cast<int>(std::lround(native.y * fit)));
+      dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+    }
+  }
+  SDL_Texture* texture = pictures_.Get(file, dst.w, dst.h);
+  if (!texture) return;
+  Tint(texture, image.color, alpha);
+  if (image.type == Image::Type::Filled) {
+    const float f = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect src{0, 0, static_cast<int>(std::lround(tw * f)), th};
+    const SDL_Rect to{dst.x, dst.y, static_cast<int>(std::lround(dst.w * f)), dst.h};
+    Copy(texture, &src, to);
+    return;
+  }
+  Copy(texture, nullptr, dst);
+}
+
+const UiRenderer::LabelLayout& UiRenderer::LayOut(const Label& label, int pixels, int width,
+                                                  float unitsToPixels) {
+  LabelLayout& l = labels_[&label];
+  l.lastUsed = frame_;
+  const int halign = static_cast<int>(label.alignment);
+  if (l.pixels == pixels && l.width == width && l.text == label.text && l.bold == label.bold &&
+      l.wrap == label.wrap && l.halign == halign && SameColor(l.color, label.color))
+    return l;
+  ++labelLayouts_;
+  l.text = label.text;
+  l.pixels = pixels;
+  l.width = width;
+  l.bold = label.bold;
+  l.wrap = label.wrap;
+  l.halign = halign;
+  l.color = label.color;
+  l.pieces.clear();
+
+  struct Line {
+    std::vector<Piece> pieces;
+  };
+  std::vector<Line> lines(1);
+  int x = 0;
+  const auto append = [&](const std::string& text, const RichRun& run, int px) {
+    std::vector<Piece>& ps = lines.back().pieces;
+    if (!ps.empty() && ps.back().pixels == px && ps.back().bold == run.bold &&
+        SameColor(ps.back().color, run.color))
+      ps.back().text += text;
+    else
+      ps.push_back({text, px, run.bold, run.color, 0, 0});
+  };
+  for (const RichRun& run : label.Runs()) {
+    const int px = std::max(1, static_cast<int>(std::lround(run.size * unitsToPixels)));
+    size_t start = 0;
+    for (;;) {
+      const size_t nl = run.text.find('\n', start);
+      const std::string segment = run.text.substr(start, nl == std::string::npos ? nl : nl - start);
+      if (!label.wrap) {
+        if (!segment.empty()) append(segment, run, px);
+      } else {
+        // Words with the spaces after them; a word that does not fit starts a line.
+        size_t i = 0;
+        while (i < segment.size()) {
+          size_t wordEnd = segment.find(' ', i);
+          if (wordEnd == std::string::npos) wordEnd = segment.size();
+          size_t spaceEnd = segment.find_first_not_of(' ', wordEnd);
+          if (spaceEnd == std::string::npos) spaceEnd = segment.size();
+          const std::string word = segment.substr(i, spaceEnd - i);
+          const int bare = texts_.MeasureWidth(segment.substr(i, wordEnd - i), px, run.bold);
+          if (x > 0 && x + bare > width) {
+            lines.emplace_back();
+            x = 0;
+          }
+          append(word, run, px);
+          x += texts_.MeasureWidth(word, px, run.bold);
+          i = spaceEnd;
+        }
+      }
+      if (nl == std::string::npos) break;
+      lines.emplace_back();
+      x = 0;
+      start = nl + 1;
+    }
+  }
+
+  const TextCache::Metrics base = texts_.FontMetrics(pixels, label.bold);
+  int top = 0, blockWidth = 0;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    Line& line = lines[n];
+    int ascent = 0, descent = 0, skip = 0, lineWidth = 0;
+    for (size_t p = 0; p < line.pieces.size(); ++p) {
+      Piece& piece = line.pieces[p];
+      const TextCache::Metrics m = texts_.FontMetrics(piece.pixels, piece.bold);
+      ascent = std::max(ascent, m.ascent);
+      descent = std::max(descent, m.descent);
+      skip = std::max(skip, m.lineSkip);
+      piece.x = lineWidth;
+      // Spaces that end a wrapped line do not count towards its alignment.
+      const bool last = p + 1 == line.pieces.size();
+      lineWidth += texts_.MeasureWidth(last && label.wrap ? TrimRight(piece.text) : piece.text,
+                                       piece.pixels, piece.bold);
+    }
+    if (line.pieces.empty()) ascent = base.ascent, descent = base.descent, skip = base.lineSkip;
+    const int shift = halign == 0 ? 0 : halign == 1 ? (width - lineWidth) / 2 : width - lineWidth;
+    for (Piece& piece : line.pieces) {
+      piece.x += shift;
+      piece.y = top + ascent - texts_.FontMetrics(piece.pixels, piece.bold).ascent;
+      l.pieces.push_back(std::move(piece));
+    }
+    blockWidth = std::max(blockWidth, lineWidth);
+    top += n + 1 == lines.size() ? ascent + descent : skip;
+  }
+  l.blockWidth = blockWidth;
+  l.blockHeight = top;
+  return l;
+}
+
+void UiRenderer::DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas,
+                           float alpha) {
+  if (Channel(label.color.a * alpha) == 0) return;
+  if (!fontChecked_) {
+    fontChecked_ = true;
+    texts_.EnsureFont(TextFontCandidates(assetDir_));
+    texts_.EnsureRegularFont(TextRegularFontCandidates(assetDir_));
+  }
+  const SDL_Rect rect = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  const float k = canvas.scaleFactor() * std::fabs(layout.sy);
+  const int pixels = std::max(1, static_cast<int>(std::lround(label.fontSize * k)));
+  if (!(k > 0)) return;
+  const LabelLayout& l = LayOut(label, pixels, rect.w, k);
+  const int ox = rect.x;
+  int oy = rect.y;
+  if (label.verticalAlignment == Label::VAlign::Middle) oy += (rect.h - l.blockHeight) / 2;
+  if (label.verticalAlignment == Label::VAlign::Bottom) oy += rect.h - l.blockHeight;
+  const bool shadow = Channel(label.shadowColor.a * alpha) != 0;
+  const int sdx = static_cast<int>(std::lround(label.shadowOffset.x * k));
+  const int sdy = static_cast<int>(std::lround(-label.shadowOffset.y * k));
+  const int outline = label.outlineWidth > 0
+                          ? std::max(1, static_cast<int>(std::lround(label.outlineWidth * k)))
+                          : 0;
+  for (const Piece& p : l.pieces) {
+    const TextCache::Rendered r = texts_.GetRun(p.text, p.pixels, p.bold);
+    if (!r.texture) continue;
+    const SDL_Rect dst{ox + p.x, oy + p.y, r.width, r.height};
+    if (shadow) {
+      Tint(r.texture, label.shadowColor, alpha);
+      Copy(r.texture, nullptr, {dst.x + sdx, dst.y + sdy, dst.w, dst.h});
+    }
+    if (outline > 0 && Channel(label.outlineColor.a * alpha) != 0) {
+      const TextCache::Rendered o = texts_.GetRun(p.text, p.pixels, p.bold, outline);
+      if (o.texture) {
+        Tint(o.texture, label.outlineColor, alpha);
+        Copy(o.texture, nullptr, {dst.x - outline, dst.y - outline, o.width, o.height});
+      }
+    }
+    Tint(r.texture, p.color, alpha);
+    Copy(r.texture, nullptr, dst);
+  }
+}
+
+}  // namespace engine::sdl

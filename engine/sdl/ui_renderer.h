@@ -1,0 +1,80 @@
+// Draws the screen canvases with the same SDL_Renderer as the world, after it: canvases in
+// increasing sortingOrder, each in tree order; RectMasks clip, CanvasGroup alphas multiply.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/text_cache.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+class Canvas;
+class Engine;
+class Image;
+class Label;
+class Object;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class UiRenderer {
+ public:
+  UiRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts);
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Every live canvas; the caches' BeginFrame has been called for this frame.
+  void Draw(const Engine& eng);
+  int drawnLastFrame() const { return drawn_; }
+  // Label layouts worked out since the start (each one measures its text with SDL_ttf).
+  uint64_t labelLayouts() const { return labelLayouts_; }
+
+ private:
+  struct Piece {
+    std::string text;
+    int pixels;
+    bool bold;
+    Color color;
+    int x, y;  // top-left, pixels from the block's top-left
+  };
+  struct LabelLayout {
+    // What it was worked out from.
+    std::string text;
+    int pixels = 0, outline = 0, width = 0;
+    Color color;
+    bool bold = true, wrap = false;
+    int halign = 0;
+    // The result.
+    std::vector<Piece> pieces;
+    int blockWidth = 0, blockHeight = 0;
+    uint64_t lastUsed = 0;
+  };
+
+  void Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
+            bool root);
+  void DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas, float alpha);
+  void DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas, float alpha);
+  const LabelLayout& LayOut(const Label& label, int pixels, int width, float unitsToPixels);
+  SDL_Rect PixelRect(const UIRect& screen) const;
+  bool Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+
+  SDL_Renderer* renderer_;
+  PictureCache& pictures_;
+  TextCache& texts_;
+  bool fontChecked_ = false;
+  std::string assetDir_;
+  std::vector<SDL_Rect> clips_;  // RectMasks entered, innermost last
+  std::unordered_map<const Label*, LabelLayout> labels_;
+  uint64_t frame_ = 0;
+  uint64_t labelLayouts_ = 0;
+  int drawn_ = 0;
+};
+
+}  // namespace engine::sdl

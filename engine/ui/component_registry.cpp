@@ -1,0 +1,197 @@
+// The table of screen component classes, and the record of what their fields refer to.
+#include "engine/ui/component_registry.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace engine {
+
+namespace {
+
+// Components made by a class registered with a bare factory: the only way to tell them.
+struct Made {
+  Ref<Component> component;
+  const Component* raw;
+  std::string className;
+};
+
+// One game per thread, so each thread keeps its own records.
+thread_local std::vector<FieldLink> t_links;
+thread_local size_t t_linksAtLastSweep = 0;
+thread_local std::vector<Made> t_made;
+thread_local size_t t_madeAtLastSweep = 0;
+
+template <class T>
+void SweepDead(std::vector<T>& list, size_t& atLastSweep, bool (*dead)(const T&)) {
+  if (list.size() < 2 * atLastSweep + 16) return;
+  list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+  atLastSweep = list.size();
+}
+
+bool DeadLink(const FieldLink& l) { return !l.owner; }
+bool DeadMade(const Made& m) { return !m.component; }
+
+}  // namespace
+
+const ComponentField* ComponentClass::Field(std::string_view fieldName) const {
+  for (auto& f : fields)
+    if (f.name == fieldName) return &f;
+  return nullptr;
+}
+
+const ComponentOperation* ComponentClass::Operation(std::string_view operationName) const {
+  for (auto& o : operations)
+    if (o.name == operationName) return &o;
+  return nullptr;
+}
+
+ComponentRegistry& ComponentRegistry::Global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+void ComponentRegistry::Register(std::string className, ComponentFactory factory,
+                                 std::vector<ComponentField> fields,
+                                 std::vector<ComponentOperation> operations,
+                                 std::function<bool(const Component*)> isInstance) {
+  Add(std::move(className), std::move(factory), std::move(fields), std::move(operations),
+      std::move(isInstance), std::nullopt);
+}
+
+void ComponentRegistry::Add(std::string className, ComponentFactory factory,
+                            std::vector<ComponentField> fields,
+                            std::vector<ComponentOperation> operations,
+                            std::function<bool(const Component*)> isInstance,
+                            std::optional<std::type_index> type) {
+  auto entry = std::make_unique<ComponentClass>();
+  entry->name = std::move(className);
+  entry->create = std::move(factory);
+  entry->fields = std::move(fields);
+  entry->operations = std::move(operations);
+  entry->isInstance = std::move(isInstance);
+  entry->type = type;
+  std::lock_guard lock(mutex_);
+  for (auto& c : classes_)
+    if (c->name == entry->name) {
+      retired_.push_back(std::move(c));
+      c = std::move(entry);
+      return;
+    }
+  classes_.push_back(std::move(entry));
+}
+
+ComponentClass* ComponentRegistry::FindMutable(std::string_view className) {
+  for (auto& c : classes_)
+    if (c->name == className) return c.get();
+  return nullptr;
+}
+
+const ComponentClass* ComponentRegistry::Find(std::string_view className) const {
+  std::lock_guard lock(mutex_);
+  return const_cast<ComponentRegistry*>(this)->FindMutable(className);
+}
+
+std::vector<std::string> ComponentRegistry::ClassNames() const {
+  std::vector<std::string> names;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& c : classes_) names.push_back(c->name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Component* ComponentRegistry::Create(std::string_view className, Object* object) const {
+  const ComponentClass* cls = Find(className);
+  if (!cls || !cls->create || !object) return nullptr;
+  Component* c = cls->create(object);
+  if (c && !cls->isInstance) {
+    SweepDead(t_made, t_madeAtLastSweep, &DeadMade);
+    t_made.push_back({Ref<Component>(c), c, cls->name});
+  }
+  return c;
+}
+
+const ComponentClass* ComponentRegistry::ClassOf(const Component* component) const {
+  if (!component) return nullptr;
+  for (auto& m : t_made)
+    if (m.raw == component && m.component) return Find(m.className);
+  const Component& instance = *component;
+  std::type_index type(typeid(instance));
+  std::lock_guard lock(mutex_);
+  for (auto& c : classes_)
+    if (c->type == type) return c.get();
+  for (auto& c : classes_)
+    if (c->isInstance && c->isInstance(component)) return c.get();
+  return nullptr;
+}
+
+bool ComponentRegistry::IsA(const Component* component, std::string_view className) const {
+  if (!component) return false;
+  const ComponentClass* cls = Find(className);
+  if (!cls) return false;
+  if (cls->isInstance) return cls->isInstance(component);
+  for (auto& m : t_made)
+    if (m.raw == component && m.component) return m.className == className;
+  return false;
+}
+
+Component* ComponentRegistry::FindOn(const Object* object, std::string_view className) const {
+  if (!object) return nullptr;
+  for (auto& c : object->components())
+    if (IsA(c.get(), className)) return c.get();
+  return nullptr;
+}
+
+bool ComponentRegistry::SetField(Component* component, std::string_view fieldName,
+                                 Object* target, std::string* error) const {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const ComponentClass* cls = ClassOf(component);
+  if (!cls) return fail("not a registered component class");
+  const ComponentField* field = cls->Field(fieldName);
+  if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
+  if (!target) return fail(cls->name + "." + field->name + " needs an object");
+  if (!field->set || !field->set(component, target))
+    return fail(cls->name + "." + field->name + " cannot refer to " + target->name);
+  RecordLink(component, cls->name, field->name, target);
+  return true;
+}
+
+bool ComponentRegistry::Call(Component* component, std::string_view operationName,
+                             std::string* error) const {
+  const ComponentClass* cls = ClassOf(component);
+  const ComponentOperation* op = cls ? cls->Operation(operationName) : nullptr;
+  if (!op || !op->call) {
+    if (error)
+      *error = cls ? cls->name + " has no operation " + std::string(operationName)
+                   : std::string("not a registered component class");
+    return false;
+  }
+  op->call(component);
+  return true;
+}
+
+void ComponentRegistry::RecordLink(Component* owner, std::string className, std::string field,
+                                   Object* target) {
+  if (!owner) return;
+  for (auto& l : t_links)
+    if (l.owner == owner && l.className == className && l.field == field) {
+      l.target = Ref<Object>(target);
+      return;
+    }
+  SweepDead(t_links, t_linksAtLastSweep, &DeadLink);
+  t_links.push_back({Ref<Component>(owner), std::move(className), std::move(field),
+                     Ref<Object>(target)});
+}
+
+std::vector<FieldLink> ComponentRegistry::Links() {
+  std::vector<FieldLink> live;
+  for (auto& l : t_links)
+    if (l.owner) live.push_back(l);
+  return live;
+}
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+// Hit testing screen elements and turning the pointer's frames into press, drag and click
+// events.
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
+
+namespace engine {
+
+namespace {
+
+// Child indices from the root down: comparing two of these compares tree order.
+std::vector<size_t> TreePath(const Object* o) {
+  std::vector<size_t> path;
+  const auto& roots = Engine::current().roots();
+  for (; o; o = o->parent()) {
+    const auto& siblings = o->parent() ? o->parent()->children() : roots;
+    size_t k = 0;
+    while (k < siblings.size() && siblings[k].get() != o) ++k;
+    path.push_back(k);
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+bool TakesHits(const Object& o) {
+  for (auto& c : o.components()) {
+    if (!c->enabled) continue;
+    if (auto* img = dynamic_cast<const Image*>(c.get())) {
+      if (img->raycastTarget && img->visible) return true;
+    } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+      if (label->raycastTarget && label->visible) return true;
+    } else if (dynamic_cast<const AnimatedButton*>(c.get()) ||
+               dynamic_cast<const ScrollView*>(c.get())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Blocks(const Object& o) {
+  for (auto& c : o.components())
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled && !g->blocksRaycasts)
+      return false;
+  return true;
+}
+
+bool Masks(const Object& o) {
+  auto* m = o.GetComponent<RectMask>();
+  return m && m->enabled;
+}
+
+// Walks the canvas in drawing order; the last element hit is the front-most.
+void HitWalk(const Object& o, const UILayout& layout, const Canvas* canvas, Vector3 p, bool root,
+             Object*& best) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (!root && o.GetComponent<Canvas>()) return;  // a canvas of its own, tested on its own
+  if (!Blocks(o)) return;
+  const UIRect r = CanvasToScreen(canvas, layout.Canvas());
+  const bool inside = r.Contains(p.x, p.y);
+  if (inside && TakesHits(o)) best = const_cast<Object*>(&o);
+  if (!inside && Masks(o)) return;
+  for (size_t k = 0; k < o.children().size(); ++k) {
+    const Object& child = *o.children()[k];
+    HitWalk(child, ChildLayout(layout, child), canvas, p, false, best);
+  }
+}
+
+template <class Want>
+Component* NearestHandler(Object* from, Want want) {
+  for (Object* o = from; o; o = o->parent()) {
+    for (auto& c : o->components())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled && want(*h))
+        return c.get();
+    if (o->GetComponent<Canvas>()) break;
+  }
+  return nullptr;
+}
+
+PointerHandler* AsHandler(const Ref<Component>& c) {
+  return c ? dynamic_cast<PointerHandler*>(c.get()) : nullptr;
+}
+
+}  // namespace
+
+void EventSystem::AddCanvas(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void EventSystem::RemoveCanvas(Canvas* c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
+}
+
+std::vector<Canvas*> EventSystem::CanvasesInDrawOrder() const {
+  struct Entry {
+    Canvas* canvas;
+    std::vector<size_t> path;
+  };
+  std::vector<Entry> live;
+  for (Canvas* c : canvases_) {
+    const Object* o = c->gameObject();
+    if (!c->enabled || !o || o->destroyed() || !o->activeInHierarchy()) continue;
+    live.push_back({c, canvases_.size() > 1 ? TreePath(o) : std::vector<size_t>{}});
+  }
+  std::stable_sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) {
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+      return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    return a.path < b.path;
+  });
+  std::vector<Canvas*> out;
+  out.reserve(live.size());
+  for (const Entry& e : live) out.push_back(e.canvas);
+  return out;
+}
+
+Object* EventSystem::Raycast(Vector3 screen) const {
+  const std::vector<Canvas*> order = CanvasesInDrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Object* best = nullptr;
+    const Object& root = *(*it)->gameObject();
+    // Inside a destroyed subtree nothing is hit.
+    bool gone = false;
+    for (const Object* p = &root; p; p = p->parent()) gone = gone || p->destroyed();
+    if (gone) continue;
+    HitWalk(root, CanvasLayout(**it), *it, screen, true, best);
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+Component* EventSystem::PressHandler() const { return handler_.get(); }
+Component* EventSystem::DragHandler() const { return dragHandler_.get(); }
+
+void EventSystem::Process(Engine& eng) {
+  Input& input = eng.input;
+  const Vector3 at = input.mousePosition();
+  if (input.PointerDown()) {
+    pressing_ = dragging_ = false;
+    pressed_.reset();
+    handler_.reset();
+    dragHandler_.reset();
+    Object* hit = Raycast(at);
+    if (!hit) return;
+    input.ConsumePress();
+    pressing_ = true;
+    pressed_ = hit;
+    pressPosition_ = lastPosition_ = at;
+    handler_ = NearestHandler(hit, [](PointerHandler&) { return true; });
+    dragHandler_ = NearestHandler(hit, [](PointerHandler& h) { return h.HandlesDrag(); });
+    if (PointerHandler* h = AsHandler(handler_)) h->OnPointerDown({at, at, {}, hit});
+    return;
+  }
+  if (!pressing_) return;
+  const bool released = input.PointerUp();
+  if (!released && !input.PointerHeld()) {  // the press ended without a release we saw
+    pressing_ = dragging_ = false;
+    return;
+  }
+  const PointerEvent e{at, pressPosition_, at - lastPosition_, pressed_.get()};
+  if (!(at == lastPosition_)) {
+    if (!dragging_ && dragHandler_ && Vector3::Distance(at, pressPosition_) >= dragThreshold) {
+      dragging_ = true;
+      if (PointerHandler* h = AsHandler(dragHandler_)) {
+        h->OnBeginDrag({at, pressPosition_, {}, pressed_.get()});
+      }
+    }
+    if (dragging_)
+      if (PointerHandler* h = AsHandler(dragHandler_)) h->OnDrag(e);
+    lastPosition_ = at;
+  }
+  if (!released) return;
+  pressing_ = false;
+  if (PointerHandler* h = AsHandler(handler_)) {
+    h->OnPointerUp(e);
+    // A drag is not a click; a release over another element is not either.
+    if (!dragging_) {
+      Object* over = Raycast(at);
+      Component* overHandler =
+          over ? NearestHandler(over, [](PointerHandler&) { return true; }) : nullptr;
+      if (overHandler == handler_.get()) h->OnPointerClick(e);
+    }
+  }
+  if (dragging_)
+    if (PointerHandler* h = AsHandler(dragHandler_)) h->OnEndDrag(e);
+  dragging_ = false;
+}
+
+bool PointerOverUI(Vector3 screen) { return RaycastUI(screen) != nullptr; }
+
+Object* RaycastUI(Vector3 screen) {
+  Engine& e = Engine::current();
+  if (!e.hasEventSystem()) return nullptr;
+  return e.eventSystem().Raycast(screen);
+}
+
+}  // namespace engine

@@ -1,0 +1,766 @@
+// Loading screen templates: JSON to objects, widgets and wired screen components. A fault
+// anywhere throws a Fault with its JSON pointer; the one catch at the top removes whatever was
+// built, so a refused template leaves nothing behind.
+#include "engine/ui/ui_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/component_registry.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Screens are a few dozen objects deep at most; a limit keeps a hostile file from exhausting
+// the stack.
+constexpr int kMaxDepth = 64;
+// Canvas units: a screen is 1080 x 1920, so anything beyond this is a typo.
+constexpr double kMaxCoordinate = 100000;
+
+ComponentResolver& Resolver() {
+  static ComponentResolver resolver;
+  return resolver;
+}
+
+struct Fault {
+  std::string pointer;
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& pointer, std::string message) {
+  throw Fault{pointer, std::move(message)};
+}
+
+std::string EscapeKey(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+const char* KindOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::boolean:
+      return "true or false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+      return "a number";
+    default:
+      return "an unexpected value";
+  }
+}
+
+// A value and where it sits in the file.
+struct At {
+  const json& v;
+  std::string ptr;
+
+  At Key(std::string_view key) const { return {v.at(std::string(key)), ptr + "/" + EscapeKey(key)}; }
+  At Item(size_t i) const { return {v.at(i), ptr + "/" + std::to_string(i)}; }
+  bool Has(std::string_view key) const { return v.is_object() && v.contains(std::string(key)); }
+  [[noreturn]] void Wrong(const char* wanted) const {
+    std::string found = v.is_array() ? "an array of " + std::to_string(v.size())
+                        : v.is_number() ? v.dump()
+                                        : KindOf(v);
+    Fail(ptr, std::string("expected ") + wanted + ", found " + found);
+  }
+};
+
+void ExpectObject(const At& a) {
+  if (!a.v.is_object()) a.Wrong("an object");
+}
+
+void ExpectArray(const At& a) {
+  if (!a.v.is_array()) a.Wrong("an array");
+}
+
+// Keys a designer may write in an object; anything else is a typo worth refusing, since an
+// ignored "chidren" would silently drop half a screen. "comment" is always allowed.
+void OnlyKeys(const At& a, std::initializer_list<std::string_view> allowed) {
+  ExpectObject(a);
+  for (auto it = a.v.begin(); it != a.v.end(); ++it) {
+    if (it.key() == "comment") continue;
+    bool known = false;
+    for (auto k : allowed) known = known || it.key() == k;
+    if (!known) Fail(a.ptr + "/" + EscapeKey(it.key()), "unknown key \"" + it.key() + "\"");
+  }
+}
+
+template <class F>
+void With(const At& obj, std::string_view key, F&& apply) {
+  if (obj.Has(key)) apply(obj.Key(key));
+}
+
+bool Bool(const At& a) {
+  if (!a.v.is_boolean()) a.Wrong("true or false");
+  return a.v.get<bool>();
+}
+
+std::string String(const At& a) {
+  if (!a.v.is_string()) a.Wrong("a string");
+  return a.v.get<std::string>();
+}
+
+float Number(const At& a, double lo, double hi) {
+  if (!a.v.is_number()) a.Wrong("a number");
+  double d = a.v.get<double>();
+  if (!std::isfinite(d) || d < lo || d > hi)
+    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
+                    json(hi).dump() + ")");
+  return static_cast<float>(d);
+}
+
+int Integer(const At& a, int64_t lo, int64_t hi) {
+  if (!a.v.is_number_integer()) a.Wrong("a whole number");
+  bool inRange = a.v.is_number_unsigned() ? a.v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                          : a.v.get<int64_t>() >= lo && a.v.get<int64_t>() <= hi;
+  if (!inRange)
+    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ")");
+  return static_cast<int>(a.v.get<int64_t>());
+}
+
+Vector3 Pair(const At& a, double lo = -kMaxCoordinate, double hi = kMaxCoordinate) {
+  if (!a.v.is_array() || a.v.size() != 2) a.Wrong("[x, y]");
+  return {Number(a.Item(0), lo, hi), Number(a.Item(1), lo, hi), 0};
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Color ColorValue(const At& a) {
+  std::string s = String(a);
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+    Fail(a.ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+  float channel[4] = {1, 1, 1, 1};
+  for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
+    int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) Fail(a.ptr, "not a hex colour: \"" + s + "\"");
+    channel[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return {channel[0], channel[1], channel[2], channel[3]};
+}
+
+template <class E>
+E Choice(const At& a, std::initializer_list<std::pair<std::string_view, E>> options) {
+  std::string s = String(a);
+  std::string names;
+  for (auto& [name, value] : options) {
+    if (s == name) return value;
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  Fail(a.ptr, "\"" + s + "\" is not one of " + names);
+}
+
+// "Class.Operation" or "Class.field", split; refused unless both halves are there.
+std::pair<std::string, std::string> SplitName(const At& a) {
+  std::string s = String(a);
+  size_t dot = s.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == s.size() ||
+      s.find('.', dot + 1) != std::string::npos)
+    Fail(a.ptr, "expected \"Class.Operation\", found \"" + s + "\"");
+  return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+// A reference by path that can only be resolved once the whole tree exists.
+struct PendingRef {
+  std::string path;
+  std::string ptr;
+  std::function<void(Object*)> apply;  // may Fail
+};
+
+struct PendingBinding {
+  Ref<Object> object;
+  Ref<AnimatedButton> button;
+  std::string className, operation, ptr;
+};
+
+class Loader {
+ public:
+  Ref<Object> root;
+
+  Object* Build(const json& doc, const std::string& name, Object* parent) {
+    At top{doc, ""};
+    ExpectObject(top);
+    Object* r = E().CreateObject(name, parent);
+    root = Ref<Object>(r);
+    BuildNode(top, r, 0);
+    for (auto& ref : refs_) ref.apply(Resolve(ref.path, ref.ptr));
+    for (auto& b : bindings_) Bind(b);
+    return r;
+  }
+
+ private:
+  void BuildNode(const At& node, Object* o, int depth) {
+    if (depth > kMaxDepth) Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
+    OnlyKeys(node, {"name", "active", "rect", "image", "label", "button", "slider", "scrollView",
+                    "mask", "canvas", "canvasGroup", "animator", "components", "children"});
+    // The root is named after its template whatever the file calls it.
+    With(node, "name", [&](const At& a) {
+      std::string n = String(a);
+      if (n.empty() || n.find('/') != std::string::npos)
+        Fail(a.ptr, "an object's name must be non-empty and without '/'");
+      if (depth > 0) o->name = n;
+    });
+    With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
+    RectTransform* rect = AddRect(o);
+    With(node, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(node, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
+    With(node, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
+    With(node, "image", [&](const At& a) { ApplyImage(a, o); });
+    With(node, "label", [&](const At& a) { ApplyLabel(a, o); });
+    With(node, "mask", [&](const At& a) {
+      if (Bool(a)) o->AddComponent<RectMask>();
+    });
+    With(node, "button", [&](const At& a) { ApplyButton(a, o); });
+    With(node, "slider", [&](const At& a) { ApplySlider(a, o); });
+    With(node, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
+    With(node, "animator", [&](const At& a) { ApplyAnimator(a, o); });
+    With(node, "components", [&](const At& list) {
+      ExpectArray(list);
+      for (size_t i = 0; i < list.v.size(); ++i) ApplyComponent(list.Item(i), o);
+    });
+    With(node, "children", [&](const At& list) {
+      ExpectArray(list);
+      for (size_t i = 0; i < list.v.size(); ++i) {
+        At child = list.Item(i);
+        ExpectObject(child);
+        BuildNode(child, E().CreateObject("Object", o), depth + 1);
+      }
+    });
+  }
+
+  // ---- layout ----
+
+  static void ApplyRect(const At& a, RectTransform* rect) {
+    // "stretch" alone fills the parent; an "anchor" preset sets anchors and pivot together,
+    // and any key written after it overrides one part.
+    if (a.v.is_string()) {
+      RectPreset(a, rect);
+      return;
+    }
+    OnlyKeys(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
+    With(a, "anchor", [&](const At& p) { RectPreset(p, rect); });
+    With(a, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
+    With(a, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
+    With(a, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
+    With(a, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
+    With(a, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
+  }
+
+  static void RectPreset(const At& a, RectTransform* rect) {
+    struct Anchor {
+      float x, y;
+    };
+    if (String(a) == "stretch") {
+      rect->anchorMin = {0, 0, 0};
+      rect->anchorMax = {1, 1, 0};
+      rect->pivot = {0.5f, 0.5f, 0};
+      rect->sizeDelta = {0, 0, 0};
+      return;
+    }
+    Anchor p = Choice<Anchor>(a, {{"center", {0.5f, 0.5f}},
+                                  {"top", {0.5f, 1}},
+                                  {"bottom", {0.5f, 0}},
+                                  {"left", {0, 0.5f}},
+                                  {"right", {1, 0.5f}},
+                                  {"top-left", {0, 1}},
+                                  {"top-right", {1, 1}},
+                                  {"bottom-left", {0, 0}},
+                                  {"bottom-right", {1, 0}}});
+    rect->anchorMin = rect->anchorMax = rect->pivot = {p.x, p.y, 0};
+  }
+
+  static void ApplyCanvas(const At& a, Object* o) {
+    OnlyKeys(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
+    auto* canvas = o->AddComponent<Canvas>();
+    With(a, "referenceResolution",
+         [&](const At& p) { canvas->referenceResolution = Pair(p, 1, kMaxCoordinate); });
+    With(a, "matchWidthOrHeight", [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
+    With(a, "sortingOrder", [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
+  }
+
+  static void ApplyCanvasGroup(const At& a, Object* o) {
+    if (a.v.is_boolean()) {
+      if (Bool(a)) o->AddComponent<CanvasGroup>();
+      return;
+    }
+    OnlyKeys(a, {"alpha", "interactable", "blocksRaycasts"});
+    auto* group = o->AddComponent<CanvasGroup>();
+    With(a, "alpha", [&](const At& p) { group->alpha = Number(p, 0, 1); });
+    With(a, "interactable", [&](const At& p) { group->interactable = Bool(p); });
+    With(a, "blocksRaycasts", [&](const At& p) { group->blocksRaycasts = Bool(p); });
+  }
+
+  // ---- widgets ----
+
+  static void ApplyImage(const At& a, Object* o) {
+    OnlyKeys(a, {"picture", "color", "type", "border", "fillAmount", "preserveAspect",
+                 "raycastTarget", "nativeSize"});
+    auto* image = o->AddComponent<Image>();
+    With(a, "picture", [&](const At& p) { image->picture = String(p); });
+    With(a, "color", [&](const At& p) { image->color = ColorValue(p); });
+    With(a, "type", [&](const At& p) {
+      image->type = Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
+                                            {"sliced", Image::Type::Sliced},
+                                            {"filled", Image::Type::Filled}});
+    });
+    With(a, "border", [&](const At& p) {
+      if (!p.v.is_array() || p.v.size() != 4) p.Wrong("[left, top, right, bottom]");
+      image->border = {Number(p.Item(0), 0, kMaxCoordinate), Number(p.Item(1), 0, kMaxCoordinate),
+                       Number(p.Item(2), 0, kMaxCoordinate), Number(p.Item(3), 0, kMaxCoordinate)};
+    });
+    With(a, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
+    With(a, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
+    With(a, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
+    With(a, "nativeSize", [&](const At& p) {
+      if (Bool(p)) image->SetNativeSize();
+    });
+  }
+
+  static void ApplyLabel(const At& a, Object* o) {
+    OnlyKeys(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap", "outline",
+                 "outlineColor", "outlineWidth", "shadow", "shadowColor", "shadowOffset",
+                 "raycastTarget"});
+    auto* label = o->AddComponent<Label>();
+    With(a, "text", [&](const At& p) { label->text = String(p); });
+    With(a, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
+    With(a, "color", [&](const At& p) { label->color = ColorValue(p); });
+    With(a, "align", [&](const At& p) {
+      label->alignment = Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
+                                               {"center", Label::HAlign::Center},
+                                               {"right", Label::HAlign::Right}});
+    });
+    With(a, "valign", [&](const At& p) {
+      label->verticalAlignment = Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
+                                                {"middle", Label::VAlign::Middle},
+                                                {"bottom", Label::VAlign::Bottom}});
+    });
+    With(a, "bold", [&](const At& p) { label->bold = Bool(p); });
+    With(a, "wrap", [&](const At& p) { label->wrap = Bool(p); });
+    With(a, "outline", [&](const At& p) {
+      OnlyKeys(p, {"color", "width"});
+      With(p, "color", [&](const At& q) { label->outlineColor = ColorValue(q); });
+      With(p, "width", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+    });
+    With(a, "shadow", [&](const At& p) {
+      OnlyKeys(p, {"color", "offset"});
+      With(p, "color", [&](const At& q) { label->shadowColor = ColorValue(q); });
+      With(p, "offset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
+    });
+    // The same, written flat as the label's own fields are named.
+    With(a, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
+    With(a, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+    With(a, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
+    With(a, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
+    With(a, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
+  }
+
+  void ApplyButton(const At& a, Object* o) {
+    OnlyKeys(a, {"interactable", "onClick"});
+    auto* button = o->AddComponent<AnimatedButton>();
+    With(a, "interactable", [&](const At& p) { button->interactable = Bool(p); });
+    With(a, "onClick", [&](const At& list) {
+      ExpectArray(list);
+      for (size_t i = 0; i < list.v.size(); ++i) {
+        At item = list.Item(i);
+        auto [cls, op] = SplitName(item);
+        bindings_.push_back({Ref<Object>(o), Ref<AnimatedButton>(button), cls, op, item.ptr});
+      }
+    });
+  }
+
+  void ApplySlider(const At& a, Object* o) {
+    OnlyKeys(a, {"fill", "handle", "value"});
+    auto* slider = o->AddComponent<Slider>();
+    Ref<Slider> ref(slider);
+    With(a, "fill", [&](const At& p) {
+      Later(p, [ref](Object* target) {
+        ref->fillRect = Ref<Object>(target);
+        ComponentRegistry::RecordLink(ref.get(), "Slider", "fillRect", target);
+      });
+    });
+    With(a, "handle", [&](const At& p) {
+      Later(p, [ref](Object* target) {
+        ref->handleRect = Ref<Object>(target);
+        ComponentRegistry::RecordLink(ref.get(), "Slider", "handleRect", target);
+      });
+    });
+    // The value goes in last, once the fill is known, so the fill follows it from the start.
+    With(a, "value", [&](const At& p) {
+      float value = Number(p, 0, 1);
+      refs_.push_back({"", p.ptr, [ref, value](Object*) { ref->SetValue(value); }});
+    });
+  }
+
+  void ApplyScrollView(const At& a, Object* o) {
+    OnlyKeys(a, {"content", "viewport", "vertical", "horizontal", "inertia", "decelerationRate"});
+    auto* scroll = o->AddComponent<ScrollView>();
+    Ref<ScrollView> ref(scroll);
+    With(a, "content", [&](const At& p) {
+      Later(p, [ref](Object* target) {
+        ref->content = Ref<Object>(target);
+        ComponentRegistry::RecordLink(ref.get(), "ScrollView", "content", target);
+      });
+    });
+    With(a, "viewport", [&](const At& p) {
+      Later(p, [ref](Object* target) {
+        ref->viewport = Ref<Object>(target);
+        ComponentRegistry::RecordLink(ref.get(), "ScrollView", "viewport", target);
+      });
+    });
+    With(a, "vertical", [&](const At& p) { scroll->vertical = Bool(p); });
+    With(a, "horizontal", [&](const At& p) { scroll->horizontal = Bool(p); });
+    With(a, "inertia", [&](const At& p) { scroll->inertia = Bool(p); });
+    With(a, "decelerationRate", [&](const At& p) { scroll->decelerationRate = Number(p, 0, 1); });
+  }
+
+  static void ApplyAnimator(const At& a, Object* o) {
+    auto* animator = o->AddComponent<Animator>();
+    if (a.v.is_string()) {
+      AnimatorPreset(a, *animator);
+      return;
+    }
+    OnlyKeys(a, {"preset", "states", "defaultState"});
+    With(a, "preset", [&](const At& p) { AnimatorPreset(p, *animator); });
+    With(a, "states", [&](const At& list) {
+      ExpectArray(list);
+      for (size_t i = 0; i < list.v.size(); ++i) animator->AddState(State(list.Item(i)));
+    });
+    With(a, "defaultState", [&](const At& p) {
+      std::string name = String(p);
+      if (!animator->FindState(name)) Fail(p.ptr, "no state \"" + name + "\" on this animator");
+      animator->defaultState = name;
+    });
+  }
+
+  static void AnimatorPreset(const At& a, Animator& animator) {
+    enum class Kind { Popup, Pressed };
+    Kind kind = Choice<Kind>(a, {{"popup", Kind::Popup}, {"pressed", Kind::Pressed}});
+    if (kind == Kind::Popup)
+      animator.AddOpenClose();
+    else
+      animator.AddPressed();
+  }
+
+  // Only what a state names is animated: a state that gives no scale leaves the scale alone.
+  static AnimState State(const At& a) {
+    OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo",
+                 "offsetFrom", "offsetTo", "ease", "pingPong"});
+    if (!a.Has("name")) Fail(a.ptr, "a state needs a \"name\"");
+    AnimState s;
+    s.name = String(a.Key("name"));
+    s.animateScale = a.Has("scaleFrom") || a.Has("scaleTo");
+    s.animateAlpha = a.Has("alphaFrom") || a.Has("alphaTo");
+    s.animateOffset = a.Has("offsetFrom") || a.Has("offsetTo");
+    auto scale = [](const At& p) {
+      Vector3 v = Pair(p, -100, 100);
+      return Vector3{v.x, v.y, 1};
+    };
+    With(a, "duration", [&](const At& p) { s.duration = Number(p, 0, 60); });
+    With(a, "scaleFrom", [&](const At& p) { s.scaleFrom = scale(p); });
+    With(a, "scaleTo", [&](const At& p) { s.scaleTo = scale(p); });
+    With(a, "alphaFrom", [&](const At& p) { s.alphaFrom = Number(p, 0, 1); });
+    With(a, "alphaTo", [&](const At& p) { s.alphaTo = Number(p, 0, 1); });
+    With(a, "offsetFrom", [&](const At& p) { s.offsetFrom = Pair(p); });
+    With(a, "offsetTo", [&](const At& p) { s.offsetTo = Pair(p); });
+    With(a, "ease", [&](const At& p) {
+      s.ease = Choice<Ease>(p, {{"linear", Ease::Linear},
+                                {"outBack", Ease::OutBack},
+                                {"outQuad", Ease::OutQuad},
+                                {"inQuad", Ease::InQuad},
+                                {"inOutQuart", Ease::InOutQuart},
+                                {"inOutCirc", Ease::InOutCirc},
+                                {"inOutSine", Ease::InOutSine}});
+    });
+    With(a, "pingPong", [&](const At& p) { s.pingPong = Bool(p); });
+    return s;
+  }
+
+  // ---- the game's screen components ----
+
+  void ApplyComponent(const At& a, Object* o) {
+    OnlyKeys(a, {"type", "fields"});
+    if (!a.Has("type")) Fail(a.ptr, "a component needs a \"type\"");
+    At type = a.Key("type");
+    std::string className = String(type);
+    const ComponentClass* cls = ComponentRegistry::Global().Find(className);
+    if (!cls) Fail(type.ptr, "unknown component class " + className);
+    Component* c = ComponentRegistry::Global().Create(className, o);
+    if (!c) Fail(type.ptr, "could not create a " + className);
+    Ref<Component> ref(c);
+    With(a, "fields", [&](const At& fields) {
+      ExpectObject(fields);
+      for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
+        At value{it.value(), fields.ptr + "/" + EscapeKey(it.key())};
+        if (!cls->Field(it.key())) Fail(value.ptr, className + " has no field " + it.key());
+        if (value.v.is_null()) continue;  // left unset on purpose
+        std::string fieldName = it.key();
+        Later(value, [ref, fieldName, ptr = value.ptr](Object* target) {
+          if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
+          std::string why;
+          if (!ComponentRegistry::Global().SetField(ref.get(), fieldName, target, &why))
+            Fail(ptr, why);
+        });
+      }
+    });
+  }
+
+  // ---- references, once every object exists ----
+
+  void Later(const At& pathValue, std::function<void(Object*)> apply) {
+    refs_.push_back({String(pathValue), pathValue.ptr, std::move(apply)});
+  }
+
+  Object* Resolve(const std::string& path, const std::string& ptr) {
+    Object* at = root.get();
+    if (!at) Fail(ptr, "the template's root was destroyed while it loaded");
+    if (path.empty() || path == ".") return at;
+    std::string walked;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      std::string_view part(path.data() + start, slash - start);
+      walked += (walked.empty() ? "" : "/") + std::string(part);
+      if (part.empty()) Fail(ptr, "empty object name in path \"" + path + "\"");
+      Object* found = nullptr;
+      int count = 0;
+      for (auto& child : at->children())
+        if (child->name == part) {
+          if (!found) found = child.get();
+          ++count;
+        }
+      if (!found) Fail(ptr, "no object \"" + walked + "\" in the template");
+      if (count > 1) Fail(ptr, "more than one object \"" + walked + "\" in the template");
+      at = found;
+      start = slash + 1;
+    }
+    return at;
+  }
+
+  // The component a binding calls: on the button's object, else the nearest ancestor within
+  // the template, else anywhere in the template, else a game-wide instance.
+  Component* Nearest(Object* from, const std::string& className) {
+    const ComponentRegistry& reg = ComponentRegistry::Global();
+    for (Object* o = from; o; o = o->parent()) {
+      if (Component* c = reg.FindOn(o, className)) return c;
+      if (o == root.get()) break;
+    }
+    if (Component* c = FindBelow(root.get(), className)) return c;
+    if (Resolver()) return Resolver()(className);
+    return nullptr;
+  }
+
+  static Component* FindBelow(Object* o, const std::string& className) {
+    if (!o) return nullptr;
+    if (Component* c = ComponentRegistry::Global().FindOn(o, className)) return c;
+    for (auto& child : o->children())
+      if (Component* c = FindBelow(child.get(), className)) return c;
+    return nullptr;
+  }
+
+  void Bind(const PendingBinding& b) {
+    const ComponentClass* cls = ComponentRegistry::Global().Find(b.className);
+    if (!cls) Fail(b.ptr, "unknown component class " + b.className);
+    const ComponentOperation* op = cls->Operation(b.operation);
+    if (!op || !op->call) Fail(b.ptr, b.className + " has no operation " + b.operation);
+    if (!b.object || !b.button) Fail(b.ptr, "the button was destroyed while the template loaded");
+    Component* target = Nearest(b.object.get(), b.className);
+    if (!target) Fail(b.ptr, "no " + b.className + " in the template or in the game");
+    Ref<Component> ref(target);
+    auto call = op->call;
+    b.button->AddListener(b.className + "." + b.operation, [ref, call] {
+      if (Component* c = ref.get()) call(c);
+    });
+  }
+
+  std::vector<PendingRef> refs_;
+  std::vector<PendingBinding> bindings_;
+};
+
+std::string Stem(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (base.size() > 5 && base.ends_with(".json")) base.resize(base.size() - 5);
+  return base.empty() ? std::string("Template") : base;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the news.
+// A number too big for a double is reported without a place, so find its literal in the text.
+std::string JsonFault(const json::exception& e, const std::string& text) {
+  std::string s = e.what();
+  if (!s.empty() && s[0] == '[') {
+    size_t close = s.find("] ");
+    if (close != std::string::npos) s.erase(0, close + 2);
+  }
+  size_t open = s.find("parsing '");
+  if (s.find(" at line ") == std::string::npos && open != std::string::npos) {
+    size_t from = open + 9, to = s.find('\'', from);
+    size_t at = to == std::string::npos ? std::string::npos : text.find(s.substr(from, to - from));
+    if (at != std::string::npos) {
+      size_t line = 1 + std::count(text.begin(), text.begin() + at, '\n');
+      size_t lineStart = text.rfind('\n', at);
+      size_t column = at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+      s += " at line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+void SetComponentResolver(ComponentResolver resolver) { Resolver() = std::move(resolver); }
+
+Object* InstantiateTemplateText(const std::string& text, const std::string& file, Object* parent,
+                                std::string* error) {
+  Loader loader;
+  auto refuse = [&](const std::string& pointer, const std::string& message) -> Object* {
+    if (Object* half = loader.root.get()) E().DestroyImmediate(half);
+    if (error) *error = file + ": " + (pointer.empty() ? "" : pointer + ": ") + message;
+    return nullptr;
+  };
+  try {
+    json doc = json::parse(text);
+    return loader.Build(doc, Stem(file), parent);
+  } catch (const Fault& f) {
+    return refuse(f.pointer, f.message);
+  } catch (const json::exception& e) {
+    return refuse("", "not valid JSON: " + JsonFault(e, text));
+  } catch (const std::exception& e) {
+    return refuse("", std::string("could not be built: ") + e.what());
+  } catch (...) {
+    return refuse("", "could not be built");
+  }
+}
+
+Object* InstantiateTemplate(const std::string& file, Object* parent, std::string* error) {
+  std::string path = file;
+  if (!file.ends_with(".json")) path = E().resources.assetDir() + "/ui/" + file + ".json";
+  std::optional<std::string> text = files::ReadFile(path);
+  if (!text) {
+    if (error) *error = path + ": cannot be read";
+    return nullptr;
+  }
+  return InstantiateTemplateText(*text, path, parent, error);
+}
+
+// ---------------------------------------------------------------- introspection
+
+namespace {
+
+void Walk(const Object* o, bool activeOnly, const std::function<bool(const Object*)>& visit) {
+  if (activeOnly && !o->activeSelf()) return;
+  if (visit(o)) return;
+  for (auto& child : o->children()) Walk(child.get(), activeOnly, visit);
+}
+
+// Depth-first over root's subtree, or over every scene root; stops once visit returns true.
+void WalkScene(const Object* root, bool activeOnly,
+               const std::function<bool(const Object*)>& visit) {
+  bool done = false;
+  auto wrapped = [&](const Object* o) {
+    if (!done) done = visit(o);
+    return done;
+  };
+  if (root) {
+    Walk(root, activeOnly, wrapped);
+    return;
+  }
+  const auto& roots = E().roots();
+  for (size_t i = 0; i < roots.size() && !done; ++i) Walk(roots[i].get(), activeOnly, wrapped);
+}
+
+}  // namespace
+
+std::vector<std::string> FieldsReferringTo(const Object* object) {
+  std::vector<std::string> out;
+  if (!object) return out;
+  for (auto& link : ComponentRegistry::Links())
+    if (link.target == object) out.push_back(link.className + "." + link.field);
+  return out;
+}
+
+std::vector<std::string> ClickBindings(const Object* object) {
+  std::vector<std::string> out;
+  if (!object) return out;
+  if (auto* button = object->GetComponent<AnimatedButton>())
+    for (auto& b : button->onClick) out.push_back(b.name);
+  return out;
+}
+
+Object* FindClickElement(std::string_view binding, size_t k, const Object* root,
+                         bool activeOnly) {
+  const Object* found = nullptr;
+  WalkScene(root, activeOnly, [&](const Object* o) {
+    auto* button = o->GetComponent<AnimatedButton>();
+    if (!button) return false;
+    for (auto& b : button->onClick)
+      if (b.name == binding) {
+        if (k == 0) {
+          found = o;
+          return true;
+        }
+        --k;
+        break;  // one element counts once, however often it names the binding
+      }
+    return false;
+  });
+  return const_cast<Object*>(found);
+}
+
+Object* FindFieldTarget(std::string_view classField, const Object* root) {
+  size_t dot = classField.find('.');
+  if (dot == std::string_view::npos) return nullptr;
+  std::string_view className = classField.substr(0, dot), field = classField.substr(dot + 1);
+  std::vector<FieldLink> links = ComponentRegistry::Links();
+  Object* found = nullptr;
+  WalkScene(root, false, [&](const Object* o) {
+    for (auto& c : o->components())
+      for (auto& link : links)
+        if (link.owner == c.get() && link.className == className && link.field == field) {
+          found = link.target.get();
+          return true;
+        }
+    return false;
+  });
+  return found;
+}
+
+}  // namespace engine

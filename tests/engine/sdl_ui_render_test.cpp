@@ -1,0 +1,281 @@
+// Screen canvases drawn for real with the software renderer: nine-sliced panels keep their
+// corners, labels land inside their rectangles in their colours, masks clip, and a sample
+// screen (written to a PNG when CORAL_UI_PREVIEW names a file) to look at.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/sdl/scene_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+#include "tests/engine/sdl_test_video.h"
+#include "tests/engine/ui_test_util.h"
+
+namespace {
+
+using engine::Image;
+using engine::Label;
+using engine::Object;
+using engine::Vector3;
+using sdl_test::Rgb;
+using ui_test::Element;
+
+const Rgb kBackground{0, 0, 128}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+class SdlUiRender : public ::testing::Test {
+ protected:
+  void Open(int w, int h) {
+    if (std::string why = sdl_test::UseHeadlessVideo(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    eng_ = std::make_unique<engine::Engine>();
+    eng_->screenWidth = w;
+    eng_->screenHeight = h;
+    eng_->resources.SetAssetDir(CORAL_TEST_DIR "/engine/fixtures");
+    auto* camera = eng_->CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    camera->background = {0, 0, 128 / 255.0f, 1};
+    scene_ = std::make_unique<engine::sdl::SceneRenderer>(renderer_);
+  }
+  void TearDown() override {
+    scene_.reset();
+    eng_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  void StepAndDraw() {
+    eng_->Step([&] { scene_->Draw(*eng_); });
+  }
+  Rgb At(int x, int y) {
+    uint32_t p = 0;
+    SDL_Rect r{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+    return sdl_test::FromArgb(p);
+  }
+  // Pixels of the box whose colour is near c.
+  int Count(const SDL_Rect& box, const Rgb& c, int tolerance = 40) {
+    int n = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) n += At(x, y).Near(c, tolerance);
+    return n;
+  }
+  // A canvas whose units are screen pixels times `scale`.
+  engine::Canvas* PixelCanvas(float scale) {
+    engine::Canvas* c = ui_test::MakeCanvas(*eng_, "Canvas");
+    c->referenceResolution = {eng_->screenWidth / scale, eng_->screenHeight / scale, 0};
+    return c;
+  }
+
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<engine::Engine> eng_;
+  std::unique_ptr<engine::sdl::SceneRenderer> scene_;
+};
+
+// slice_test.svg is 30 x 30: red 10 x 10 corners, green edges, a blue middle. Sliced at 10 on
+// every side, whatever the panel's size and the canvas's scale, the corners stay 10 units.
+TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
+  struct Case {
+    float scale;
+    Vector3 size;  // canvas units
+  };
+  for (const Case& c : {Case{1, {100, 60, 0}}, Case{2, {70, 40, 0}}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    TearDown();
+    Open(200, 200);
+    engine::Canvas* canvas = PixelCanvas(c.scale);
+    Object* panel = Element(*eng_, "Panel", canvas->gameObject(), {0.5f, 0.5f}, {}, c.size);
+    auto* img = panel->AddComponent<Image>();
+    img->picture = "ui/slice_test.svg";
+    img->type = Image::Type::Sliced;
+    img->border = {10, 10, 10, 10};
+    StepAndDraw();
+    const int w = static_cast<int>(c.size.x * c.scale), h = static_cast<int>(c.size.y * c.scale);
+    const int x0 = 100 - w / 2, y0 = 100 - h / 2, corner = static_cast<int>(10 * c.scale);
+    const struct {
+      int x, y;
+      Rgb want;
+    } probes[] = {
+        {x0 + 1, y0 + 1, kRed},                      // top-left corner
+        {x0 + corner - 2, y0 + corner - 2, kRed},    // its inner edge: not stretched
+        {x0 + w - 2, y0 + h - 2, kRed},              // bottom-right corner
+        {x0 + w - corner + 1, y0 + 1, kRed},         // top-right corner
+        {x0 + corner + 2, y0 + 2, kGreen},           // top edge, just past the corner
+        {100, y0 + 1, kGreen},                       // top edge, middle
+        {x0 + 1, 100, kGreen},                       // left edge
+        {100, 100, kBlue},                           // middle, stretched
+        {x0 + corner + 1, y0 + corner + 1, kBlue},   // middle begins where the corners end
+        {x0 - 2, 100, kBackground},                  // outside
+        {100, y0 + h + 1, kBackground},
+    };
+    for (const auto& p : probes)
+      EXPECT_TRUE(At(p.x, p.y).Near(p.want, 8)) << "pixel " << p.x << "," << p.y << " is "
+                                                << At(p.x, p.y);
+  }
+}
+
+TEST_F(SdlUiRender, LabelDrawsInsideItsRectInItsRichColoursAndCanvasGroupFadesIt) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* left = Element(*eng_, "Left", canvas->gameObject(), {0, 0.5f}, {}, {100, 80}, {0, 0.5f});
+  Object* right = Element(*eng_, "Right", canvas->gameObject(), {1, 0.5f}, {}, {100, 80}, {1, 0.5f});
+  auto* red = left->AddComponent<Label>();
+  red->text = "<color=#FF0000>HH</color>";
+  red->fontSize = 50;
+  auto* green = right->AddComponent<Label>();
+  green->text = "<color=#00ff00>HH";  // never closed: to the end
+  green->fontSize = 50;
+  StepAndDraw();
+  const SDL_Rect leftBox{0, 60, 100, 80}, rightBox{100, 60, 100, 80};
+  EXPECT_GT(Count(leftBox, kRed), 200);
+  EXPECT_EQ(Count(leftBox, kGreen), 0);
+  EXPECT_GT(Count(rightBox, kGreen), 200);
+  EXPECT_EQ(Count(rightBox, kRed), 0);
+  // Nothing above or below the rows the labels occupy.
+  EXPECT_EQ(Count({0, 0, 200, 55}, kBackground, 2), 200 * 55);
+  EXPECT_EQ(Count({0, 145, 200, 55}, kBackground, 2), 200 * 55);
+
+  // At alpha 0 nothing is drawn; a steady label is not rendered again.
+  const uint64_t renders = scene_->texts().renders();
+  right->AddComponent<engine::CanvasGroup>()->alpha = 0;
+  StepAndDraw();
+  EXPECT_EQ(Count(rightBox, kGreen), 0);
+  EXPECT_GT(Count(leftBox, kRed), 200);
+  EXPECT_EQ(scene_->texts().renders(), renders);
+}
+
+TEST_F(SdlUiRender, RectMaskClipsChildrenAndHigherCanvasDrawsOnTop) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* view = Element(*eng_, "View", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 100});
+  view->AddComponent<engine::RectMask>();
+  Object* big = Element(*eng_, "Big", view, {0.5f, 0.5f}, {}, {180, 180});
+  big->AddComponent<Image>()->color = {1, 0, 0, 1};  // a flat colour
+  engine::Canvas* top = ui_test::MakeCanvas(*eng_, "Top", 1);
+  top->referenceResolution = {200, 200, 0};
+  Object* corner = Element(*eng_, "Corner", top->gameObject(), {0, 1}, {}, {80, 80}, {0, 1});
+  corner->AddComponent<Image>()->color = {0, 1, 0, 1};
+  // Created first but sorted higher: drawn last.
+  std::swap(top->sortingOrder, canvas->sortingOrder);
+  canvas->sortingOrder = 2;
+  top->sortingOrder = 1;
+  StepAndDraw();
+  EXPECT_TRUE(At(100, 100).Near(kRed)) << At(100, 100);
+  EXPECT_TRUE(At(52, 52).Near(kRed)) << "inside the mask, over the green corner";
+  EXPECT_TRUE(At(45, 45).Near(kGreen)) << "outside the mask: only the corner";
+  EXPECT_TRUE(At(160, 100).Near(kBackground)) << "the red square is clipped: " << At(160, 100);
+}
+
+// The sample screen: a popup panel with a title, a rich-text line, a slider, a scrolling list
+// and a button, at 540 x 960. Set CORAL_UI_PREVIEW=/tmp/ui.png to look at it.
+TEST_F(SdlUiRender, SampleScreen) {
+  Open(540, 960);
+  engine::Canvas* canvas = ui_test::MakeCanvas(*eng_, "Popup");
+  Object* root = canvas->gameObject();
+  Object* dim = Element(*eng_, "Dim", root, {}, {}, {});
+  engine::AddRect(dim)->Stretch();
+  dim->AddComponent<Image>()->color = {0, 0, 0, 0.45f};
+
+  Object* panel = Element(*eng_, "Panel", root, {0.5f, 0.5f}, {0, 40}, {920, 1400});
+  auto* panelImg = panel->AddComponent<Image>();
+  panelImg->picture = "ui/panel.svg";
+  panelImg->type = Image::Type::Sliced;
+  panelImg->border = {40, 40, 40, 40};
+
+  Object* title = Element(*eng_, "Title", panel, {0.5f, 1}, {0, -110}, {800, 120});
+  auto* titleLabel = title->AddComponent<Label>();
+  titleLabel->text = "Level <color=#FFB300>12</color>";
+  titleLabel->fontSize = 96;
+  titleLabel->outlineWidth = 6;
+  titleLabel->outlineColor = {0.05f, 0.15f, 0.3f, 1};
+
+  Object* goal = Element(*eng_, "Goal", panel, {0.5f, 1}, {0, -290}, {780, 180});
+  auto* goalLabel = goal->AddComponent<Label>();
+  goalLabel->text =
+      "Collect <color=#FFB300>30 shells</color> and free <b>every</b> <size=64>crab</size> "
+      "in <color=#7CFC9A>20 moves</color>. <oops>";
+  goalLabel->fontSize = 48;
+  goalLabel->bold = false;
+  goalLabel->wrap = true;
+
+  Object* track = Element(*eng_, "Track", panel, {0.5f, 1}, {0, -450}, {700, 64});
+  auto* trackImg = track->AddComponent<Image>();
+  trackImg->picture = "ui/track.svg";
+  trackImg->type = Image::Type::Sliced;
+  trackImg->border = {31, 31, 31, 31};
+  Object* fill = eng_->CreateObject("Fill", track);
+  engine::AddRect(fill)->Stretch();
+  engine::AddRect(fill)->anchorMax = {0, 1, 0};
+  auto* fillImg = fill->AddComponent<Image>();
+  fillImg->picture = "ui/fill.svg";
+  fillImg->type = Image::Type::Sliced;
+  fillImg->border = {31, 31, 31, 31};
+  auto* slider = track->AddComponent<engine::Slider>();
+  slider->fillRect = fill;
+  slider->SetValue(0.65f);
+
+  Object* view = Element(*eng_, "Scroll", panel, {0.5f, 0.5f}, {0, -60}, {780, 520});
+  view->AddComponent<Image>()->color = {0.02f, 0.1f, 0.2f, 0.6f};
+  view->AddComponent<engine::RectMask>();
+  Object* content = Element(*eng_, "Content", view, {0.5f, 1}, {}, {780, 8 * 130.0f}, {0.5f, 1});
+  for (int k = 0; k < 8; ++k) {
+    Object* row = Element(*eng_, "Row", content, {0.5f, 1}, {0, -65.0f - 130 * k}, {740, 116});
+    auto* rowImg = row->AddComponent<Image>();
+    rowImg->picture = "ui/row.svg";
+    rowImg->type = Image::Type::Sliced;
+    rowImg->border = {24, 24, 24, 24};
+    Object* text = Element(*eng_, "Text", row, {0, 0.5f}, {40, 0}, {600, 100}, {0, 0.5f});
+    auto* label = text->AddComponent<Label>();
+    label->text = "Stage " + std::to_string(k + 1) + "  <color=#FFD54F>***</color>";
+    label->alignment = Label::HAlign::Left;
+    label->fontSize = 52;
+  }
+  auto* scroll = view->AddComponent<engine::ScrollView>();
+  scroll->content = content;
+  eng_->Step();
+  scroll->SetNormalizedPosition({0, 0.75f, 0});
+
+  Object* button = Element(*eng_, "Play", panel, {0.5f, 0}, {0, 170}, {480, 170});
+  auto* buttonImg = button->AddComponent<Image>();
+  buttonImg->picture = "ui/button.svg";
+  buttonImg->type = Image::Type::Sliced;
+  buttonImg->border = {36, 36, 36, 40};
+  button->AddComponent<engine::AnimatedButton>();
+  Object* caption = Element(*eng_, "Caption", button, {}, {}, {});
+  engine::AddRect(caption)->Stretch(0, 12, 0, 0);
+  auto* captionLabel = caption->AddComponent<Label>();
+  captionLabel->text = "Play";
+  captionLabel->fontSize = 80;
+  captionLabel->shadowColor = {0, 0.25f, 0, 0.6f};
+
+  StepAndDraw();
+  EXPECT_GT(scene_->ui().drawnLastFrame(), 60);
+  // The button is drawn in its own green, over the panel.
+  EXPECT_TRUE(At(180, 735).Near({102, 187, 74}, 30)) << At(180, 735);
+  if (const char* path = std::getenv("CORAL_UI_PREVIEW")) {
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                   shot->pitch),
+              0);
+    EXPECT_EQ(IMG_SavePNG(shot, path), 0) << IMG_GetError();
+    SDL_FreeSurface(shot);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// Screen templates: building and wiring a screen from JSON, refusing broken ones whole, and
+// what the dump learns from a built screen.
+#include "engine/ui/ui_template.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/component_registry.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+
+namespace {
+
+using engine::ComponentRegistry;
+using engine::Object;
+
+// A screen class as the game writes one: fields to other elements, operations for buttons.
+struct UI_Probe : engine::Component {
+  static inline int live = 0;
+  UI_Probe() { ++live; }
+  ~UI_Probe() override { --live; }
+  engine::Ref<Object> panel;
+  engine::Label* movesText = nullptr;
+  std::vector<std::string> calls;
+  void PlayButtonClick() { calls.push_back("Play"); }
+  void CloseButtonClick() { calls.push_back("Close"); }
+};
+
+void RegisterProbe() {
+  ComponentRegistry::Global().Register<UI_Probe>(
+      "UI_Probe",
+      {engine::ObjectField("panel", &UI_Probe::panel),
+       engine::WidgetField<UI_Probe, engine::Label>("movesText", &UI_Probe::movesText)},
+      {engine::Operation("PlayButtonClick", &UI_Probe::PlayButtonClick),
+       engine::Operation("CloseButtonClick", &UI_Probe::CloseButtonClick)});
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(CORAL_TEST_DIR) + "/engine/fixtures/ui/" + name;
+}
+
+class UiTemplate : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterProbe(); }
+  void TearDown() override { engine::SetComponentResolver({}); }
+
+  void Steps(int frames) {
+    for (int i = 0; i < frames; ++i) eng.Step();
+  }
+  // A finger's tap on the element, then long enough for the button's delayed call.
+  void Tap(Object* element) {
+    engine::Vector3 at = element->GetComponent<engine::RectTransform>()->ScreenCenter();
+    eng.input.Push(engine::Input::EventType::Down, at);
+    eng.Step();
+    eng.input.Push(engine::Input::EventType::Up, at);
+    Steps(30);
+  }
+  Object* At(Object* root, const std::string& path) {
+    Object* o = root;
+    size_t start = 0;
+    while (o && start <= path.size()) {
+      size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      o = o->FindChild(path.substr(start, slash - start));
+      start = slash + 1;
+    }
+    return o;
+  }
+
+  engine::Engine eng;
+};
+
+TEST_F(UiTemplate, BuildsTheTreeWiresFieldsAndItsButtonsCallOperationsWhenTapped) {
+  std::string error;
+  Object* root = engine::InstantiateTemplate(Fixture("sample_popup.json"), nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  EXPECT_EQ(root->name, "sample_popup");
+  ASSERT_NE(root->GetComponent<engine::Canvas>(), nullptr);
+  EXPECT_EQ(root->GetComponent<engine::Canvas>()->sortingOrder, 5);
+
+  Object* moves = At(root, "Panel/Moves");
+  ASSERT_NE(moves, nullptr);
+  auto* label = moves->GetComponent<engine::Label>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "25");
+  EXPECT_EQ(label->fontSize, 96);
+  EXPECT_EQ(label->outlineWidth, 4);
+  EXPECT_NEAR(label->outlineColor.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(label->shadowOffset, (engine::Vector3{0, -6, 0}));
+
+  auto* probe = root->GetComponent<UI_Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->movesText, label);
+  EXPECT_EQ(probe->panel.get(), At(root, "Panel"));
+
+  Steps(2);
+  Tap(At(root, "Panel/Play"));
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Play", "Close"}));
+  Tap(At(root, "Panel/Close"));
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Play", "Close", "Close"}));
+}
+
+TEST_F(UiTemplate, TheDumpSeesWhichFieldsReferToAnElementAndWhatItsClickCalls) {
+  std::string error;
+  Object* root = engine::InstantiateTemplate(Fixture("sample_popup.json"), nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  Object* moves = At(root, "Panel/Moves");
+  Object* play = At(root, "Panel/Play");
+  Object* close = At(root, "Panel/Close");
+
+  EXPECT_EQ(engine::FieldsReferringTo(moves), (std::vector<std::string>{"UI_Probe.movesText"}));
+  EXPECT_EQ(engine::FieldsReferringTo(At(root, "Panel")),
+            (std::vector<std::string>{"UI_Probe.panel"}));
+  EXPECT_TRUE(engine::FieldsReferringTo(play).empty());
+  EXPECT_EQ(engine::ClickBindings(play),
+            (std::vector<std::string>{"UI_Probe.PlayButtonClick", "UI_Probe.CloseButtonClick"}));
+  EXPECT_TRUE(engine::ClickBindings(moves).empty());
+
+  EXPECT_EQ(engine::FindFieldTarget("UI_Probe.movesText"), moves);
+  EXPECT_EQ(engine::FindFieldTarget("UI_Probe.nothing"), nullptr);
+  // Two elements call CloseButtonClick: counted in tree order, inactive ones skipped.
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 0), play);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 1), close);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 2), nullptr);
+  play->SetActive(false);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 0), close);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 0, nullptr, false), play);
+
+  // A field set again by a script is what the dump reports from then on.
+  std::string why;
+  ASSERT_TRUE(ComponentRegistry::Global().SetField(root->GetComponent<UI_Probe>(), "panel", close,
+                                                   &why))
+      << why;
+  EXPECT_EQ(engine::FieldsReferringTo(close), (std::vector<std::string>{"UI_Probe.panel"}));
+  EXPECT_TRUE(engine::FieldsReferringTo(At(root, "Panel")).empty());
+}
+
+TEST_F(UiTemplate, ABindingCallsTheNearestComponentOfItsClass) {
+  const char* text = R"({
+    "components": [{"type": "UI_Probe"}],
+    "children": [
+      {"name": "Inner", "components": [{"type": "UI_Probe"}],
+       "children": [{"name": "Deep", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]},
+      {"name": "Side", "button": {"onClick": ["UI_Probe.CloseButtonClick"]}}
+    ]})";
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(text, "nearest.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* outer = root->GetComponent<UI_Probe>();
+  auto* inner = At(root, "Inner")->GetComponent<UI_Probe>();
+  ASSERT_TRUE(At(root, "Inner/Deep")->GetComponent<engine::AnimatedButton>()->Press());
+  ASSERT_TRUE(At(root, "Side")->GetComponent<engine::AnimatedButton>()->Press());
+  Steps(30);
+  EXPECT_EQ(inner->calls, (std::vector<std::string>{"Play"}));
+  EXPECT_EQ(outer->calls, (std::vector<std::string>{"Close"}));
+}
+
+TEST_F(UiTemplate, AClassOutsideTheTemplateComesFromTheGamesResolver) {
+  const char* text = R"({"children": [
+      {"name": "Go", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]})";
+  std::string error;
+  EXPECT_EQ(engine::InstantiateTemplateText(text, "global.json", nullptr, &error), nullptr);
+  EXPECT_NE(error.find("global.json: /children/0/button/onClick/0: no UI_Probe"),
+            std::string::npos)
+      << error;
+
+  auto* global = eng.CreateObject("Services")->AddComponent<UI_Probe>();
+  engine::SetComponentResolver([global](std::string_view className) -> engine::Component* {
+    return className == "UI_Probe" ? global : nullptr;
+  });
+  Object* root = engine::InstantiateTemplateText(text, "global.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  ASSERT_TRUE(At(root, "Go")->GetComponent<engine::AnimatedButton>()->Press());
+  Steps(30);
+  EXPECT_EQ(global->calls, (std::vector<std::string>{"Play"}));
+}
+
+TEST_F(UiTemplate, SlidersAndScrollViewsGetTheirPartsAndTheDumpSeesThem) {
+  const char* text = R"({"children": [
+      {"name": "Bar", "slider": {"fill": "Bar/Fill", "value": 0.25},
+       "children": [{"name": "Fill", "rect": "stretch", "image": {}}]},
+      {"name": "List", "scrollView": {"viewport": "List/View", "content": "List/View/Items",
+                                      "horizontal": true, "vertical": false},
+       "children": [{"name": "View", "mask": true, "children": [{"name": "Items"}]}]}]})";
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(text, "widgets.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* slider = At(root, "Bar")->GetComponent<engine::Slider>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->fillRect.get(), At(root, "Bar/Fill"));
+  EXPECT_FLOAT_EQ(slider->value, 0.25f);
+  auto* scroll = At(root, "List")->GetComponent<engine::ScrollView>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->content.get(), At(root, "List/View/Items"));
+  EXPECT_EQ(scroll->viewport.get(), At(root, "List/View"));
+  EXPECT_TRUE(scroll->horizontal);
+  EXPECT_FALSE(scroll->vertical);
+  EXPECT_NE(At(root, "List/View")->GetComponent<engine::RectMask>(), nullptr);
+  EXPECT_EQ(engine::FieldsReferringTo(At(root, "Bar/Fill")),
+            (std::vector<std::string>{"Slider.fillRect"}));
+  EXPECT_EQ(engine::FindFieldTarget("ScrollView.content"), At(root, "List/View/Items"));
+}
+
+// Each broken template is refused with the file, the JSON pointer of the fault and the fault,
+// and nothing of it stays in the scene.
+struct Broken {
+  const char* what;
+  std::string text;
+  const char* pointer;  // empty: the fault has no place in the tree (the file as a whole)
+  const char* fault;
+};
+
+std::string Nested(int depth) {
+  std::string s = R"({"name": "N")";
+  for (int i = 0; i < depth; ++i) s += R"(, "children": [{"name": "N")";
+  for (int i = 0; i < depth; ++i) s += "}]";
+  return s + "}";
+}
+
+// The smallest screen that uses each thing a case breaks.
+constexpr const char* kGood = R"({
+  "components": [{"type": "UI_Probe", "fields": {"movesText": "Panel/Moves"}}],
+  "children": [
+    {"name": "Panel", "children": [{"name": "Moves", "label": {"text": "3"}}]},
+    {"name": "Play", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]})";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind) {
+  const std::string good = kGood;
+  const Broken cases[] = {
+      {"field target missing", Replace(good, R"("Panel/Moves")", R"("Panel/Nope")"),
+       "/components/0/fields/movesText", "no object \"Panel/Nope\""},
+      {"field target lacks the widget", Replace(good, R"("Panel/Moves")", R"("Panel")"),
+       "/components/0/fields/movesText", "cannot refer to Panel"},
+      {"unknown field", Replace(good, R"("movesText")", R"("moves")"),
+       "/components/0/fields/moves", "UI_Probe has no field moves"},
+      {"unknown class", Replace(good, R"("type": "UI_Probe")", R"("type": "UI_Nope")"),
+       "/components/0/type", "unknown component class UI_Nope"},
+      {"component without a type", Replace(good, R"("type": "UI_Probe", )", ""),
+       "/components/0", "needs a \"type\""},
+      {"unknown operation", Replace(good, "UI_Probe.PlayButtonClick", "UI_Probe.PlayButon"),
+       "/children/1/button/onClick/0", "UI_Probe has no operation PlayButon"},
+      {"binding to an unknown class", Replace(good, "UI_Probe.PlayButtonClick", "UI_Nope.Play"),
+       "/children/1/button/onClick/0", "unknown component class UI_Nope"},
+      {"binding to a class the template lacks",
+       R"({"children": [{"name": "Play", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]})",
+       "/children/0/button/onClick/0", "no UI_Probe in the template"},
+      {"binding without a class", Replace(good, "UI_Probe.PlayButtonClick", "PlayButtonClick"),
+       "/children/1/button/onClick/0", "expected \"Class.Operation\""},
+      {"text where a number goes", Replace(good, R"("text": "3")", R"("fontSize": "big")"),
+       "/children/0/children/0/label/fontSize", "expected a number, found a string"},
+      {"object where a list goes", R"({"children": {"name": "A"}})", "/children",
+       "expected an array, found an object"},
+      {"number where true/false goes", R"({"active": 1})", "/active",
+       "expected true or false, found 1"},
+      {"short pair", R"({"rect": {"sizeDelta": [10]}})", "/rect/sizeDelta", "expected [x, y], found an array of 1"},
+      {"fill past the whole", R"({"image": {"fillAmount": 1.5}})", "/image/fillAmount",
+       "out of range"},
+      {"negative font size", R"({"label": {"fontSize": -3}})", "/label/fontSize", "out of range"},
+      {"position off any screen", R"({"rect": {"anchoredPosition": [0, 1e12]}})",
+       "/rect/anchoredPosition/1", "out of range"},
+      {"order beyond an int", R"({"canvas": {"sortingOrder": 4294967296}})",
+       "/canvas/sortingOrder", "out of range"},
+      {"order beyond any integer", R"({"canvas": {"sortingOrder": 1e30}})",
+       "/canvas/sortingOrder", "expected a whole number, found 1e+30"},
+      {"number beyond a double", R"({"label": {"fontSize": 1e400}})", "",
+       "not valid JSON: number overflow parsing '1e400' at line 1, column 24"},
+      {"cut short", R"({"children": [)", "", "not valid JSON"},
+      {"empty file", "", "", "not valid JSON"},
+      {"a list at the top", "[1, 2]", "", "expected an object, found an array"},
+      {"misspelt key", Replace(good, R"("children")", R"("chidren")"), "/chidren",
+       "unknown key \"chidren\""},
+      {"colour too short", R"({"image": {"color": "#12345"}})", "/image/color",
+       "expected a colour"},
+      {"colour not hex", R"({"image": {"color": "#12345G"}})", "/image/color",
+       "not a hex colour"},
+      {"unknown alignment", R"({"label": {"align": "middle"}})", "/label/align",
+       "\"middle\" is not one of left, center, right"},
+      {"unknown animator preset", R"({"animator": "bounce"})", "/animator", "is not one of"},
+      {"default state not among the states",
+       R"({"animator": {"states": [{"name": "Open"}], "defaultState": "Shut"}})",
+       "/animator/defaultState", "no state \"Shut\""},
+      {"path naming two objects",
+       Replace(good, R"({"name": "Play")", R"({"name": "Panel"}, {"name": "Play")"),
+       "/components/0/fields/movesText", "more than one object \"Panel\""},
+      {"empty step in a path", Replace(good, R"("Panel/Moves")", R"("Panel//Moves")"),
+       "/components/0/fields/movesText", "empty object name"},
+      {"slider fill missing", R"({"slider": {"fill": "Nope"}})", "/slider/fill",
+       "no object \"Nope\""},
+      {"name with a slash", R"({"children": [{"name": "A/B"}]})", "/children/0/name",
+       "without '/'"},
+      {"nested past any screen", Nested(100), "", "nested deeper than 64"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object* parent = eng.CreateObject("Screens");
+    std::string error;
+    EXPECT_EQ(engine::InstantiateTemplateText(c.text, "ui/broken.json", parent, &error), nullptr);
+    std::string where = std::string("ui/broken.json: ") + c.pointer;
+    EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    EXPECT_TRUE(parent->children().empty());
+    EXPECT_EQ(eng.roots().size(), 1u);
+    EXPECT_EQ(UI_Probe::live, 0);
+    eng.DestroyImmediate(parent);
+  }
+}
+
+TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
+  std::string error;
+  EXPECT_EQ(engine::InstantiateTemplate("NoSuchScreen", nullptr, &error), nullptr);
+  EXPECT_NE(error.find("ui/NoSuchScreen.json: cannot be read"), std::string::npos) << error;
+  EXPECT_TRUE(eng.roots().empty());
+}
+
+// Any value of any type in place of each value of a good screen: built or refused, never a
+// crash, and a refused one leaves nothing.
+TEST_F(UiTemplate, EveryValueSwappedForAnyOtherKindIsBuiltOrRefusedCleanly) {
+  auto text = engine::files::ReadFile(Fixture("sample_popup.json"));
+  ASSERT_TRUE(text);
+  const nlohmann::json good = nlohmann::json::parse(*text);
+  const nlohmann::json swaps[] = {nullptr, true, -1, 1e30, 0.5, "x", "#FFFFFF",
+                                  nlohmann::json::array(), nlohmann::json::object()};
+  const nlohmann::json leaves = good.flatten();
+  int refused = 0;
+  for (auto& [pointer, value] : leaves.items()) {
+    for (const auto& swap : swaps) {
+      nlohmann::json doc = good;
+      doc[nlohmann::json::json_pointer(pointer)] = swap;
+      std::string error;
+      Object* root = engine::InstantiateTemplateText(doc.dump(), "swapped.json", nullptr, &error);
+      if (root) {
+        eng.DestroyImmediate(root);
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(error.rfind("swapped.json: /", 0), 0u) << pointer << " = " << swap << ": " << error;
+      EXPECT_TRUE(eng.roots().empty()) << pointer << " = " << swap;
+      EXPECT_EQ(UI_Probe::live, 0) << pointer << " = " << swap;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByName) {
+  struct Counter : engine::Component {
+    engine::Ref<Object> target;
+    int hits = 0;
+  };
+  ComponentRegistry& reg = ComponentRegistry::Global();
+  reg.Register(
+      "UI_Counter", [](Object* o) -> engine::Component* { return o->AddComponent<Counter>(); },
+      {engine::ObjectField("target", &Counter::target)},
+      {{"Hit", [](engine::Component* c) { ++static_cast<Counter*>(c)->hits; }}});
+  engine::Engine eng;
+  Object* o = eng.CreateObject("Holder");
+  Object* other = eng.CreateObject("Other");
+  auto* byHand = o->AddComponent<Counter>();  // not made by the factory: not known as one
+  engine::Component* made = reg.Create("UI_Counter", o);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(reg.ClassOf(byHand), nullptr);
+  EXPECT_EQ(reg.FindOn(o, "UI_Counter"), made);
+  EXPECT_EQ(reg.Create("UI_Nothing", o), nullptr);
+
+  std::string error;
+  EXPECT_TRUE(reg.SetField(made, "target", other, &error)) << error;
+  EXPECT_EQ(static_cast<Counter*>(made)->target.get(), other);
+  EXPECT_EQ(engine::FieldsReferringTo(other), (std::vector<std::string>{"UI_Counter.target"}));
+  EXPECT_FALSE(reg.SetField(made, "aim", other, &error));
+  EXPECT_EQ(error, "UI_Counter has no field aim");
+  EXPECT_FALSE(reg.SetField(byHand, "target", other, &error));
+
+  EXPECT_TRUE(reg.Call(made, "Hit", &error));
+  EXPECT_EQ(static_cast<Counter*>(made)->hits, 1);
+  EXPECT_FALSE(reg.Call(made, "Miss", &error));
+  EXPECT_EQ(error, "UI_Counter has no operation Miss");
+
+  auto names = reg.ClassNames();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "UI_Counter"), names.end());
+
+  // The record of a link goes with its component.
+  eng.DestroyImmediate(o);
+  EXPECT_TRUE(engine::FieldsReferringTo(other).empty());
+}
+
+// A popup class and one derived from it, both registered: each instance is its own class, and
+// a binding to the base's operation reaches a derived instance.
+struct UI_Popup : engine::Component {
+  int closes = 0;
+  void Close() { ++closes; }
+};
+struct UI_LevelPopup : UI_Popup {};
+
+TEST(ComponentRegistry, ADerivedClassIsItselfAndStillAnswersToItsBase) {
+  ComponentRegistry& reg = ComponentRegistry::Global();
+  reg.Register<UI_Popup>("UI_Popup", {}, {engine::Operation("Close", &UI_Popup::Close)});
+  reg.Register<UI_LevelPopup>("UI_LevelPopup", {}, {});
+  engine::Engine eng;
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(
+      R"({"components": [{"type": "UI_LevelPopup"}],
+          "children": [{"name": "X", "button": {"onClick": ["UI_Popup.Close"]}}]})",
+      "derived.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* popup = root->GetComponent<UI_LevelPopup>();
+  EXPECT_EQ(reg.ClassOf(popup)->name, "UI_LevelPopup");
+  EXPECT_EQ(reg.FindOn(root, "UI_Popup"), popup);
+  ASSERT_TRUE(root->FindChild("X")->GetComponent<engine::AnimatedButton>()->Press());
+  for (int i = 0; i < 30; ++i) eng.Step();
+  EXPECT_EQ(popup->closes, 1);
+}
+
+// The shipped screens each build. None ship yet, so this skips; the first real screen will
+// need the game's screen classes registered here before it can pass.
+TEST(UiAssets, EveryShippedTemplateBuilds) {
+  std::filesystem::path dir = std::filesystem::path(CORAL_ASSET_DIR) / "ui";
+  std::vector<std::filesystem::path> templates;
+  if (std::filesystem::is_directory(dir))
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".json") templates.push_back(entry.path());
+  if (templates.empty()) GTEST_SKIP() << "no templates under " << dir;
+  for (auto& path : templates) {
+    engine::Engine eng;
+    std::string error;
+    EXPECT_NE(engine::InstantiateTemplate(path.string(), nullptr, &error), nullptr) << error;
+  }
+}
+
+}  // namespace
