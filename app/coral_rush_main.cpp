@@ -1,6 +1,8 @@
 // coral-rush: the game in a window, played with mouse or touch.
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
 #include "app/common/scripted_taps.h"
+#include "app/common/session.h"
 #include "board/item_grid.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -24,15 +27,33 @@ void Usage() {
   std::fprintf(stderr,
                "usage: coral-rush [--level N | --level-file PATH] [--data-dir DIR] [--config FILE]\n"
                "                  [--seed N] [--assets DIR] [--screenshot FILE --frames N] [--stats]\n"
-               "                  [--tap ROW,COL]...\n");
+               "                  [--tap ROW,COL]... [--script FILE] [--size WxH]\n");
 }
+
+// A scripted session in the window: every frame is stepped, drawn and presented, without
+// waiting for real time.
+class WindowHost : public SessionHost {
+ public:
+  explicit WindowHost(engine::sdl::Platform& platform) : platform_(platform) {}
+  bool stepsEveryFrame() const override { return true; }
+  void RunFrame(engine::Engine& eng) override { platform_.Frame(eng); }
+  void ApplyScreenSize(engine::Engine& eng) override { platform_.UpdateScreenSize(eng); }
+  bool Shot(engine::Engine& eng, const std::string& file, std::string* error) override {
+    return platform_.Shot(eng, file, error);
+  }
+  void SetBackground(bool background) override { platform_.SetMinimized(background); }
+
+ private:
+  engine::sdl::Platform& platform_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     ParsedArgs args =
-        ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap"}, {"--stats"});
+        ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap", "--script", "--size"},
+                  {"--stats"});
     if (!args.error.empty() || !args.positional.empty()) {
       std::fprintf(stderr, "coral-rush: %s\n",
                    args.error.empty() ? ("unexpected argument " + args.positional[0]).c_str()
@@ -42,7 +63,14 @@ int main(int argc, char** argv) {
     }
     engine::sdl::RunOptions run;
     std::vector<std::pair<int, int>> taps;
+    std::string scriptFile;
+    int width = 540, height = 960;
     for (auto& [flag, value] : args.extra) {
+      if (flag == "--script") scriptFile = value;
+      if (flag == "--size" && !ParseSize(value, &width, &height)) {
+        std::fprintf(stderr, "coral-rush: --size needs WIDTHxHEIGHT, got '%s'\n", value.c_str());
+        return 2;
+      }
       if (flag == "--tap") {
         size_t comma = value.find(',');
         auto r = comma == std::string::npos ? std::nullopt : ParseInteger(value.substr(0, comma), 0, 1000);
@@ -66,13 +94,33 @@ int main(int argc, char** argv) {
     }
     if (!run.screenshot.empty() && run.frames == 0) run.frames = 30;
 
+    std::ifstream scriptStream;
+    if (!scriptFile.empty()) {
+      scriptStream.open(scriptFile);
+      if (!scriptStream) {
+        std::fprintf(stderr, "coral-rush: %s cannot be read\n", scriptFile.c_str());
+        return 2;
+      }
+    }
+
     std::string error;
-    auto platform = engine::sdl::Platform::Create("Coral Rush", 540, 960, &error);
+    auto platform = engine::sdl::Platform::Create("Coral Rush", width, height, &error);
     if (!platform) {
       std::fprintf(stderr, "coral-rush: %s\n", error.c_str());
       return 1;
     }
     engine::sdl::MixerAudio audio;
+    if (!scriptFile.empty()) {
+      engine::SetAudioBackend(&audio);
+      WindowHost host(*platform);
+      int code = 0;
+      {
+        Session session(args.game, host, std::cout);
+        code = session.Run(scriptStream, scriptFile, std::cerr);
+      }
+      engine::SetAudioBackend(nullptr);
+      return code;
+    }
     engine::SetAudioBackend(&audio);
     int code = 0;
     {

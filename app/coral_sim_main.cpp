@@ -4,11 +4,13 @@
 //   coral-sim lint FILE...
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
+//   coral-sim play SCRIPT [--level N | --level-file PATH] [--size WxH] ...
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <vector>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "app/common/bot.h"
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
+#include "app/common/session.h"
 #include "app/common/sim_driver.h"
+#include "engine/sdl/offscreen.h"
 #include "engine/files.h"
 #include "services/core_data.h"
 #include "board/item_grid.h"
@@ -36,7 +40,9 @@ void Usage() {
                "                [--tap ROW,COL]... [--settle SECONDS]\n"
                "  coral-sim lint FILE...\n"
                "  coral-sim progress [--data-dir DIR]\n"
-               "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n");
+               "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
+               "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
+               "                 [--data-dir DIR] [--size WxH]\n");
 }
 
 struct Cell {
@@ -108,6 +114,58 @@ int Run(int argc, char** argv) {
   out["star"] = board->star;
   std::cout << out.dump() << "\n";
   return 0;
+}
+
+// Headless: frames are simulated and jump over idle time; shots are drawn with the software
+// renderer into a picture of the session's screen size.
+class HeadlessHost : public SessionHost {
+ public:
+  HeadlessHost(int width, int height) : width_(width), height_(height) {}
+  bool stepsEveryFrame() const override { return false; }
+  void RunFrame(engine::Engine& eng) override { eng.Step(); }
+  void ApplyScreenSize(engine::Engine& eng) override {
+    eng.screenWidth = width_;
+    eng.screenHeight = height_;
+  }
+  bool Shot(engine::Engine& eng, const std::string& file, std::string* error) override {
+    return pictures_.Shot(eng, file, error);
+  }
+
+ private:
+  int width_, height_;
+  engine::sdl::OffscreenRenderer pictures_;
+};
+
+int Play(int argc, char** argv) {
+  ParsedArgs args = ParseArgs(argc, argv, 2, {"--size"});
+  if (!args.error.empty() || args.positional.size() != 1) {
+    std::fprintf(stderr, "coral-sim play: %s\n",
+                 args.error.empty() ? "give exactly one script file ('-' reads standard input)"
+                                    : args.error.c_str());
+    Usage();
+    return kExitBadInput;
+  }
+  int width = 540, height = 960;
+  for (auto& [flag, value] : args.extra)
+    if (flag == "--size" && !ParseSize(value, &width, &height)) {
+      std::fprintf(stderr, "coral-sim play: --size needs WIDTHxHEIGHT, got '%s'\n", value.c_str());
+      return kExitBadInput;
+    }
+  const std::string& name = args.positional[0];
+  std::ifstream file;
+  std::istream* script = &std::cin;
+  if (name != "-") {
+    file.open(name);
+    if (!file) {
+      std::fprintf(stderr, "coral-sim play: %s cannot be read\n", name.c_str());
+      return kExitBadInput;
+    }
+    script = &file;
+  }
+  engine::GetLogSink().toStderr = false;
+  HeadlessHost host(width, height);
+  Session session(args.game, host, std::cout);
+  return session.Run(*script, name, std::cerr);
 }
 
 int Progress(int argc, char** argv) {
@@ -234,6 +292,7 @@ int main(int argc, char** argv) {
     if (cmd == "lint") return Lint(argc, argv);
     if (cmd == "progress") return Progress(argc, argv);
     if (cmd == "bot") return Bot(argc, argv);
+    if (cmd == "play") return Play(argc, argv);
     std::fprintf(stderr, "coral-sim: unknown command '%s'\n", cmd.c_str());
     Usage();
     return kExitBadInput;

@@ -62,9 +62,7 @@ void BM_DrawScene(benchmark::State& state, Scene scene) {
       state.SkipWithError(err->c_str());
       break;
     }
-    engine::Object* script = eng.CreateObject("ScriptedTaps");
-    script->dontDestroyOnLoad = true;
-    script->AddComponent<ScriptedTaps>()->taps = scene.taps;
+    ScriptedTaps script(eng, scene.taps);
     engine::sdl::SceneRenderer drawer(renderer);
     const auto draw = [&] {
       drawer.Draw(eng);
@@ -73,6 +71,7 @@ void BM_DrawScene(benchmark::State& state, Scene scene) {
     for (int f = 0; f < scene.frames; ++f) {
       const auto start = std::chrono::steady_clock::now();
       eng.Step(draw);
+      script.AfterFrame();
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       if (f > 0) frameMs.push_back(ms);  // the first frame rasterises everything
     }

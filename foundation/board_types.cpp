@@ -63,6 +63,12 @@ constexpr const char* kStateNames[] = {
     "OPENING_POPUP",   "NO_MATCHES_REGENERATING", "DESTROYING_ITEMS",
 };
 
+constexpr const char* kBoosterNames[] = {
+    "NONE",           "SINGLE_BREAKER",   "COLUMN_BREAKER",        "ROW_BREAKER",
+    "RAINBOW_BREAKER", "OVEN_BREAKER",    "BEGIN_FIVE_MOVES",      "BEGIN_RAINBOW_BREAKER",
+    "BEGIN_BOMB_BREAKER",
+};
+
 template <size_t N>
 const char* Lookup(const char* const (&names)[N], int v, const char* fallback) {
   return v >= 0 && v < static_cast<int>(N) ? names[v] : fallback;
@@ -78,6 +84,10 @@ const char* Name(TARGET_TYPE type) {
 }
 const char* Name(GAME_STATE state) {
   return Lookup(kStateNames, static_cast<int>(state), "UNKNOWN");
+}
+
+const char* Name(BOOSTER_TYPE type) {
+  return Lookup(kBoosterNames, static_cast<int>(type), "UNKNOWN");
 }
 
 bool ItemKind::IsCookie(ITEM_TYPE type) {

@@ -154,6 +154,7 @@ enum class MAP_LEVEL_STATUS : int32_t { LOCKED = 0, CURRENT = 1, OPENED = 2 };
 const char* Name(ITEM_TYPE type);
 const char* Name(TARGET_TYPE type);
 const char* Name(GAME_STATE state);
+const char* Name(BOOSTER_TYPE type);
 
 // The piece-kind rules. Item forwards its own rules here with its `type`, so the board, the
 // loader and the tests share one answer for every kind. A value outside 0..73 is answered

@@ -74,3 +74,14 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
   }
   return out;
 }
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto w = ParseInteger(text.substr(0, x), 1, 16384);
+  auto h = ParseInteger(text.substr(x + 1), 1, 16384);
+  if (!w || !h) return false;
+  *width = static_cast<int>(*w);
+  *height = static_cast<int>(*h);
+  return true;
+}

@@ -29,5 +29,8 @@ struct ParsedArgs {
 ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& extraFlags,
                      const std::vector<std::string>& extraSwitches = {});
 
+// "540x960" into a screen size (1 to 16384 each way); false otherwise.
+bool ParseSize(const std::string& text, int* width, int* height);
+
 // Parses a whole decimal number in [lo, hi]; nullopt otherwise.
 std::optional<long long> ParseInteger(const std::string& text, long long lo, long long hi);

@@ -2,7 +2,7 @@
 // same start-up and the same input path as a finger. `coral-sim play` runs one headless,
 // `coral-rush --script` in the window; the same seed and script print the same lines.
 //
-// The command set is one table, kCommands in session.cpp; the README lists it.
+// The commands are read in Session::Execute (session.cpp); the README's table lists them.
 #pragma once
 
 #include <functional>
@@ -53,7 +53,6 @@ class Session {
   const std::string& startError() const { return startError_; }
 
  private:
-  struct Command;
   bool Start();
   void Stop();
   bool Execute(const std::string& line, std::string* why);

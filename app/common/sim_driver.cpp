@@ -68,6 +68,22 @@ bool SimDriver::LevelEnded() const {
   return false;
 }
 
+std::vector<std::string> SimDriver::PopupNames() const {
+  std::vector<std::string> open;
+  if (engine::Object* c = canvas())
+    for (auto& child : c->children())
+      if (!child->destroyed() && EndsWith(child->name, "(Clone)")) open.push_back(child->name);
+  return open;
+}
+
+engine::Object* SimDriver::FrontPopup() const {
+  engine::Object* front = nullptr;
+  if (engine::Object* c = canvas())
+    for (auto& child : c->children())
+      if (!child->destroyed() && EndsWith(child->name, "(Clone)")) front = child.get();
+  return front;
+}
+
 void SimDriver::Observe() {
   if (!record_) return;
   const double t = eng_.clock.time();
@@ -79,10 +95,7 @@ void SimDriver::Observe() {
     }
   }
   // Popups are copies named "<Template>(Clone)" under the canvas.
-  std::vector<std::string> open;
-  if (engine::Object* c = canvas())
-    for (auto& child : c->children())
-      if (!child->destroyed() && EndsWith(child->name, "(Clone)")) open.push_back(child->name);
+  std::vector<std::string> open = PopupNames();
   for (const std::string& name : open)
     if (std::find(openPopups_.begin(), openPopups_.end(), name) == openPopups_.end())
       events_.push_back({t, "popup", name});

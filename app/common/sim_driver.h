@@ -38,6 +38,10 @@ class SimDriver {
   bool ReadyForPress() const;
   // True once the level has reached its end (a win or lose popup is open).
   bool LevelEnded() const;
+  // The names of the open popups ("LevelPopup(Clone)"), in the order they were opened, and the
+  // front-most one (nullptr when none is open).
+  std::vector<std::string> PopupNames() const;
+  engine::Object* FrontPopup() const;
 
   // True when a press can go in now: the board would take it and no earlier press or release
   // is still queued. The window's scripted taps and Tap below both press exactly then, which

@@ -126,6 +126,7 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
   SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_);
+  p->running_ = true;  // until the window is closed
   return p;
 }
 
@@ -265,6 +266,32 @@ bool Platform::SaveScreenshot(const std::string& path) {
   }
   SDL_FreeSurface(shot);
   return ok;
+}
+
+bool Platform::Frame(Engine& eng) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, eng);
+  UpdateScreenSize(eng);
+  eng.Step([&] { scene_->Draw(eng); });
+  SDL_RenderPresent(renderer_);
+  return running_;
+}
+
+bool Platform::Shot(Engine& eng, const std::string& path, std::string* error) {
+  UpdateScreenSize(eng);
+  scene_->Draw(eng);
+  if (!SaveScreenshot(path)) {
+    if (error) *error = path + " could not be written";
+    return false;
+  }
+  return true;
+}
+
+void Platform::SetMinimized(bool minimized) {
+  if (minimized)
+    SDL_MinimizeWindow(window_);
+  else
+    SDL_RestoreWindow(window_);
 }
 
 int Platform::Run(Engine& eng, const RunOptions& opt) {

@@ -66,6 +66,15 @@ class Platform {
   // exit code: 0, or 1 when the screenshot could not be written.
   int Run(Engine& eng, const RunOptions& opt = {});
 
+  // One frame for a scripted session: the window's events, one engine step drawn and
+  // presented, with no pacing (a script runs as fast as it can). False once the window was
+  // closed.
+  bool Frame(Engine& eng);
+  // Draws the current frame again and writes it as PNG; false with a reason.
+  bool Shot(Engine& eng, const std::string& path, std::string* error);
+  // Minimises or restores the window, as the app going to the background does.
+  void SetMinimized(bool minimized);
+
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   SceneRenderer& scene() { return *scene_; }

@@ -1,0 +1,402 @@
+// Scripted sessions.
+#include "app/common/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "app/common/board_dump.h"
+#include "app/common/game_setup.h"
+#include "app/common/sim_driver.h"
+#include "board/item_grid.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_template.h"
+#include "foundation/configuration.h"
+#include "foundation/stage_loader.h"
+#include "services/core_data.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A session's local clock starts here, so its output repeats; `clock` moves it.
+constexpr const char* kSessionLocalStart = "2026-01-05T09:00:00";
+// The longest `settle` waits before it says the game never settled.
+constexpr double kSettleLimitSeconds = 120;
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A decimal number of seconds, bounded; nullopt for anything else.
+std::optional<double> Seconds(const std::string& text, double lo, double hi) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+bool VisibleInHierarchy(const engine::Object& o) {
+  for (const engine::Object* p = &o; p; p = p->parent()) {
+    if (!p->activeSelf()) return false;
+    if (auto* image = p->GetComponent<engine::Image>(); image && !image->visible && p == &o)
+      return false;
+    if (auto* label = p->GetComponent<engine::Label>(); label && !label->visible && p == &o)
+      return false;
+  }
+  return engine::GroupAlpha(o) > 0;
+}
+
+// "Canvas/Panel/Play": the object's path up to its scene root.
+std::string PathOf(const engine::Object& o) {
+  std::string path = o.name;
+  for (const engine::Object* p = o.parent(); p; p = p->parent()) path = p->name + "/" + path;
+  return path;
+}
+
+void CollectUi(const engine::Object& o, std::vector<const engine::Object*>& out) {
+  if (o.destroyed() || !o.activeSelf()) return;
+  if (o.GetComponent<engine::RectTransform>()) out.push_back(&o);
+  for (auto& child : o.children()) CollectUi(*child, out);
+}
+
+// Every active element of every canvas, in drawing order.
+std::vector<const engine::Object*> UiElements(engine::Engine& eng) {
+  std::vector<const engine::Object*> out;
+  if (!eng.hasEventSystem()) return out;
+  for (engine::Canvas* canvas : eng.eventSystem().CanvasesInDrawOrder())
+    if (canvas && canvas->gameObject()->activeInHierarchy()) CollectUi(*canvas->gameObject(), out);
+  return out;
+}
+
+// An element named by an object name or a '/'-joined path suffix.
+engine::Object* FindByPath(engine::Engine& eng, const std::string& target) {
+  for (const engine::Object* o : UiElements(eng)) {
+    const std::string path = PathOf(*o);
+    if (path == target || o->name == target || EndsWith(path, "/" + target))
+      return const_cast<engine::Object*>(o);
+  }
+  return nullptr;
+}
+
+json Rect(const engine::RectTransform& rect) {
+  const engine::UIRect r = rect.ScreenRect();
+  auto round = [](float v) { return std::round(v * 10.0f) / 10.0f; };
+  return json::array({round(r.x), round(r.y), round(r.w), round(r.h)});
+}
+
+}  // namespace
+
+Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
+    : options_(std::move(options)), host_(host), out_(out) {
+  localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
+  Start();
+}
+
+Session::~Session() { Stop(); }
+
+bool Session::Start() {
+  eng_ = std::make_unique<engine::Engine>();
+  host_.ApplyScreenSize(*eng_);
+  eng_->localClock.Simulate(localStart_ + static_cast<int64_t>(timeOffset_), &eng_->clock);
+  eng_->localClock.Move(localMoved_);
+  if (auto err = SetUpGame(*eng_, options_)) {
+    startError_ = *err;
+    return false;
+  }
+  driver_ = std::make_unique<SimDriver>(*eng_, /*recordEvents=*/true);
+  driver_->stepEveryFrame = host_.stepsEveryFrame();
+  if (driver_->stepEveryFrame) driver_->stepFrame = [this] { host_.RunFrame(*eng_); };
+  driver_->Settle(0);
+  StepOnce(eng_->clock.nowUnits + engine::kFrameUnits);  // the scene builds itself
+  return true;
+}
+
+void Session::Stop() {
+  if (!eng_) return;
+  eng_->Quit();
+  if (driver_) {
+    for (json e : driver_->EventsJson()) {
+      e["t"] = std::round((e["t"].get<double>() + timeOffset_) * 1000.0) / 1000.0;
+      events_.push_back(std::move(e));
+    }
+    timeOffset_ += driver_->time();
+  }
+  driver_.reset();
+  eng_.reset();
+}
+
+void Session::StepOnce(int64_t limitUnits) {
+  if (host_.stepsEveryFrame()) {
+    if (eng_->clock.nowUnits + engine::kFrameUnits <= limitUnits) host_.RunFrame(*eng_);
+  } else {
+    eng_->StepToNextEvent(limitUnits);
+  }
+}
+
+bool Session::RunFor(double seconds) {
+  driver_->Settle(seconds);
+  return true;
+}
+
+bool Session::Settle(std::string* why) {
+  const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(kSettleLimitSeconds);
+  auto settled = [this] {
+    if (eng_->input.HasPending()) return false;
+    if (driver_->ReadyForPress()) return true;
+    // A popup open and at rest: its opening animation is over.
+    engine::Object* popup = driver_->FrontPopup();
+    if (!popup) return false;
+    if (eng_->tweens.IsTweening(popup)) return false;
+    if (auto* animator = popup->GetComponent<engine::Animator>(); animator && animator->IsPlaying())
+      return false;
+    return true;
+  };
+  while (!settled()) {
+    if (eng_->clock.nowUnits >= limit) {
+      *why = "the game did not settle within " + std::to_string(static_cast<int>(kSettleLimitSeconds)) +
+             " s";
+      return false;
+    }
+    StepOnce(limit);
+  }
+  return true;
+}
+
+bool Session::Press(const std::string& target, std::string* why) {
+  engine::Object* element = nullptr;
+  if (target.rfind('@', 0) == 0) {
+    std::string binding = target.substr(1);
+    size_t k = 0;
+    if (size_t hash = binding.find('#'); hash != std::string::npos) {
+      auto n = ParseInteger(binding.substr(hash + 1), 1, 100000);
+      if (!n) {
+        *why = "bad index in " + target + " (#K counts from 1)";
+        return false;
+      }
+      k = static_cast<size_t>(*n - 1);
+      binding = binding.substr(0, hash);
+    }
+    element = engine::FindClickElement(binding, k);
+  } else if (target.rfind('=', 0) == 0) {
+    element = engine::FindFieldTarget(target.substr(1));
+  } else {
+    element = FindByPath(*eng_, target);
+  }
+  if (!element) {
+    *why = "no element " + target;
+    return false;
+  }
+  auto* rect = element->GetComponent<engine::RectTransform>();
+  if (!rect || !element->activeInHierarchy() || !VisibleInHierarchy(*element)) {
+    *why = target + " is not shown";
+    return false;
+  }
+  if (auto* button = element->GetComponent<engine::AnimatedButton>(); button && !button->IsInteractable()) {
+    *why = target + " is not interactable";
+    return false;
+  }
+  const engine::Vector3 at = rect->ScreenCenter();
+  if (engine::RaycastUI(at) == nullptr) {
+    *why = target + " is covered or takes no press";
+    return false;
+  }
+  eng_->input.Push(engine::Input::EventType::Down, at);
+  eng_->input.Push(engine::Input::EventType::Up, at);
+  const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
+  while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
+  // A button answers 0.1 s after the press: let that happen before the next command.
+  RunFor(engine::AnimatedButton::kClickDelay + 1.0 / 60.0);
+  return true;
+}
+
+json Session::Dump() {
+  json out;
+  out["t"] = std::round((timeOffset_ + driver_->time()) * 1000.0) / 1000.0;
+  out["scene"] = eng_->activeScene();
+  out["popups"] = driver_->PopupNames();
+  json ui = json::array();
+  for (const engine::Object* o : UiElements(*eng_)) {
+    json e;
+    e["path"] = PathOf(*o);
+    if (auto refs = engine::FieldsReferringTo(o); !refs.empty()) e["refs"] = refs;
+    if (auto clicks = engine::ClickBindings(o); !clicks.empty()) e["onClick"] = clicks;
+    if (auto* label = o->GetComponent<engine::Label>()) e["text"] = label->text;
+    if (auto* image = o->GetComponent<engine::Image>(); image && !image->picture.empty())
+      e["sprite"] = image->picture;
+    e["visible"] = VisibleInHierarchy(*o);
+    auto* button = o->GetComponent<engine::AnimatedButton>();
+    e["interactable"] = button ? button->IsInteractable() : engine::GroupsInteractable(*o);
+    e["rect"] = Rect(*o->GetComponent<engine::RectTransform>());
+    ui.push_back(std::move(e));
+  }
+  out["ui"] = std::move(ui);
+  if (const CoreData* data = CoreData::instance) {
+    out["progress"] = {{"coins", data->playerCoin},
+                       {"openedLevel", data->openedLevel},
+                       {"singleBreaker", data->singleBreaker},
+                       {"rowBreaker", data->rowBreaker},
+                       {"columnBreaker", data->columnBreaker},
+                       {"rainbowBreaker", data->rainbowBreaker},
+                       {"ovenBreaker", data->ovenBreaker},
+                       {"beginFiveMoves", data->beginFiveMoves},
+                       {"beginRainbow", data->beginRainbow},
+                       {"beginBombBreaker", data->beginBombBreaker}};
+  }
+  out["localTime"] = engine::LocalClock::ToIso(eng_->localClock.Now());
+  if (itemGrid* board = driver_->board()) {
+    json full = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, options_.seed);
+    json b;
+    b["state"] = full["state"];
+    b["moveLeft"] = full["moveLeft"];
+    b["score"] = full["score"];
+    b["star"] = board->star;
+    b["booster"] = Name(board->booster);
+    b["targetLeft"] = full["targetLeft"];
+    b["items"] = full["items"];
+    out["board"] = std::move(b);
+  }
+  return out;
+}
+
+bool Session::Execute(const std::string& rawLine, std::string* why) {
+  std::string line = rawLine;
+  if (size_t hash = line.find('#'); hash != std::string::npos) {
+    // '#' starts a comment, except in a press target's "#K".
+    const std::vector<std::string> words = Words(line.substr(0, hash));
+    if (!(words.size() == 2 && words[0] == "press" && words[1][0] == '@')) line = line.substr(0, hash);
+  }
+  const std::vector<std::string> words = Words(line);
+  if (words.empty()) return true;
+  const std::string& cmd = words[0];
+  auto need = [&](size_t n, const char* usage) {
+    if (words.size() == n + 1) return true;
+    *why = std::string("usage: ") + usage;
+    return false;
+  };
+  if (cmd == "press") {
+    if (!need(1, "press TARGET")) return false;
+    return Press(words[1], why);
+  }
+  if (cmd == "tap") {
+    if (!need(1, "tap ROW,COL")) return false;
+    const size_t comma = words[1].find(',');
+    auto r = comma == std::string::npos ? std::nullopt : ParseInteger(words[1].substr(0, comma), 0, 1000);
+    auto c = comma == std::string::npos ? std::nullopt : ParseInteger(words[1].substr(comma + 1), 0, 1000);
+    if (!r || !c) {
+      *why = "tap needs ROW,COL, got '" + words[1] + "'";
+      return false;
+    }
+    if (!driver_->board()) {
+      *why = "there is no board in this scene";
+      return false;
+    }
+    driver_->Tap(static_cast<int>(*r), static_cast<int>(*c));
+    return true;
+  }
+  if (cmd == "wait") {
+    if (!need(1, "wait SECONDS")) return false;
+    auto s = Seconds(words[1], 0, 36000);
+    if (!s) {
+      *why = "wait needs seconds (0 to 36000), got '" + words[1] + "'";
+      return false;
+    }
+    return RunFor(*s);
+  }
+  if (cmd == "settle") {
+    if (!need(0, "settle")) return false;
+    return Settle(why);
+  }
+  if (cmd == "clock") {
+    if (!need(1, "clock +SECONDS | clock -SECONDS")) return false;
+    const std::string& arg = words[1];
+    auto s = arg.size() > 1 && (arg[0] == '+' || arg[0] == '-') ? Seconds(arg.substr(1), 0, 1e10)
+                                                                  : std::nullopt;
+    if (!s) {
+      *why = "clock needs +SECONDS or -SECONDS, got '" + arg + "'";
+      return false;
+    }
+    const int64_t moved = static_cast<int64_t>(std::llround(*s)) * (arg[0] == '-' ? -1 : 1);
+    localMoved_ += moved;
+    eng_->localClock.Move(moved);
+    return true;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    if (!need(0, cmd == "pause" ? "pause" : "resume")) return false;
+    host_.SetBackground(cmd == "pause");
+    eng_->Pause(cmd == "pause");
+    return true;
+  }
+  if (cmd == "back") {
+    if (!need(0, "back")) return false;
+    eng_->input.Push(engine::Input::EventType::Back);
+    const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
+    while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
+    return true;
+  }
+  if (cmd == "restart") {
+    if (!need(0, "restart")) return false;
+    Stop();
+    if (!Start()) {
+      *why = "the game did not start again: " + startError_;
+      return false;
+    }
+    return true;
+  }
+  if (cmd == "dump") {
+    if (!need(0, "dump")) return false;
+    out_ << Dump().dump() << "\n";
+    return true;
+  }
+  if (cmd == "shot") {
+    if (!need(1, "shot FILE")) return false;
+    return host_.Shot(*eng_, words[1], why);
+  }
+  *why = "unknown command '" + cmd + "'";
+  return false;
+}
+
+int Session::Run(std::istream& script, const std::string& scriptName, std::ostream& err) {
+  if (!startError_.empty()) {
+    err << startError_ << "\n";
+    return 2;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    std::string why;
+    if (!Execute(line, &why)) {
+      err << scriptName << ":" << number << ": " << why << "\n";
+      return 2;
+    }
+  }
+  Stop();
+  json tail;
+  tail["events"] = events_;
+  out_ << tail.dump() << "\n";
+  return 0;
+}
+
+std::vector<std::string> SessionCommandNames() {
+  return {"press", "tap", "wait", "settle", "clock", "pause", "resume", "back", "restart", "dump", "shot"};
+}
