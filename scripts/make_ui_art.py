@@ -112,10 +112,13 @@ def embed(doc, other, x, y, scale, prefix):
     doc.add('<g transform="translate(%s,%s) scale(%s)">%s</g>' % (f(x), f(y), f(scale), body))
 
 
-def well(doc, x, y, w, h, r, op=0.42):
-    """A recessed area of a panel: darker, with a shadow at its top and a light lower edge."""
-    doc.add(rect(x, y + 2, w, h, "#ffffff", rx=r, opacity="0.28"))
-    doc.add(rect(x, y, w, h, "#06243e", rx=r, opacity=f(op)))
+def well(doc, x, y, w, h, r, under, op=0.45):
+    """A recessed area of a panel: the panel's own gradient `under` (stops and the y range they
+    span) darkened by op, with a shadow at its top and a light lower edge."""
+    stops, y0, y1 = under
+    dark = [(t, mix(c, "#041a2e", op)) for t, c in stops]
+    doc.add(rect(x, y + 2.5, w, h, "#ffffff", rx=r, opacity="0.3"))
+    doc.add(rect(x, y, w, h, doc.lin(dark, 0, y0, 0, y1), rx=r))
     sh = min(18.0, h * 0.3)
     doc.add(rect(x + 3, y + 3, w - 6, sh, doc.lin([(0, "#000000", 0.3), (1, "#000000", 0)], 0, y + 3, 0,
                                                     y + 3 + sh), rx=min(r - 3, sh / 2.0)))
@@ -125,36 +128,43 @@ def well(doc, x, y, w, h, r, op=0.42):
 # Top bar, moves badge, goals
 # ---------------------------------------------------------------------------
 
+def bar_outline(W, bottom, r, cx, cy, R, inset):
+    """Path of the top bar's shape shrunk by inset: a bar running off the top of the screen with
+    round lower corners, and a round bulge (centre cx, cy, radius R) below its middle."""
+    x0, x1, yb = inset, W - inset, bottom - inset
+    rr, RR = r - inset, R - inset
+    dx = math.sqrt(RR * RR - (yb - cy) ** 2)
+    return ("M%s,-80 L%s,%s A%s,%s 0 0,0 %s,%s L%s,%s A%s,%s 0 0,0 %s,%s L%s,%s A%s,%s 0 0,0 %s,%s L%s,-80 Z"
+            % (f(x0), f(x0), f(yb - rr), f(rr), f(rr), f(x0 + rr), f(yb), f(cx - dx), f(yb), f(RR), f(RR),
+               f(cx + dx), f(yb), f(x1 - rr), f(yb), f(rr), f(rr), f(x1), f(yb - rr), f(x1)))
+
+
 def top_bar():
     W, H = 1080, 300
     d = Doc(W, H)
     cx, cy, R = 540, 144, 146
-    body_bot = 262
-    # soft shadow under the bar
-    d.add(rect(8, 0, W - 16, body_bot + 12, "#02121f", rx=52, opacity="0.25"))
-    d.add(circle(cx, cy + 8, R + 2, "#02121f", opacity="0.25"))
-    # outline then body: the bar runs off the top of the screen, its lower corners are round
-    d.add(rect(0, -60, W, body_bot + 60, OUT, rx=56))
-    d.add(circle(cx, cy, R, OUT))
-    body = vgrad(d, [SEA[1], SEA[2], SEA[3]], 0, body_bot)
-    d.add(rect(5, -60, W - 10, body_bot + 55, body, rx=51))
-    d.add(circle(cx, cy, R - 5, d.lin([(0, SEA[1]), (0.62, SEA[2]), (1, SEA[3])], 0, 0, 0, cy + R)))
-    # gold trim following the lower edge and round the bulge
-    d.add(rect(16, -60, W - 32, body_bot + 44, "none", rx=42, stroke=GOLD[1], stroke_width="4",
-               opacity="0.9"))
-    d.add(circle(cx, cy, R - 16, d.lin([(0, SEA[2]), (1, SEA[3])], 0, cy - R, 0, cy + R)))
-    d.add(circle(cx, cy, R - 16, "none", stroke=GOLD[1], stroke_width="4", opacity="0.9"))
+    bottom, r = 262, 56
+    # soft shadow under the bar, then outline and body as one shape
+    d.add(path(bar_outline(W, bottom + 10, r, cx, cy + 8, R, 4), fill="#02121f", opacity="0.28"))
+    d.add(path(bar_outline(W, bottom, r, cx, cy, R, 0), fill=OUT))
+    body = ([(0, SEA[1]), (0.5, SEA[2]), (1, SEA[3])], 0, cy + R)
+    d.add(path(bar_outline(W, bottom, r, cx, cy, R, 5), fill=d.lin(body[0], 0, 0, 0, cy + R)))
     # light from the surface on the upper part
     d.add(rect(5, 0, W - 10, 96, white_fade(d, 0, 96, 0.22, 0.0)))
+    # gold trim following the lower edge and round the bulge
+    d.add(path(bar_outline(W, bottom, r, cx, cy, R, 16), stroke=OUT, stroke_width="7", opacity="0.35"))
+    d.add(path(bar_outline(W, bottom, r, cx, cy, R, 16), stroke=GOLD[1], stroke_width="4"))
+    # the seat of the moves badge: a darker disc
+    d.add(circle(cx, cy + 2.5, 126, "#ffffff", opacity="0.3"))
+    d.add(circle(cx, cy, 126, d.lin([(t, mix(c, "#041a2e", 0.45)) for t, c in body[0]], 0, 0, 0, cy + R)))
     # wells: goals on the left, level / score / star bar on the right
-    well(d, 34, 30, 358, 212, 30)
-    well(d, 688, 30, 358, 212, 30)
-    # small shells and bubbles as ornaments in the gaps beside the bulge
-    for x, s in ((418, 1), (662, -1)):
-        for k, (dy, r) in enumerate(((60, 7), (92, 5), (120, 3.5))):
-            d.add(circle(x + s * (k * 4), dy, r, "#ffffff", fill_opacity="0.15", stroke="#ffffff",
-                         stroke_width="2", stroke_opacity="0.45"))
-        scallop(d, x, 206, 18, s)
+    well(d, 34, 30, 358, 212, 30, body)
+    well(d, 688, 30, 358, 212, 30, body)
+    # small gold shells where the trim turns round the bulge
+    yb = bottom - 16
+    dx = math.sqrt((R - 16) ** 2 - (yb - cy) ** 2)
+    for x in (cx - dx, cx + dx):
+        scallop(d, x, yb + 2, 15)
     return d
 
 
@@ -337,11 +347,12 @@ def booster_bar():
     top = 22
     d.add(rect(6, top - 10, W - 12, H, "#02121f", rx=60, opacity="0.25"))
     d.add(rect(0, top, W, H + 60, OUT, rx=60))
-    d.add(rect(5, top + 5, W - 10, H + 50, vgrad(d, [SEA[1], SEA[2], SEA[3], "#0a3050"], top + 5, H), rx=55))
+    body = ([(0, SEA[1]), (0.33, SEA[2]), (0.67, SEA[3]), (1, "#0a3050")], top + 5, H)
+    d.add(rect(5, top + 5, W - 10, H + 50, d.lin(body[0], 0, top + 5, 0, H), rx=55))
     d.add(rect(18, top + 18, W - 36, H + 30, "none", rx=44, stroke=GOLD[1], stroke_width="4", opacity="0.9"))
     d.add(rect(30, top + 8, W - 60, 40, white_fade(d, top + 8, top + 48, 0.25, 0.0), rx=20))
     # a sandy shelf the buttons stand on
-    well(d, 36, top + 34, W - 72, H - top - 48, 40, op=0.32)
+    well(d, 36, top + 34, W - 72, H - top - 48, 40, body, op=0.35)
     for x in (96, 984):
         for k, (dy, r) in enumerate(((top + 170, 6), (top + 150, 4), (top + 132, 3))):
             d.add(circle(x + (k % 2) * 5, dy, r, "#ffffff", fill_opacity="0.15", stroke="#ffffff",
@@ -853,8 +864,14 @@ def mock(out_png, backdrop_png=None):
 
     def put_art(res, x, y, size):
         k[0] += 1
-        parts.append('<image x="%s" y="%s" width="%s" height="%s" xlink:href="%s"/>'
-                     % (f(x), f(y), f(size), f(size), os.path.join(ART, res + ".svg")))
+        with open(os.path.join(ART, res + ".svg"), encoding="utf-8") as fh:
+            text = fh.read()
+        vw, vh = (int(v) for v in re.search(r'viewBox="0 0 (\d+) (\d+)"', text).groups())
+        body = re.sub(r"^<svg[^>]*>|</svg>\s*$", "", text.strip())
+        body = re.sub(r'id="([^"]+)"', lambda m: 'id="a%d%s"' % (k[0], m.group(1)), body)
+        body = re.sub(r"url\(#([^)]+)\)", lambda m: "url(#a%d%s)" % (k[0], m.group(1)), body)
+        parts.append('<svg x="%s" y="%s" width="%s" height="%s" viewBox="0 0 %d %d">%s</svg>'
+                     % (f(x), f(y), f(size), f(size * vh / vw), vw, vh, body))
 
     put("TopBar", 0, 0)
     put("GoalPanel", 13, 26, 380, 220)
