@@ -520,18 +520,33 @@ RAINBOW = ["#ff4f6a", "#ff9a2a", "#ffe03a", "#4fd36a", "#3a9cff", "#a65cf0"]
 
 
 def icon_rainbow():
+    """A rainbow orb: a ball of six colours swirling round its heart, glossy, with sparkles."""
     d = Doc(140, 140)
     c, R = 70.0, 50.0
     glow = d.rad([(0, "#ffffff", 0.9), (0.7, "#fff6c0", 0.4), (1, "#ffffff", 0)], c, c, 70)
     d.add(circle(c, c, 70, glow))
-    d.add(circle(c, c, R + 4, OUT))
-    # nested discs, each a colour of the rainbow, brightest at the heart of the orb
+    d.add(circle(c, c, R + 4.5, OUT))
+    n = len(RAINBOW)
     for k, col in enumerate(RAINBOW):
-        r = R * (1 - k * 0.14)
-        d.add(circle(c + k * 2.2, c + k * 2.2, r, col))
-    d.add(circle(c, c, R, d.rad([(0, "#ffffff", 0.0), (0.8, "#ffffff", 0.0), (1, "#000000", 0.25)], c, c, R)))
-    d.add(ellipse(c - 16, c - 22, 20, 11, "#ffffff", opacity="0.8", transform="rotate(-35 %s %s)" %
-                  (f(c - 16), f(c - 22))))
+        a0 = math.radians(-90 + 360.0 * k / n)
+        a1 = math.radians(-90 + 360.0 * (k + 1) / n)
+        swirl = math.radians(70)
+
+        def ctrl(a):
+            return c + R * 0.62 * math.cos(a - swirl), c + R * 0.62 * math.sin(a - swirl)
+        p0 = (c + R * math.cos(a0), c + R * math.sin(a0))
+        p1 = (c + R * math.cos(a1), c + R * math.sin(a1))
+        q0, q1 = ctrl(a0), ctrl(a1)
+        dd = "M%s,%s Q%s,%s %s,%s A%s,%s 0 0,1 %s,%s Q%s,%s %s,%sZ" % (
+            f(c), f(c), f(q0[0]), f(q0[1]), f(p0[0]), f(p0[1]), f(R), f(R), f(p1[0]), f(p1[1]), f(q1[0]), f(q1[1]),
+            f(c), f(c))
+        d.add(path(dd, fill=col, stroke=col, stroke_width="1", stroke_linejoin="round"))
+    # roundness: light at the upper left, shade at the rim
+    d.add(circle(c, c, R, d.rad([(0, "#ffffff", 0.55), (0.45, "#ffffff", 0.1), (0.85, "#000000", 0.08),
+                                 (1, "#000000", 0.3)], c - 14, c - 16, R * 1.25)))
+    d.add(circle(c, c, 9, "#ffffff", opacity="0.9"))
+    d.add(ellipse(c - 18, c - 24, 17, 9, "#ffffff", opacity="0.85", transform="rotate(-35 %s %s)" %
+                  (f(c - 18), f(c - 24))))
     for x, y, r in ((20, 24, 12), (122, 34, 9), (118, 112, 12), (22, 110, 8)):
         d.add(poly([(x + a, y + b) for a, b in star_pts(4, r + 3, 4, -90)], OUT, opacity="0.6"))
         sparkle(d, x, y, r)
@@ -902,27 +917,35 @@ def mock(out_png, backdrop_png=None):
     put("SettingsButton", 960, 1520)
     text = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="1080" '
             'height="1920" viewBox="0 0 1080 1920">' + "".join(parts) + "</svg>")
-    # the popup on a dimmed copy
-    pop = [rect(0, 0, 1080, 1920, "#02121f", opacity="0.6")]
-    k[0] += 100
-    pop.append(sliced(D["Panel"], 110, 420, 860, 1000, 48, 48, 48, 56, k[0]))
-    k[0] += 100
-    pop.append(sliced(D["PanelHeader"], 150, 350, 780, 160, 120, 0, 120, 0, k[0]))
-    parts2 = []
-    parts, saved = parts2, parts
-    for x, g in ((330, True), (495, True), (660, False)):
-        put("StarGold" if g else "StarEmpty", x, 560 if x == 495 else 590, 90, 90)
-    put("Coin", 250, 760)
-    put("Heart", 250, 880)
-    for i, (nm, y) in enumerate((("Green", 1060), ("Orange", 1200))):
-        put("Button" + nm, 340, y)
-    put("CloseButton", 900, 390)
+    # a popup on a dimmed copy: level start, with the pre-level boosters
+    saved = parts
+    parts = []
+    parts.append(rect(0, 0, 1080, 1920, "#02121f", opacity="0.6"))
+    put("Panel", 140, 470)
+    put_sliced("PanelHeader", 170, 400, 740, 160, (120, 0, 120, 0))
+    put("CloseButton", 880, 440)
+    for x, y, g in ((330, 590, True), (495, 565, True), (660, 590, False)):
+        put("StarGold" if g else "StarEmpty", x, y)
+    put_sliced("GoalPanel", 240, 700, 600, 220, (40, 40, 40, 46))
+    for i, res in enumerate(("Prefabs/Collectable Items/toy_3", "Prefabs/Collectable Items/toymine_4",
+                             "Prefabs/Collectable Items/lego_box_2")):
+        put("GoalSlot", 270 + i * 186, 712, 170, 190)
+        put_art(res, 295 + i * 186, 728, 120)
     for i, ic in enumerate(("BoosterPlusMoves", "BoosterBeginRainbow", "BoosterBeginBomb")):
-        put("BoosterButton", 200 + i * 240, 900)
-        put(ic, 220 + i * 240, 912)
+        x = 230 + i * 220
+        put("BoosterButton", x, 960)
+        put(ic, x + 20, 975.5)
+        put("AmountBadge" if i != 2 else "PlusBadge", x + 118, 950)
+    put("BoosterArmed", 220, 950)
+    put("Coin", 300, 1170, 80, 80)
+    put("Heart", 700, 1170, 80, 80)
+    put("ButtonGreen", 340, 1250)
+    put("Tick", 600, 1160)
+    put("Cross", 400, 1160)
+    popup = parts
     parts = saved
     text2 = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="1080" '
-             'height="1920" viewBox="0 0 1080 1920">' + "".join(saved) + "".join(pop) + "".join(parts2) + "</svg>")
+             'height="1920" viewBox="0 0 1080 1920">' + "".join(saved) + "".join(popup) + "</svg>")
     for t, o in ((text, out_png), (text2, out_png.replace(".png", "_popup.png"))):
         subprocess.run(["rsvg-convert", "-f", "png", "-w", "540", "-h", "960", "-o", o], input=t.encode(), check=True)
     print("mock written to", out_png)
