@@ -69,8 +69,8 @@ def candy_rect(doc, x, y, w, h, r, face, ow=4.0, lip=10.0, gloss=True):
     doc.add(rect(x + ow + 2, y + ow + 2, w - 2 * ow - 4, fh - 4, "none", rx=r - ow - 2, stroke="#ffffff",
                  stroke_width="2", stroke_opacity="0.35"))
     if gloss:
-        gx, gy = x + ow + r * 0.45, y + ow + 5
-        gw, gh = w - 2 * ow - r * 0.9, fh * 0.42
+        gx, gy = x + ow + r * 0.3, y + ow + 5
+        gw, gh = w - 2 * ow - r * 0.6, fh * 0.42
         doc.add(rect(gx, gy, gw, gh, white_fade(doc, gy, gy + gh, 0.7, 0.12), rx=min(gh / 2.0, r * 0.7)))
 
 
@@ -353,9 +353,10 @@ def booster_bar():
     d.add(rect(30, top + 8, W - 60, 40, white_fade(d, top + 8, top + 48, 0.25, 0.0), rx=20))
     # a sandy shelf the buttons stand on
     well(d, 36, top + 34, W - 72, H - top - 48, 40, body, op=0.35)
-    for x in (96, 984):
-        for k, (dy, r) in enumerate(((top + 170, 6), (top + 150, 4), (top + 132, 3))):
-            d.add(circle(x + (k % 2) * 5, dy, r, "#ffffff", fill_opacity="0.15", stroke="#ffffff",
+    # bubbles in the lower corners of the shelf, inside the slice borders
+    for x, sgn in ((64, 1), (1016, -1)):
+        for k, (dx, dy, r) in enumerate(((0, 206, 6), (sgn * 14, 196, 4), (sgn * 6, 188, 3))):
+            d.add(circle(x + dx, dy, r, "#ffffff", fill_opacity="0.15", stroke="#ffffff",
                          stroke_width="2", stroke_opacity="0.4"))
     return d
 
@@ -653,8 +654,8 @@ def panel():
     d.add(rect(10, 10, W - 20, H - 28, "none", rx=34, stroke=GOLD[1], stroke_width="4"))
     d.add(rect(14, 12, W - 28, 20, white_fade(d, 12, 32, 0.45, 0.0), rx=10))
     # pale face, inset 28 px
-    d.add(rect(26, 26, W - 52, H - 60, OUT, rx=26, opacity="0.8"))
-    d.add(rect(28, 28, W - 56, H - 64, vgrad(d, [FACE[0], FACE[1], FACE[2]], 28, H - 36), rx=24))
+    d.add(rect(26, 26, W - 52, H - 60, OUT, rx=21, opacity="0.8"))
+    d.add(rect(28, 28, W - 56, H - 64, vgrad(d, [FACE[0], FACE[1], FACE[2]], 28, H - 36), rx=19))
     d.add(rect(30, 30, W - 60, 14, d.lin([(0, "#0b2238", 0.25), (1, "#0b2238", 0)], 0, 30, 0, 44), rx=7))
     # bubbles in the corners, inside the slice borders
     for x, y, r in ((18, 18, 4), (W - 18, 18, 4), (18, H - 26, 4), (W - 18, H - 26, 4)):
@@ -678,8 +679,12 @@ def panel_header():
     d.add(rect(82, 18, W - 164, 104, vgrad(d, [red[0], red[1], red[2]], 18, 122), rx=18))
     d.add(rect(82, 106, W - 164, 16, red[3], rx=8, opacity="0.6"))
     d.add(rect(90, 24, W - 180, 30, white_fade(d, 24, 54, 0.55, 0.05), rx=15))
-    d.add(path("M96,30 L%d,30 M96,112 L%d,112" % (W - 96, W - 96), stroke=GOLD[1], stroke_width="3",
-               stroke_dasharray="10,8", opacity="0.9"))
+    # gold piping along both edges (solid, so that the band stretches cleanly)
+    d.add(path("M96,30 L%d,30 M96,110 L%d,110" % (W - 96, W - 96), stroke=GOLD[1], stroke_width="3",
+               stroke_linecap="round", opacity="0.9"))
+    for x in (96, W - 96):
+        d.add(circle(x, 30, 3.5, GOLD[0]))
+        d.add(circle(x, 110, 3.5, GOLD[0]))
     return d
 
 
