@@ -268,7 +268,11 @@ def star_bar_fill():
     d.add(rect(x, y, W - 2 * x, h, vgrad(d, ["#c8fff4", "#3ee0c8", "#12a6a0", "#0b7078"], y, y + h), rx=20))
     d.add(rect(x + 10, y + 4, W - 2 * x - 20, h * 0.36, white_fade(d, y + 4, y + 4 + h * 0.36, 0.75, 0.2),
                rx=h * 0.18))
+    d.add(rect(x + 6, y + h - 9, W - 2 * x - 12, 5, "#064a50", rx=2.5, opacity="0.35"))
     d.add(rect(x, y, W - 2 * x, h, "none", rx=20, stroke="#064a50", stroke_width="2", stroke_opacity="0.6"))
+    # a glint at the leading end, inside the right slice border
+    d.add(circle(W - x - 14, y + 12, 4.5, "#ffffff", opacity="0.9"))
+    d.add(circle(W - x - 24, y + 10, 2.2, "#ffffff", opacity="0.7"))
     return d
 
 
