@@ -524,69 +524,191 @@ def rocket_generic():
     return doc
 
 
+CHOC = ("#b8784a", "#7a4220", "#4e2410", "#240e04")  # highlight, base, shade, outline
+
+
+def _rounded_rect_pts(x0, y0, x1, y1, r, step=1.5):
+    """Points round a rounded rectangle, clockwise from the top-left straight, about step apart."""
+    pts = []
+
+    def arc(cx, cy, a0):
+        n = max(3, int(math.pi * r / 2 / step))
+        for i in range(n + 1):
+            a = math.radians(a0 + 90.0 * i / n)
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+
+    def line(p, q):
+        n = max(1, int(math.hypot(q[0] - p[0], q[1] - p[1]) / step))
+        for i in range(1, n):
+            pts.append((p[0] + (q[0] - p[0]) * i / n, p[1] + (q[1] - p[1]) * i / n))
+
+    arc(x1 - r, y0 + r, -90)
+    line((x1, y0 + r), (x1, y1 - r))
+    arc(x1 - r, y1 - r, 0)
+    line((x1 - r, y1), (x0 + r, y1))
+    arc(x0 + r, y1 - r, 90)
+    line((x0, y1 - r), (x0, y0 + r))
+    arc(x0 + r, y0 + r, 180)
+    line((x0 + r, y0), (x1 - r, y0))
+    return pts
+
+
+def _bitten(pts, bites, centre=(48.0, 50.0)):
+    """The outline with bites taken: every point inside a bite slides towards the centre until it
+    leaves them all. Returns the points and, for each, whether it lies on a bite's edge."""
+    out, marks = [], []
+    for x, y in pts:
+        moved = False
+        dx, dy = centre[0] - x, centre[1] - y
+        dd = math.hypot(dx, dy) or 1.0
+        dx, dy = dx / dd * 0.4, dy / dd * 0.4
+        while _inside((x, y), bites) and dd > 0:
+            x, y, dd, moved = x + dx, y + dy, dd - 0.4, True
+        out.append((x, y))
+        marks.append(moved)
+    return out, marks
+
+
+def _inside(p, bites, pad=0.0):
+    return any(math.hypot(p[0] - cx, p[1] - cy) < r + pad for cx, cy, r in bites)
+
+
+def _line_outside(p, q, bites, pad=1.5, step=1.0):
+    """Path data for the parts of the segment p-q outside every bite."""
+    n = max(1, int(math.hypot(q[0] - p[0], q[1] - p[1]) / step))
+    d, run = "", []
+    for i in range(n + 1):
+        pt = (p[0] + (q[0] - p[0]) * i / n, p[1] + (q[1] - p[1]) * i / n)
+        if _inside(pt, bites, pad):
+            if len(run) > 1:
+                d += "M%s,%s L%s,%s" % (f(run[0][0]), f(run[0][1]), f(run[-1][0]), f(run[-1][1]))
+            run = []
+        else:
+            run.append(pt)
+    if len(run) > 1:
+        d += "M%s,%s L%s,%s" % (f(run[0][0]), f(run[0][1]), f(run[-1][0]), f(run[-1][1]))
+    return d
+
+
+def _poly_d(pts):
+    return "M" + " L".join("%s,%s" % (f(x), f(y)) for x, y in pts) + "Z"
+
+
+# Bites, each a few overlapping circles (tooth marks), taken as the layers go: none on the thick
+# blocks, one, two then three on the last three layers.
+BITES = [[(84, 12, 15), (90, 26, 9), (72, 4, 9)],
+         [(10, 12, 14), (4, 26, 8), (22, 3, 9)],
+         [(92, 52, 12), (96, 40, 7), (96, 64, 7)]]
+
+
 def toymine(n):
+    """Chocolate with n layers: a glossy bar of grooved squares standing on n slabs (the stack's
+    edge thickens with the count); the last three layers have bites taken out of them."""
     doc = Doc(96, 96)
-    t = (n - 1) / 5.0
-    base = mix("#a8683c", "#3a1c0c", t)
-    top = mix("#c98a58", "#5e321a", t)
-    side = mix("#7a4422", "#24100a", t)
-    out = "#1c0c04"
-    x0, x1 = 12.0, 84.0
-    y_top, y_bot = 10.0, 88.0
-    h = (y_bot - y_top) / n
-    for i in range(n):  # draw from the bottom slab upwards
-        k = n - 1 - i
-        y = y_top + k * h
-        doc.add(rect(x0, y, x1 - x0, h, base, rx=min(6.0, h / 2.2), stroke=out,
-                     stroke_width="2.6"))
-        doc.add(rect(x0 + 3, y + 2.2, x1 - x0 - 6, max(2.0, h * 0.28), top, rx=min(3.0, h / 5), opacity="0.95"))
-        doc.add(rect(x0 + 3, y + h - max(2.0, h * 0.18) - 1.5, x1 - x0 - 6, max(2.0, h * 0.18), side,
-                     rx=min(3.0, h / 6), opacity="0.9"))
-    if n == 1:  # grooves of a chocolate block
-        for x in (36, 60):
-            doc.add(path("M%d,22 L%d,78" % (x, x), stroke=side, stroke_width="2.5", stroke_linecap="round"))
-        doc.add(path("M22,50 L74,50", stroke=side, stroke_width="2.5", stroke_linecap="round"))
-    # count pips on the top slab
-    pip_r = 2.6 if n < 6 else 2.3
-    gap = 8.0
-    y = y_top + min(h * 0.5, 12)
-    if n == 1:
-        y = 20
-    start = 48 - gap * (n - 1) / 2.0
-    for i in range(n):
-        doc.add(circle(start + i * gap, y, pip_r, "#ffe9c8", stroke=out, stroke_width="1"))
-    doc.add(path(seg_d(ell_segs(0, 0, 8, 3), TF(24, 15 if n > 1 else 16, 1.0, -8)), fill="#ffffff",
-                 opacity="0.35"))
+    hi, base, shade, out = CHOC
+    bites = [c for k in range(max(0, 4 - n)) for c in BITES[k]] if n <= 3 else []
+    x0, x1 = 8.0, 88.0
+    y0 = 6.0
+    layer = 3.2
+    side = 4.0 + layer * n          # the stack's front edge under the top face
+    y1 = 90.0                       # bottom of the stack
+    top_bot = y1 - side             # bottom of the top face
+    # stack edge: one dark slab line per layer
+    slab, _ = _bitten(_rounded_rect_pts(x0, y0 + 4, x1, y1, 9), bites)
+    doc.add(path(_poly_d(slab), fill=doc.lin([(0, shade), (1, out)], 0, top_bot, 0, y1), stroke=out,
+                 stroke_width="3", stroke_linejoin="round"))
+    for k in range(1, n + 1):
+        y = top_bot + 2.0 + layer * k
+        if y < y1 - 2:
+            doc.add(path(_line_outside((x0 + 4, y), (x1 - 4, y), bites), stroke=CHOC[0], stroke_width="1.1",
+                         opacity="0.45"))
+    # the top face
+    face, on_bite = _bitten(_rounded_rect_pts(x0, y0, x1, top_bot, 9), bites)
+    g = doc.lin([(0, hi), (0.35, base), (1, shade)], 0, y0, 0, top_bot)
+    doc.add(path(_poly_d(face), fill=g, stroke=out, stroke_width="3", stroke_linejoin="round"))
+    # grooves between 3 x 3 squares: a dark cut with a light lip below / right of it
+    gx = [x0 + (x1 - x0) * k / 3.0 for k in (1, 2)]
+    gy = [y0 + (top_bot - y0) * k / 3.0 for k in (1, 2)]
+    for x in gx:
+        doc.add(path(_line_outside((x, y0 + 3), (x, top_bot - 3), bites), stroke=out, stroke_width="2.6",
+                     stroke_linecap="round", opacity="0.8"))
+        doc.add(path(_line_outside((x + 2.2, y0 + 4), (x + 2.2, top_bot - 4), bites), stroke=hi, stroke_width="1.3",
+                     stroke_linecap="round", opacity="0.7"))
+    for y in gy:
+        doc.add(path(_line_outside((x0 + 3, y), (x1 - 3, y), bites), stroke=out, stroke_width="2.6",
+                     stroke_linecap="round", opacity="0.8"))
+        doc.add(path(_line_outside((x0 + 4, y + 2.2), (x1 - 4, y + 2.2), bites), stroke=hi, stroke_width="1.3",
+                     stroke_linecap="round", opacity="0.7"))
+    # each square's glossy upper-left corner
+    xs = [x0] + gx + [x1]
+    ys = [y0] + gy + [top_bot]
+    for j in range(3):
+        for i in range(3):
+            cx, cy = xs[i] + 5.5, ys[j] + 5
+            if not _inside((cx + 3, cy + 2), bites, 2.5):
+                doc.add(path("M%s,%s L%s,%s" % (f(cx), f(cy + 4), f(cx + 9), f(cy)), stroke="#ffffff",
+                             stroke_width="2.2", stroke_linecap="round", opacity="0.35"))
+    # a broad sheen across the top
+    if not bites or not _inside((30, 12), bites, 4):
+        doc.add(path(seg_d(ell_segs(0, 0, 14, 3.2), TF(34, 12.5, 1.0, -6)), fill="#ffffff", opacity="0.35"))
+    # the broken edges of the bites show the lighter inside of the chocolate
+    d, run = "", []
+    for p, m in zip(face + [None], on_bite + [False]):
+        if m:
+            run.append(p)
+        else:
+            if len(run) > 1:
+                d += "M" + " L".join("%s,%s" % (f(x), f(y)) for x, y in run)
+            run = []
+    if d:
+        doc.add(path(d, stroke="#d29a68", stroke_width="2.4", stroke_linecap="round", stroke_linejoin="round",
+                     transform="translate(0.0,1.2)", opacity="0.9"))
     return doc
 
 
 def crystal(doc, hi, base, shade, out, engrave_idx):
-    outer = [(20, 10), (76, 10), (88, 28), (88, 68), (76, 86), (20, 86), (8, 68), (8, 28)]
-    inner = [(30, 24), (66, 24), (74, 34), (74, 62), (66, 72), (30, 72), (22, 62), (22, 34)]
-    g = doc.lin([(0, hi), (0.5, base), (1, shade)], 14, 10, 84, 88)
-    doc.add(poly(outer, g, stroke=out, stroke_width="3.5", stroke_linejoin="round"))
-    # facets: lighter top-left, darker bottom-right
-    facets_l = [(outer[0], outer[1], inner[1], inner[0]), (outer[7], outer[0], inner[0], inner[7]),
-                (outer[6], outer[7], inner[7], inner[6])]
-    facets_d = [(outer[2], outer[3], inner[3], inner[2]), (outer[3], outer[4], inner[4], inner[3]),
-                (outer[4], outer[5], inner[5], inner[4])]
-    for fc in facets_l:
-        doc.add(poly(fc, "#ffffff", opacity="0.35"))
-    for fc in facets_d:
-        doc.add(poly(fc, out, opacity="0.18"))
-    doc.add(poly(inner, base, opacity="0.5", stroke="#ffffff", stroke_width="1.5", stroke_opacity="0.6",
-                 stroke_linejoin="round"))
-    for a, b in zip(outer, inner):
-        doc.add(path("M%s,%s L%s,%s" % (f(a[0]), f(a[1]), f(b[0]), f(b[1])), stroke="#ffffff", stroke_width="1.2",
-                     stroke_opacity="0.55"))
-    doc.add(poly([(22, 14), (44, 14), (26, 22)], "#ffffff", opacity="0.75"))
-    sp = star_pts(4, 6, 1.8, -90)
-    doc.add(poly([(80 + x, 18 + y) for x, y in sp], "#ffffff", opacity="0.9"))
+    """Rock candy: a block of faceted crystal held in a riveted square frame, so it reads as an
+    obstacle by its square silhouette and frame, tinted in its colour."""
+    # the frame: a square with cut corners, dark iron tinted towards the colour
+    frame = [(10, 3), (86, 3), (93, 10), (93, 86), (86, 93), (10, 93), (3, 86), (3, 10)]
+    metal = doc.lin([(0, mix("#c8ccd6", hi, 0.25)), (0.5, mix("#6e7484", shade, 0.3)),
+                     (1, mix("#2e3240", out, 0.4))], 0, 3, 0, 93)
+    doc.add(poly(frame, metal, stroke=out, stroke_width="3.5", stroke_linejoin="round"))
+    doc.add(poly([(11, 6), (85, 6), (90, 11)], "#ffffff", opacity="0.45"))
+    # the crystal block: an inner square whose corners are cut, split into facets round a table
+    outer = [(22, 14), (74, 14), (82, 22), (82, 74), (74, 82), (22, 82), (14, 74), (14, 22)]
+    table = [(34, 30), (62, 30), (66, 34), (66, 62), (62, 66), (34, 66), (30, 62), (30, 34)]
+    doc.add(poly(outer, out, stroke=out, stroke_width="4", stroke_linejoin="round"))
+    g = doc.lin([(0, hi), (0.45, base), (1, shade)], 16, 14, 80, 84)
+    doc.add(poly(outer, g))
+    # facet shading: light from the top left
+    shades = [("#ffffff", 0.55), ("#ffffff", 0.3), (out, 0.12), (out, 0.3), (out, 0.45), (out, 0.3), ("#ffffff", 0.1),
+              ("#ffffff", 0.4)]
+    for i in range(8):
+        a, b2 = outer[i], outer[(i + 1) % 8]
+        c, d = table[(i + 1) % 8], table[i]
+        col, op = shades[i]
+        doc.add(poly([a, b2, c, d], col, opacity=f(op)))
+    doc.add(poly(table, doc.lin([(0, mix(hi, "#ffffff", 0.4)), (1, base)], 30, 30, 66, 66), stroke="#ffffff",
+                 stroke_width="1.4", stroke_opacity="0.7", stroke_linejoin="round"))
+    for a, b2 in zip(outer, table):
+        doc.add(path("M%s,%s L%s,%s" % (f(a[0]), f(a[1]), f(b2[0]), f(b2[1])), stroke="#ffffff", stroke_width="1.2",
+                     stroke_opacity="0.5"))
+    # a crack across one facet and glints
+    doc.add(path("M70,40 L62,48 L66,54 L58,60", stroke=out, stroke_width="1.6", stroke_linejoin="round",
+                 stroke_linecap="round", opacity="0.55"))
+    doc.add(poly([(24, 18), (42, 18), (26, 26)], "#ffffff", opacity="0.8"))
+    sp = star_pts(4, 7, 2, -90)
+    doc.add(poly([(72 + x, 24 + y) for x, y in sp], "#ffffff", opacity="0.95"))
+    # rivets at the frame's corners
+    for x, y in ((9.5, 9.5), (86.5, 9.5), (9.5, 86.5), (86.5, 86.5)):
+        doc.add(circle(x, y, 3.6, mix("#e8ecf2", hi, 0.2), stroke=out, stroke_width="1.8"))
+        doc.add(circle(x - 1, y - 1, 1.2, "#ffffff", opacity="0.9"))
     if engrave_idx:
-        d = seg_d(sil(engrave_idx), TF(49.2, 49.2, 17.0))
-        doc.add(path(d, stroke="#ffffff", stroke_width="2.4", opacity="0.6", stroke_linejoin="round"))
-        d = seg_d(sil(engrave_idx), TF(48, 48, 17.0))
-        doc.add(path(d, fill=shade, stroke=out, stroke_width="2.4", opacity="0.6", stroke_linejoin="round"))
+        d = seg_d(sil(engrave_idx), TF(49, 49, 12.5))
+        doc.add(path(d, stroke="#ffffff", stroke_width="2", opacity="0.55", stroke_linejoin="round"))
+        d = seg_d(sil(engrave_idx), TF(48, 48, 12.5))
+        doc.add(path(d, fill=shade, stroke=out, stroke_width="2.2", opacity="0.75", stroke_linejoin="round"))
 
 
 def lego_box(idx):
@@ -602,33 +724,59 @@ def lego_box_generic():
     return doc
 
 
-# ----- digits as strokes (seven segments) -----------------------------------
+# ----- digits as round strokes, for badges large enough to read at half size ------
 
-SEGS = {"a": ((0, 0), (1, 0)), "b": ((1, 0), (1, 1)), "c": ((1, 1), (1, 2)), "d": ((0, 2), (1, 2)),
-        "e": ((0, 1), (0, 2)), "f": ((0, 0), (0, 1)), "g": ((0, 1), (1, 1))}
-DIGITS = {"0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc",
-          "7": "abc", "8": "abcdefg", "9": "abcdfg"}
+# Each digit in a box 1 wide and 2 high (top-left at 0,0), drawn as one round-capped stroke.
+GLYPHS = {
+    "0": "M0.5,0 C1.12,0 1.12,2 0.5,2 C-0.12,2 -0.12,0 0.5,0 Z",
+    "1": "M0.12,0.45 L0.6,0 L0.6,2",
+    "2": "M0.04,0.5 C0.06,-0.12 1.0,-0.16 0.98,0.55 C0.96,1.02 0.3,1.38 0.02,2 L1.02,2",
+    "3": "M0.04,0.28 C0.3,-0.12 1.02,-0.02 0.96,0.5 C0.92,0.86 0.62,0.94 0.4,0.94 C0.72,0.94 1.04,1.1 1.0,1.5 "
+         "C0.98,2.06 0.24,2.1 0.02,1.74",
+    "4": "M0.76,2 L0.76,0 L0,1.38 L1.06,1.38",
+    "5": "M0.96,0 L0.16,0 L0.08,0.86 C0.4,0.66 1.02,0.7 1.02,1.34 C1.02,2.06 0.24,2.1 0.02,1.74",
+    "6": "M0.9,0.14 C0.5,-0.12 0.04,0.18 0.04,1.2 C0.04,2.06 0.98,2.1 0.98,1.34 C0.98,0.78 0.38,0.7 0.06,1.1",
+    "7": "M0,0 L1.02,0 L0.38,2",
+    "8": "M0.5,0.94 C-0.04,0.94 -0.04,0 0.5,0 C1.04,0 1.04,0.94 0.5,0.94 C-0.1,0.94 -0.1,2 0.5,2 "
+         "C1.1,2 1.1,0.94 0.5,0.94 Z",
+    "9": "M0.1,1.86 C0.5,2.12 0.96,1.82 0.96,0.8 C0.96,-0.06 0.02,-0.1 0.02,0.66 C0.02,1.22 0.62,1.3 0.94,0.9",
+}
+GLYPH_ADVANCE = 1.3
 
 
-def digits_d(text, x, y, w):
+def glyphs_d(text, x, y, w):
     """Path data for digits whose top-left is x,y; each digit w wide and 2w high."""
     out = []
     for i, ch in enumerate(text):
-        ox = x + i * w * 1.7
-        for sname in DIGITS[ch]:
-            (a, b), (c, d) = SEGS[sname]
-            out.append("M%s,%s L%s,%s" % (f(ox + a * w), f(y + b * w), f(ox + c * w), f(y + d * w)))
+        ox = x + i * w * GLYPH_ADVANCE
+        toks = re.findall(r"[MLCZ]|-?[\d.]+", GLYPHS[ch])
+        res, nums = [], []
+        for t in toks:
+            if t in "MLCZ":
+                res.append(t)
+            else:
+                nums.append(float(t))
+                if len(nums) == 2:
+                    res.append("%s,%s " % (f(ox + nums[0] * w), f(y + nums[1] * w)))
+                    nums = []
+        out.append("".join(res).replace(" C", "C").replace(" L", "L").strip())
     return "".join(out)
 
 
-def badge(doc, text, cx=84.0, cy=84.0):
-    w = 3.6
-    tw = w * (1.7 * (len(text) - 1) + 1)
-    bw = tw + 8
-    bh = 2 * w + 8
-    doc.add(rect(cx - bw / 2, cy - bh / 2, bw, bh, "#1a2440", rx=min(bw, bh) / 2, stroke="#ffffff",
-                 stroke_width="1.5", opacity="0.9"))
-    doc.add(path(digits_d(text, cx - tw / 2, cy - w, w), stroke="#ffffff", stroke_width="1.8",
+def badge(doc, text, cx=None, cy=None):
+    """The collectible's number: white digits on a dark pill with a white rim, in the lower right."""
+    w = 10.0
+    tw = w * (GLYPH_ADVANCE * (len(text) - 1) + 1)
+    bw = max(tw + 15, 2 * w + 12)
+    bh = 2 * w + 13
+    cx = 94 - bw / 2 if cx is None else cx
+    cy = 94 - bh / 2 if cy is None else cy
+    x, y = cx - bw / 2, cy - bh / 2
+    doc.add(rect(x - 1.5, y - 1.5, bw + 3, bh + 3, "#0a0f1e", rx=(bh + 3) / 2))
+    doc.add(rect(x, y, bw, bh, "#ffffff", rx=bh / 2))
+    doc.add(rect(x + 2.2, y + 2.2, bw - 4.4, bh - 4.4, doc.lin([(0, "#2a3a66"), (1, "#0c1430")], 0, y, 0, y + bh),
+                 rx=(bh - 4.4) / 2))
+    doc.add(path(glyphs_d(text, cx - tw / 2, cy - w, w), stroke="#ffffff", stroke_width="3.9",
                  stroke_linecap="round", stroke_linejoin="round"))
 
 
@@ -1162,11 +1310,12 @@ def background():
 #   outer corner:  the band turns round a circle centred CORNER_IN inside the
 #                  tile corner, which keeps the whole corner within the two
 #                  meeting pieces (the perpendicular piece draws the same circle);
-#   bevel (inner): the band is cut at the tile corner (u = +-0.48) and the
-#                  perpendicular band of the diagonal neighbour's edge is added,
-#                  so both pieces draw identical pixels where they overlap.
-# Since every piece draws exactly the rim picture restricted to its own area,
-# overlapping pieces agree and the order in which they are drawn does not matter.
+#   bevel (inner): the band ends on the mitre from the tile corner (u = +-0.48,
+#                  v = 0) outwards, where the diagonal neighbour's edge becomes the
+#                  nearer; that neighbour's piece draws the other side of the mitre
+#                  and both draw a thin sliver past it, so they join without a gap.
+# Every piece draws the rim picture restricted to its own area; where pieces
+# overlap they agree, so the order in which they are drawn does not matter.
 
 HALF = 0.48
 RIM_OUT = 0.12
@@ -1176,9 +1325,19 @@ PIECE_LEN = 1.10
 PIECE_TH = 0.14
 
 
+MITRE_OVERLAP = 0.02  # how far past the mitre each piece draws at the rim's outer edge
+
+
 def border_shapes(end_a, end_b):
     """Shapes in (u, v) world coordinates; end_a at u<0, end_b at u>0.
-    ends: 'straight', 'corner', 'bevel'. Returns list of (kind, params, colour)."""
+    ends: 'straight', 'corner', 'bevel'. Returns list of (kind, params, colour).
+
+    At a bevel (an inner corner, where the diagonal neighbour's edge runs along u = +-HALF,
+    v >= 0) the two pieces meet on a mitre: each draws its bands only on its own side of the
+    diagonal, where its edge is the nearer, plus a sliver past it that widens from nothing at
+    the tile corner. The bands of the two edges then join like a picture frame's, and a pixel
+    of misplacement between the pieces shows as a small jog on the mitre rather than one
+    piece's light bands cutting across the other's dark line."""
     shapes = []
     big = PIECE_LEN  # far enough past the piece's ends
     for r, col in RIM_BANDS:
@@ -1186,22 +1345,22 @@ def border_shapes(end_a, end_b):
         hi = big
         if end_a == "corner":
             lo = -HALF + CORNER_IN
-        elif end_a == "bevel":
-            lo = -HALF
         if end_b == "corner":
             hi = HALF - CORNER_IN
-        elif end_b == "bevel":
-            hi = HALF
-        shapes.append(("rect", (lo, 0.0, hi, r), col))
+        # the band's four corners: (u at v = 0, u at v = r) at each end
+        lo0, lo1 = lo, lo
+        hi0, hi1 = hi, hi
+        if end_a == "bevel":
+            lo0, lo1 = -HALF, -HALF + r - MITRE_OVERLAP
+        if end_b == "bevel":
+            hi0, hi1 = HALF, HALF - r + MITRE_OVERLAP
+        if end_a == "bevel" or end_b == "bevel":
+            shapes.append(("poly", [(lo0, 0.0), (hi0, 0.0), (hi1, r), (lo1, r)], col))
+        else:
+            shapes.append(("rect", (lo, 0.0, hi, r), col))
         for end, sgn in ((end_a, -1), (end_b, 1)):
             if end == "corner":
                 shapes.append(("circle", (sgn * (HALF - CORNER_IN), -CORNER_IN, r + CORNER_IN), col))
-            elif end == "bevel":
-                # the diagonal neighbour's edge runs along u = sgn*HALF, v >= 0
-                if sgn < 0:
-                    shapes.append(("rect", (-HALF, 0.0, -HALF + r, big), col))
-                else:
-                    shapes.append(("rect", (HALF - r, 0.0, HALF, big), col))
     return shapes
 
 
@@ -1233,6 +1392,9 @@ def border_doc(side, end_a, end_b):
                 continue
             (x0, y0), (x1, y1) = m(u0, v0), m(u1, v1)
             doc.add(rect(min(x0, x1), min(y0, y1), abs(x1 - x0), abs(y1 - y0), col))
+        elif kind == "poly":
+            pts = [m(max(umin, min(umax, u)), min(v, vmax)) for u, v in p]
+            doc.add(poly(pts, col))
         else:
             u, v, r = p
             x, y = m(u, v)

@@ -74,27 +74,34 @@ def bomb_ring(colour):
 
 
 def flare(colour):
-    """The flash where a striped piece goes off: a four-pointed star over a soft glow."""
+    """The flash where a striped piece goes off: a slim four-pointed star over a soft glow, light
+    enough that the flashes of a long chain do not cover the board."""
     hi, base, shade, out = PAL[colour]
     d = Doc(96, 96)
-    glow = d.rad([(0, "#ffffff", 0.95), (0.35, hi, 0.7), (1, base, 0.0)], 48, 48, 48)
+    glow = d.rad([(0, "#ffffff", 0.8), (0.25, hi, 0.45), (0.6, base, 0.12), (1, base, 0.0)], 48, 48, 48)
     d.add(circle(48, 48, 48, glow))
-    d.add(poly(star_points(48, 48, 46, 7, 4), "#ffffff", opacity="0.95"))
-    d.add(poly(star_points(48, 48, 30, 5, 4, rot=-45.0), hi, opacity="0.8"))
+    d.add(poly(star_points(48, 48, 46, 4.5, 4), "#ffffff", opacity="0.9"))
+    d.add(poly(star_points(48, 48, 26, 3.5, 4, rot=-45.0), hi, opacity="0.7"))
+    d.add(circle(48, 48, 7, "#ffffff", opacity="0.9"))
     return d
 
 
-def stripe(colour, width):
-    """A long bright band along the breaker's line; the sweep grows it from the piece out."""
+def stripe(colour, width, band=0.6):
+    """A bright band along the breaker's line; the sweep grows it from the piece out. The picture
+    keeps its width, but only the middle `band` of it shows, fading to clear at both edges, so that
+    many crossing bands in a chain stay apart and the board shows through them."""
     hi, base, shade, out = PAL[colour]
     length = 2000
     d = Doc(width, length)
-    side = d.lin([(0, base, 0.0), (0.25, base, 0.75), (0.42, hi, 1.0), (0.5, "#ffffff", 1.0),
-                  (0.58, hi, 1.0), (0.75, base, 0.75), (1, base, 0.0)], 0, 0, width, 0)
-    d.add(rect(0, 0, width, length, side, rx=width / 2.0))
-    ends = d.lin([(0, "#ffffff", 0.0), (0.1, "#ffffff", 0.5), (0.5, "#ffffff", 0.9),
-                  (0.9, "#ffffff", 0.5), (1, "#ffffff", 0.0)], 0, 0, 0, length)
-    core = width * 0.14
+    e0 = 0.5 - band / 2.0
+    side = d.lin([(0, base, 0.0), (e0, base, 0.0), (e0 + band * 0.2, base, 0.35), (0.41, base, 0.75),
+                  (0.46, hi, 0.9), (0.5, "#ffffff", 0.95), (0.54, hi, 0.9), (0.59, base, 0.75),
+                  (1 - e0 - band * 0.2, base, 0.35), (1 - e0, base, 0.0), (1, base, 0.0)], 0, 0, width, 0)
+    x0 = width * e0
+    d.add(rect(x0, 0, width * band, length, side, rx=width * band / 2.0))
+    ends = d.lin([(0, "#ffffff", 0.0), (0.1, "#ffffff", 0.45), (0.5, "#ffffff", 0.85),
+                  (0.9, "#ffffff", 0.45), (1, "#ffffff", 0.0)], 0, 0, 0, length)
+    core = width * 0.05
     d.add(rect(width / 2.0 - core / 2.0, 0, core, length, ends, rx=core / 2.0))
     return d
 
@@ -176,7 +183,7 @@ def main():
         write("Effects/%s Bomb Explosion" % t, bomb_ring(colour))
         write("Effects/%s Striped" % t, flare(colour))
         write("Stripes/StripeAnim%d" % k, stripe(colour, 44))
-        write("Stripes/BigStripeAnim%d" % k, stripe(colour, 150))
+        write("Stripes/BigStripeAnim%d" % k, stripe(colour, 150, 0.66))
     write("Effects/GlowStars", sparkle("#fff2a0", "#ffffff"))
     for name, hue in SPARKLE_HUES:
         write("Effects/Sparkle %s" % name, sparkle("#fff2a0", "#ffffff", hue=hue))
