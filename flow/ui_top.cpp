@@ -1,19 +1,27 @@
-// The minimal in-level displays and their placement.
+// The in-level displays, and the play screen they sit on.
 #include "flow/ui_top.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "board/item_grid.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/particles.h"
 #include "engine/render.h"
-#include "engine/text.h"
+#include "engine/ui/component_registry.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_template.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
 namespace {
 
-constexpr int kDisplayLayer = 20;
-constexpr float kLineFont = 0.22f;
+constexpr const char* kPlayScreenTemplate = "PlayScreen";
 
 TARGET_TYPE SlotType(int k) {
   const StageLoader* l = StageLoader::instance;
@@ -29,105 +37,344 @@ int SlotAmount(int k) {
   return amounts[k];
 }
 
+int SlotColor(int k) {
+  const StageLoader* l = StageLoader::instance;
+  if (!l) return 0;
+  const int colors[] = {l->target1Color, l->target2Color, l->target3Color, l->target4Color};
+  return colors[k];
+}
+
+// A label's text as a whole decimal number; 0 for anything else (an empty label, say).
+int ParseCount(const engine::Label* label) {
+  if (!label) return 0;
+  const std::string& t = label->text;
+  int value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return ec == std::errc() && end == t.data() + t.size() ? value : 0;
+}
+
+void Show(engine::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+// The picture of a template's sprite, or empty when the template does not load. The template
+// is built under an inactive holder, so for the moment it exists nothing updates or hits it.
+std::string TemplatePicture(const std::string& path) {
+  if (path.empty()) return {};
+  engine::Engine& eng = engine::E();
+  engine::Object* holder = eng.CreateObject("Template Holder");
+  holder->SetActive(false);
+  std::string picture;
+  if (engine::Object* copy = eng.resources.Instantiate(path, holder))
+    if (auto* sprite = copy->GetComponent<engine::SpriteRenderer>()) picture = sprite->picture;
+  eng.Destroy(holder);
+  return picture;
+}
+
+struct Icon {
+  std::string path;  // template
+  float scale;       // 0: keep the icon's scale
+};
+
+Icon GoalIcon(TARGET_TYPE type, int color) {
+  switch (type) {
+    case TARGET_TYPE::ITEM: {
+      static std::string (*const items[])() = {Configuration::Item1, Configuration::Item2,
+                                               Configuration::Item3, Configuration::Item4,
+                                               Configuration::Item5, Configuration::Item6};
+      return {color >= 1 && color <= 6 ? items[color - 1]() : std::string(), 1.0f};
+    }
+    case TARGET_TYPE::BREAKABLE: return {Configuration::Breakable(), 1.0f};
+    case TARGET_TYPE::WAFFLE: return {Configuration::Waffle1(), 0.75f};
+    case TARGET_TYPE::COLLECTIBLE: {
+      static std::string (*const toys[])() = {
+          Configuration::Collectible1,  Configuration::Collectible2,  Configuration::Collectible3,
+          Configuration::Collectible4,  Configuration::Collectible5,  Configuration::Collectible6,
+          Configuration::Collectible7,  Configuration::Collectible8,  Configuration::Collectible9,
+          Configuration::Collectible10, Configuration::Collectible11, Configuration::Collectible12,
+          Configuration::Collectible13, Configuration::Collectible14, Configuration::Collectible15,
+          Configuration::Collectible16, Configuration::Collectible17, Configuration::Collectible18,
+          Configuration::Collectible19, Configuration::Collectible20};
+      return {color >= 1 && color <= 20 ? toys[color - 1]() : std::string(), 1.0f};
+    }
+    case TARGET_TYPE::COLUMN_ROW_BREAKER: return {Configuration::ColumnRowBreaker(), 0};
+    case TARGET_TYPE::BOMB_BREAKER: return {Configuration::GenericBombBreaker(), 0};
+    case TARGET_TYPE::X_BREAKER: return {Configuration::GenericXBreaker(), 0};
+    case TARGET_TYPE::LOCK: return {Configuration::Lock1(), 0.75f};
+    case TARGET_TYPE::COLORCONE: return {Configuration::ItemColorCone(), 0};
+    case TARGET_TYPE::ROCKET: return {Configuration::RocketGeneric(), 0};
+    case TARGET_TYPE::TOYMINE: return {Configuration::ToyMine1(), 0};
+    case TARGET_TYPE::ROCK_CANDY: return {Configuration::LegoBoxGeneric(), 0};
+    default: return {};
+  }
+}
+
+bool ShownGoal(TARGET_TYPE type) {
+  const int v = static_cast<int>(type);
+  return v >= static_cast<int>(TARGET_TYPE::ITEM) && v <= static_cast<int>(TARGET_TYPE::ROCK_CANDY);
+}
+
 }  // namespace
 
-void UITop::Awake() {
-  if (const StageLoader* l = StageLoader::instance) {
-    level = l->Stage;
-    moves = l->moves;
+// ---------------------------------------------------------------- UITop
+
+void UITop::Start() {
+  const StageLoader* level = StageLoader::instance;
+  if (levelText) levelText->text = "Level " + std::to_string(level ? level->Stage : 0);
+  SetScoreText(0);
+  moves = level ? level->moves : 0;
+  if (const Configuration* c = Configuration::instance; c && c->beginFiveMoves) moves += c->plusMoves;
+  WriteMoves();
+  if (level) {
+    star1 = level->score_Star_1;
+    star2 = level->score_Star_2;
+    star3 = level->score_Star_3;
   }
-  if (const Configuration* c = Configuration::instance; c && c->beginFiveMoves)
-    moves += c->plusMoves;
+  if (progess) progess->SetValue(0);
 }
 
-void UITop::DecreaseMoves(int /*effect*/) {
-  if (moves > 0) --moves;
-  Refresh();
+void UITop::SetScoreText(int value) {
+  if (scoreText) scoreText->text = std::to_string(value);
 }
 
-void UITop::UpdateProgressBar(int newScore) {
-  const StageLoader* l = StageLoader::instance;
-  const int top = l ? l->score_Star_3 : 0;
-  progress = top > 0
-                 ? std::clamp(static_cast<float>(newScore) / static_cast<float>(top), 0.0f, 1.0f)
-                 : 1.0f;
+void UITop::WriteMoves() {
+  const std::string text = std::to_string(moves);
+  for (engine::Label* label : {movesText, movesTextShadow, movesTextDark})
+    if (label) label->text = text;
 }
 
-void UITop::UpdateScoreAmount(int newScore) {
-  score = newScore;
-  Refresh();
+engine::Vector3 UITop::MovesWorldPosition() const {
+  return ScreenElementWorldPosition(movesText ? movesText->gameObject() : nullptr);
 }
 
-std::string UITop::LineText() const {
-  std::string s = "Level " + std::to_string(level) + "  Moves " + std::to_string(moves) +
-                  "  Score " + std::to_string(score) + "  Goals";
-  const UITarget* goals = gameObject() ? gameObject()->GetComponent<UITarget>() : nullptr;
-  for (int k = 0; k < 4; ++k) s += " " + std::to_string(goals ? goals->Shown(k) : 0);
-  return s;
-}
-
-void UITop::Refresh() {
-  if (line) line->text = LineText();
-}
-
-void UITarget::Awake() {
-  for (int k = 0; k < 4; ++k) amounts[static_cast<size_t>(k)] = SlotAmount(k);
-}
-
-void UITarget::UpdateTargetAmount(int target) {
-  if (target < 1 || target > 4) return;
-  int& a = amounts[static_cast<size_t>(target - 1)];
-  a = std::max(0, a - 1);
-  if (UITop* top = gameObject()->GetComponent<UITop>()) top->Refresh();
-}
-
-int UITarget::Shown(int k) const {
-  if (k < 0 || k > 3) return 0;
-  if (SlotType(k) == TARGET_TYPE::SCORE) {
-    const UITop* top = gameObject()->GetComponent<UITop>();
-    return std::max(0, SlotAmount(k) - (top ? top->score : 0));
+void UITop::DecreaseMoves(int effect) {
+  if (effect) engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
+  if (moves > 0) {
+    --moves;
+    WriteMoves();
   }
-  return amounts[static_cast<size_t>(k)];
 }
 
-void AttachLevelDisplay(itemGrid& grid) {
-  engine::Engine& eng = engine::E();
-  // Top edge of the view: the main camera's when there is one, else the default camera's.
-  float halfHeight = 8.0f, camX = 0, camY = 0;
-  if (engine::Camera* cam = engine::Camera::main()) {
-    halfHeight = cam->orthographicSize;
-    camX = cam->gameObject()->position().x;
-    camY = cam->gameObject()->position().y;
+void UITop::SetMoves(int n) {
+  engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
+  moves = n;
+  WriteMoves();
+}
+
+void UITop::UpdateScoreAmount(int score) { StartCoroutine(StartUpdateScore(score)); }
+
+engine::Routine UITop::StartUpdateScore(int target) {
+  float elapsed = 0;
+  while (elapsed < duration) {
+    const float f = elapsed / duration;
+    SetScoreText(static_cast<int>(static_cast<float>(start) + (static_cast<float>(target - start)) * f));
+    co_await engine::NextFrame();
+    elapsed += engine::E().clock.deltaTime();
   }
-  const float aspect =
-      static_cast<float>(eng.screenWidth) / static_cast<float>(std::max(1, eng.screenHeight));
-  const float halfWidth = halfHeight * aspect;
+  start = target;
+  SetScoreText(target);
+}
 
-  engine::Object* ui = eng.CreateObject("UITop");
-  ui->localPosition = {camX, camY + halfHeight - 0.5f, 0};
-  auto* text = ui->AddComponent<engine::Text>();
-  text->fontSize = kLineFont;
-  text->sortingLayer = kDisplayLayer;
-  auto* top = ui->AddComponent<UITop>();
-  auto* goals = ui->AddComponent<UITarget>();
-  top->line = text;
-  // Roughly under the "Moves" word of the centred line.
-  engine::Object* movesAnchor = eng.CreateObject("movesText", ui);
-  movesAnchor->localPosition = {-halfWidth * 0.3f, 0, 0};
-  top->movesText = movesAnchor;
+void UITop::UpdateProgressBar(int score) {
+  const float s = static_cast<float>(score);
+  const float t1 = static_cast<float>(star1), t2 = static_cast<float>(star2),
+              t3 = static_cast<float>(star3);
+  // A band of zero width (equal thresholds) is passed at once rather than divided by.
+  auto within = [](float from, float to, float at) { return to > from ? (at - from) / (to - from) : 1.0f; };
+  if (s < t1) {
+    progress = within(0, t1, s) * progress1;
+  } else if (s < t2) {
+    progress = progress1 + within(t1, t2, s) * (progress2 - progress1);
+    if (!greeting1) {
+      greeting1 = true;
+      StartCoroutine(Star2Gold(progressStar1));
+    }
+  } else if (s < t3) {
+    progress = progress2 + within(t2, t3, s) * (progress3 - progress2);
+    if (!greeting2) {
+      greeting2 = true;
+      StartCoroutine(Star2Gold(progressStar2));
+    }
+  } else {
+    progress = progress3;
+    if (!greeting3) {
+      greeting3 = true;
+      StartCoroutine(Star2Gold(progressStar3));
+    }
+  }
+  StartCoroutine(StartUpdateProgress(progress));
+}
 
-  // The goal counters close the line, so the slots sit along its right end.
+engine::Routine UITop::StartUpdateProgress(float to) {
+  const float from = progess ? progess->value : 0.0f;
+  float elapsed = 0;
+  while (elapsed < duration) {
+    if (progess) progess->SetValue(from + (to - from) * (elapsed / duration));
+    co_await engine::NextFrame();
+    elapsed += engine::E().clock.deltaTime();
+  }
+}
+
+engine::Routine UITop::Star2Gold(engine::Image* progressStar) {
+  // The image belongs to this display's screen, which ends with this component.
+  co_await engine::Wait(duration);
+  if (!progressStar) co_return;
+  const std::string picture = TemplatePicture(Configuration::ProgressGoldStar());
+  if (!picture.empty()) progressStar->picture = picture;
+}
+
+// ---------------------------------------------------------------- UITarget
+
+void UITarget::Start() {
+  // A display in a popup reads the counts the play screen's display shows.
+  const UITarget* partner = nullptr;
+  engine::E().ForEachActive([&](engine::Object& o) {
+    if (auto* other = o.GetComponent<UITarget>(); other && other != this && other->enabled)
+      partner = other;
+  });
   for (int k = 0; k < 4; ++k) {
-    engine::Object* slot = eng.CreateObject("Target" + std::to_string(k + 1), ui);
-    slot->localPosition = {halfWidth * (0.55f + 0.1f * static_cast<float>(k)), 0, 0};
-    goals->slots[static_cast<size_t>(k)] = slot;
+    const size_t s = static_cast<size_t>(k);
+    const int amount = partner ? partner->Count(k + 1) : SlotAmount(k);
+    if (targetAmount[s]) targetAmount[s]->text = std::to_string(amount);
+    const std::array<engine::Object*, 3> group = {
+        targetAmount[s] ? targetAmount[s]->gameObject() : nullptr,
+        targetTick[s] ? targetTick[s]->gameObject() : nullptr,
+        targetCross[s] ? targetCross[s]->gameObject() : nullptr};
+    const TARGET_TYPE type = SlotType(k);
+    engine::Object* slot = target[s] ? target[s]->gameObject()->parent() : nullptr;
+    if (!ShownGoal(type)) {
+      if (slot) slot->SetActive(false);
+      continue;
+    }
+    if (slot) slot->SetActive(true);
+    if (target[s]) target[s]->gameObject()->SetActive(true);
+    engine::Object* pick = !fail ? group[0] : (Count(k + 1) > 0 ? group[2] : group[1]);
+    SetStatus(group, pick);
+    const Icon icon = GoalIcon(type, SlotColor(k));
+    if (target[s]) {
+      if (std::string picture = TemplatePicture(icon.path); !picture.empty()) target[s]->picture = picture;
+      if (icon.scale > 0) target[s]->gameObject()->localScale = {icon.scale, icon.scale, 0};
+    }
+    if (targetAmount[s]) targetAmount[s]->text = std::to_string(amount);
   }
-  top->Refresh();
+}
 
+void UITarget::SetStatus(const std::array<engine::Object*, 3>& from, engine::Object* select) {
+  for (engine::Object* o : from)
+    if (o) o->SetActive(false);
+  if (select) select->SetActive(true);
+}
+
+void UITarget::UpdateTargetAmount(int k) {
+  if (k < 1 || k > 4) return;
+  const size_t s = static_cast<size_t>(k - 1);
+  engine::Label* label = targetAmount[s];
+  if (!label) return;
+  label->text = std::to_string(ParseCount(label) - 1);
+  if (ParseCount(label) <= 0) {
+    Show(label, false);
+    Show(targetTick[s], true);
+  }
+}
+
+int UITarget::Count(int k) const {
+  if (k < 1 || k > 4) return 0;
+  return ParseCount(targetAmount[static_cast<size_t>(k - 1)]);
+}
+
+engine::Vector3 UITarget::SlotWorldPosition(int k) const {
+  if (k < 1 || k > 4) return {};
+  const engine::Image* icon = target[static_cast<size_t>(k - 1)];
+  return ScreenElementWorldPosition(icon ? icon->gameObject() : nullptr);
+}
+
+// ---------------------------------------------------------------- anchors
+
+engine::Vector3 ScreenElementWorldPosition(const engine::Object* element) {
+  engine::Camera* camera = engine::Camera::main();
+  const auto* rect = element ? element->GetComponent<engine::RectTransform>() : nullptr;
+  if (!camera || !rect) return {};
+  engine::Vector3 world = camera->ScreenToWorldPoint(rect->ScreenCenter());
+  world.z = 0;
+  return world;
+}
+
+void ScreenAnchor::Update() { Follow(); }
+
+void ScreenAnchor::Follow() {
+  if (element) gameObject()->SetPosition(ScreenElementWorldPosition(element.get()));
+}
+
+// ---------------------------------------------------------------- the play screen
+
+void RegisterLevelDisplayClasses() {
+  using engine::ComponentField;
+  using engine::WidgetField;
+  auto& registry = engine::ComponentRegistry::Global();
+  registry.Register<UITop>(
+      "UITop",
+      {WidgetField<UITop, engine::Label>("levelText", &UITop::levelText),
+       WidgetField<UITop, engine::Label>("scoreText", &UITop::scoreText),
+       WidgetField<UITop, engine::Label>("movesText", &UITop::movesText),
+       WidgetField<UITop, engine::Label>("movesTextShadow", &UITop::movesTextShadow),
+       WidgetField<UITop, engine::Label>("movesTextDark", &UITop::movesTextDark),
+       WidgetField<UITop, engine::Slider>("progess", &UITop::progess),
+       WidgetField<UITop, engine::Image>("doll", &UITop::doll),
+       WidgetField<UITop, engine::Image>("progressStar1", &UITop::progressStar1),
+       WidgetField<UITop, engine::Image>("progressStar2", &UITop::progressStar2),
+       WidgetField<UITop, engine::Image>("progressStar3", &UITop::progressStar3)},
+      {});
+  std::vector<ComponentField> targetFields;
+  for (int k = 0; k < 4; ++k) {
+    const std::string n = std::to_string(k + 1);
+    const size_t s = static_cast<size_t>(k);
+    auto slot = [s](auto member) {
+      return [s, member](engine::Component* c, engine::Object* o) {
+        auto* self = dynamic_cast<UITarget*>(c);
+        using Widget = std::remove_pointer_t<typename std::remove_reference_t<decltype((self->*member)[0])>>;
+        auto* widget = o ? o->GetComponent<Widget>() : nullptr;
+        if (!self || !widget) return false;
+        (self->*member)[s] = widget;
+        return true;
+      };
+    };
+    targetFields.push_back({"target" + n, slot(&UITarget::target)});
+    targetFields.push_back({"target" + n + "Amount", slot(&UITarget::targetAmount)});
+    targetFields.push_back({"target" + n + "Tick", slot(&UITarget::targetTick)});
+    targetFields.push_back({"target" + n + "Cross", slot(&UITarget::targetCross)});
+  }
+  registry.Register<UITarget>("UITarget", std::move(targetFields), {});
+}
+
+engine::Object* AttachLevelDisplay(itemGrid& grid) {
+  engine::Engine& eng = engine::E();
+  std::string error;
+  engine::Object* screen = engine::InstantiateTemplate(kPlayScreenTemplate, nullptr, &error);
+  if (!screen) {
+    engine::Log("AttachLevelDisplay: " + error);
+    return nullptr;
+  }
+  screen->name = "Canvas";
+  UITop* top = nullptr;
+  UITarget* goals = nullptr;
+  std::function<void(engine::Object&)> find = [&](engine::Object& o) {
+    if (!top) top = o.GetComponent<UITop>();
+    if (!goals) goals = o.GetComponent<UITarget>();
+    for (auto& child : o.children()) find(*child);
+  };
+  find(*screen);
   grid.UITop = top;
   grid.UITarget = goals;
-  grid.target1 = goals->slots[0];
-  grid.target2 = goals->slots[1];
-  grid.target3 = goals->slots[2];
-  grid.target4 = goals->slots[3];
+  // The flying goal pieces are world objects: each heads for an anchor that stays over its
+  // slot's icon on the screen.
+  engine::Object* anchors = eng.CreateObject("Goal Anchors");
+  engine::Ref<engine::Object>* slots[] = {&grid.target1, &grid.target2, &grid.target3, &grid.target4};
+  for (int k = 0; k < 4; ++k) {
+    engine::Object* anchor = eng.CreateObject("Target" + std::to_string(k + 1), anchors);
+    auto* follow = anchor->AddComponent<ScreenAnchor>();
+    if (goals && goals->target[static_cast<size_t>(k)])
+      follow->element = goals->target[static_cast<size_t>(k)]->gameObject();
+    *slots[k] = anchor;
+  }
+  return screen;
 }

@@ -1,55 +1,101 @@
-// The in-level displays, kept minimal until the real top bar exists: one line of text at the
-// top of the screen with the level, moves, score and the four goal counters, and the four
-// goal slot objects the flying pieces head for.
+// The in-level displays over the board: UITop (level, the score counted up, the moves drawn
+// three times, the star bar whose marks turn gold) and UITarget (up to four goals, each an
+// icon with its count, a tick once met; in a popup with `fail` set, a tick or a cross). Both
+// only show what the board controller pushes into them.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "engine/math.h"
 #include "engine/object.h"
+#include "engine/routine.h"
 
 namespace engine {
-class Text;
-}
+class Image;
+class Label;
+class Slider;
+}  // namespace engine
 class itemGrid;
 
 class UITop : public engine::Component {
  public:
-  engine::Ref<engine::Object> movesText;  // where the pre-win stars start from
-  engine::Text* line = nullptr;           // the shared line, on this component's object
-  int level = 0;
-  int moves = 0;       // moves shown; never below 0
-  int score = 0;       // score shown
-  float progress = 0;  // share of the three-star score reached, 0..1
+  engine::Label* levelText = nullptr;
+  engine::Label* scoreText = nullptr;
+  engine::Label* movesText = nullptr;
+  engine::Label* movesTextShadow = nullptr;
+  engine::Label* movesTextDark = nullptr;
+  engine::Slider* progess = nullptr;  // the score progress bar
+  engine::Image* doll = nullptr;      // a decoration; never changed here
+  engine::Image* progressStar1 = nullptr;
+  engine::Image* progressStar2 = nullptr;
+  engine::Image* progressStar3 = nullptr;
 
-  // Reads the level number and the move budget (plus the armed five-moves booster).
-  void Awake() override;
+  float progress = 0;  // the fill the bar is moving to
+  float progress1 = 0.33f, progress2 = 0.66f, progress3 = 1.0f;
+  int star1 = 0, star2 = 0, star3 = 0;
+  bool greeting1 = false, greeting2 = false, greeting3 = false;
+  float duration = 0.5f;
+  int start = 0;  // the score the last finished count ended on
+  int moves = 0;
 
-  // Shows one move less. The argument asks for the ring effect, which has no art yet.
+  void Start() override;
+
+  void UpdateScoreAmount(int score);
+  void UpdateProgressBar(int score);
+  // Shows one move less (never below 0); `effect` plays the ring over the moves.
   void DecreaseMoves(int effect);
-  void UpdateProgressBar(int newScore);
-  void UpdateScoreAmount(int newScore);
+  void SetMoves(int moves);
 
-  // Rewrites the line from this display and the goal display beside it.
-  void Refresh();
-  std::string LineText() const;
+  engine::Routine StartUpdateScore(int target);
+  engine::Routine StartUpdateProgress(float progress);
+  engine::Routine Star2Gold(engine::Image* progressStar);
+
+  // Where the moves number is, in world units (the ring effect and the stars of the bonus
+  // play start there).
+  engine::Vector3 MovesWorldPosition() const;
+
+ private:
+  void WriteMoves();
+  void SetScoreText(int value);
 };
 
 class UITarget : public engine::Component {
  public:
-  // The display's own goal counts, lowered as each flying piece arrives.
-  std::array<int, 4> amounts{};
-  std::array<engine::Ref<engine::Object>, 4> slots;  // target1 .. target4
+  std::array<engine::Image*, 4> target{};         // target1 .. target4: the goal icons
+  std::array<engine::Label*, 4> targetAmount{};   // target1Amount .. target4Amount
+  std::array<engine::Image*, 4> targetTick{};     // target1Tick .. target4Tick
+  std::array<engine::Image*, 4> targetCross{};    // target1Cross .. target4Cross
+  bool fail = false;  // set in the template: report ticks and crosses, not counts
 
-  void Awake() override;
-
+  void Start() override;
   // A piece reached goal slot `target` (1..4; other values do nothing).
   void UpdateTargetAmount(int target);
-  // What the line shows for slot k (0-based): a score goal counts down with the shown score.
-  int Shown(int k) const;
+  // Hides every present object of `from`, then shows `select` if present.
+  static void SetStatus(const std::array<engine::Object*, 3>& from, engine::Object* select);
+
+  // The count slot k (1..4) shows: its amount label's text as a number (0 when it is none).
+  int Count(int k) const;
+  // Where slot k's icon is, in world units: the flying pieces land there.
+  engine::Vector3 SlotWorldPosition(int k) const;
 };
 
-// Builds the display object "UITop" with both components and the slot objects, placed at the
-// top of the main camera's view, and points the board's UITop, UITarget and target1..target4
-// at them.
-void AttachLevelDisplay(itemGrid& grid);
+// Keeps its object at the world point under a screen element, so world things (the flying
+// goal pieces, effects) can head for a place on the screen's display.
+class ScreenAnchor : public engine::Component {
+ public:
+  engine::Ref<engine::Object> element;
+  void Update() override;
+  void Follow();
+};
+
+// The world point under the centre of a screen element (through the main camera).
+engine::Vector3 ScreenElementWorldPosition(const engine::Object* element);
+
+// Builds the play screen (the top display, the goal slots and the booster bar) from its
+// template, and points the board's UITop, UITarget and target1..target4 at it. Returns the
+// screen, or nullptr (logged) when its template is refused.
+engine::Object* AttachLevelDisplay(itemGrid& grid);
+
+// Registers the display's classes (fields and operations by name) for screen templates.
+void RegisterLevelDisplayClasses();
