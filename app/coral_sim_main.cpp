@@ -26,6 +26,7 @@
 #include "board/item_grid.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "foundation/collectible_paths.h"
 #include "foundation/stage_loader.h"
 
 namespace {
@@ -268,7 +269,12 @@ int Lint(int argc, char** argv) {
     StageLoader* loader = eng.CreateObject("StageLoader")->AddComponent<StageLoader>();
     auto err = loader->LoadLevelFile(file);
     if (!err) {
-      std::cout << file << ": ok\n";
+      // A warning is a level that loads but may never be won; it does not fail the lint.
+      const std::vector<BoardCell> deadEnds = CollectibleDeadEnds(*loader);
+      for (const BoardCell& c : deadEnds)
+        std::cout << file << ": warning: a collectible can come to rest at row " << c.row
+                  << ", column " << c.col << ", where no exit is reachable\n";
+      if (deadEnds.empty()) std::cout << file << ": ok\n";
       continue;
     }
     allGood = false;

@@ -129,12 +129,19 @@ def piece_to_code(name):
 
 # ---------------------------------------------------------------------------------------
 # Level 999, the test level: every piece kind, every obstacle, all floor layers, locks,
-# none and pass-through cells (corner cuts, a bottom notch, an interior hole), collectible
-# exits under two columns and at the cell above the hole.
+# none and pass-through cells (corner cuts, a bottom notch, an interior hole), and collectible
+# exits under columns and at cells. Every goal must stay winnable:
+# - A collectible stops for good only at the bottom of a column or over a hole, and slides into
+#   the next column under a chocolate, rock candy or lock, so each of those resting cells is an
+#   exit (`coral-sim lint` warns of any that is not).
+# - Collectibles that no goal asks for never leave, and one resting on an exit closes it; so
+#   collectible 1, the goal, starts below every other collectible of its column.
+# - The floor-layer goal asks for 10 of the 16 layers: a random bot seldom clears them all in
+#   25 moves, and a test plays the level with the bot and expects wins.
 
 LEVEL_999_BOARD = """
--- 01 02 03 04 05 06 07 08 09 --
-10 11 12 13 14 15 16 17 18 19 20
+-- 11 02 03 04 05 06 07 08 09 --
+10 G  12 13 14 15 16 17 18 19 20
 B| B- B* Bx G| G- G* Gx O| O- O*
 Ox P| P- P* Px R| R- R* Rx Y| Y-
 Y* Yx :: O  O  CC O  O  :: MM R
@@ -142,7 +149,7 @@ B  G  O  Y  R  O  P  Y  G  B  R
 O  O  G  G  Y  -- Y  P  P  O  O
 R  B  B  ?? O  O  O  ?? R  R  Y
 Bk G  c1 O  Gk O  c2 O  Ok G  Y
-P  O  B  Pk ?? c3 ?? Rk B  O  Yk
+P  01 B  Pk ?? c3 ?? Rk B  O  Yk
 c4 B  ?k G  R  ?g R  G  c5 Y  c6
 Bg O  Gg Og -- -- -- Pg Rg O  Yg
 """
@@ -161,7 +168,7 @@ LEVEL_999_PROPERTIES = [
     ("rocket_maker", "0,2,3,7,8,10"),
     ("moves", "25"),
     ("target_1", "2,10,3"),     # 10 orange pieces
-    ("target_2", "4,16"),       # every floor layer on the board
+    ("target_2", "4,10"),       # 10 of the 16 floor layers
     ("target_3", "5,1,1"),      # bring collectible 1 down to an exit
     ("target_4", "9,4"),        # every lock
     ("score_star_1", "1500"),
@@ -169,8 +176,8 @@ LEVEL_999_PROPERTIES = [
     ("score_star_3", "6000"),
     ("doll", "1"),
     ("target_lbl", "Test reef: every piece, obstacle, floor layer and lock"),
-    ("collectible_signs", "1,9"),
-    ("collectible_node", "60"),  # row 5, column 5: the cell above the hole
+    ("collectible_signs", "0,1,2,3,7,8,9,10"),  # every column whose bottom cell holds pieces
+    ("collectible_node", "60,114,115,116"),  # over the hole (5,5) and the notch (10,4..6)
     ("collectible_maker", "1,9"),
     ("collectible_max", "20"),
     ("color_toy", "1"),

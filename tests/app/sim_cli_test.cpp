@@ -101,6 +101,31 @@ TEST(SimLint, ReportsEachFileAndFailsOnAnyBrokenOne) {
   EXPECT_EQ(bad.out.find(broken + ": ok"), std::string::npos);
 }
 
+TEST(SimLint, WarnsOfACollectibleThatCanRestWhereNoExitIsReachable) {
+  // The small fixture with a collectible dropped in at row 0, column 1: it falls to the bottom
+  // of its column, or slides into the next one while the lock on row 0, column 2 stands.
+  nlohmann::json doc = nlohmann::json::parse(std::ifstream(kFixtures + "small_3x3.json"));
+  doc["tilesets"][0]["tiles"]["61"] = {{"image", "../tiled/images/collectible_1.png"}};
+  for (auto& layer : doc["layers"])
+    if (layer["name"] == "items") layer["data"][1] = 62;
+  const std::string stem = ::testing::TempDir() + "collectible_" + std::to_string(::getpid());
+  const std::string noExit = stem + "_no_exit.json", oneExit = stem + "_one_exit.json",
+                    bothExits = stem + "_both_exits.json";
+  std::ofstream(noExit) << doc.dump();
+  doc["properties"]["collectible_signs"] = "1";
+  std::ofstream(oneExit) << doc.dump();
+  doc["properties"]["collectible_signs"] = "1,2";
+  std::ofstream(bothExits) << doc.dump();
+
+  const std::string warning = ": warning: a collectible can come to rest at ";
+  auto r = Lint(Quote(noExit) + " " + Quote(oneExit) + " " + Quote(bothExits));
+  EXPECT_EQ(r.exitCode, 0) << "a warning is no fault";
+  EXPECT_EQ(r.out, noExit + warning + "row 2, column 1, where no exit is reachable\n" +  //
+                       noExit + warning + "row 2, column 2, where no exit is reachable\n" +
+                       oneExit + warning + "row 2, column 2, where no exit is reachable\n" +
+                       bothExits + ": ok\n");
+}
+
 TEST(SimExitCodes, BadInputIsTwoWithAMessage) {
   std::string broken = ::testing::TempDir() + "broken_run_" + std::to_string(::getpid()) + ".json";
   std::ofstream(broken) << "[1, 2, 3]";
@@ -179,6 +204,15 @@ TEST(SimProgress, ReadsWithoutCreatingAndShowsFieldNames) {
     EXPECT_TRUE(doc.contains(key)) << key;
   EXPECT_EQ(doc["openedLevel"], 1);
   EXPECT_FALSE(std::ifstream(dir + "/items.dat").good()) << "asking must not create the file";
+}
+
+TEST(SimBot, EveryGoalOfTheTestLevelCanBeMet) {
+  // A bot tapping at random wins some of these seeded plays; with a collectible that can be
+  // stranded, or goals out of reach in the move budget, it wins none.
+  auto r = Sim("bot " + Quote(kLevel999) + " --plays 60 --seed 1 --threads 4");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_GE(doc["wins"].get<int>(), 1) << r.out;
 }
 
 TEST(SimBot, SummaryIsTheSameOnAnyNumberOfThreads) {
