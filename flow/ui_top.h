@@ -85,6 +85,7 @@ class UITarget : public engine::Component {
 class ScreenAnchor : public engine::Component {
  public:
   engine::Ref<engine::Object> element;
+  void Start() override { Follow(); }
   void Update() override;
   void Follow();
 };

@@ -327,7 +327,7 @@ engine::Routine itemGrid::PreWinAutoPlay() {
     if (UITop) UITop->DecreaseMoves(1);
 
     const engine::Vector3 start =
-        UITop && UITop->movesText ? UITop->movesText->position() : engine::Vector3{};
+        UITop ? UITop->MovesWorldPosition() : engine::Vector3{};
     const engine::Vector3 end = piece->gameObject()->position();
     engine::Object* star = engine::E().resources.Instantiate(Configuration::StarGold());
     if (!star) star = engine::E().CreateObject("StarGold(Clone)");
