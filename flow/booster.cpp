@@ -40,16 +40,16 @@ const Slot kSlots[] = {
      &CoreDataValues::columnBreaker, &CoreData::SaveColumnBreaker},
     {BOOSTER_TYPE::ROW_BREAKER, "row breaker", &Booster::rowBoosterUnlocked,
      &Booster::rowBoosterLocked, &Booster::rowActive, &Booster::rowAmount,
-     &Booster::rowBoosterPopup, &ConfigurationValues::rowBreakerLevel,
-     &CoreDataValues::rowBreaker, &CoreData::SaveRowBreaker},
+     &Booster::rowBoosterPopup, &ConfigurationValues::rowBreakerLevel, &CoreDataValues::rowBreaker,
+     &CoreData::SaveRowBreaker},
     {BOOSTER_TYPE::RAINBOW_BREAKER, "rainbow breaker", &Booster::rainbowBoosterUnlocked,
      &Booster::rainbowBoosterLocked, &Booster::rainbowActive, &Booster::rainbowAmount,
      &Booster::rainbowBoosterPopup, &ConfigurationValues::rainbowBreakerLevel,
      &CoreDataValues::rainbowBreaker, &CoreData::SaveRainbowBreaker},
-    {BOOSTER_TYPE::OVEN_BREAKER, "oven", &Booster::ovenBoosterUnlocked,
-     &Booster::ovenBoosterLocked, &Booster::ovenActive, &Booster::ovenAmount,
-     &Booster::ovenBoosterPopup, &ConfigurationValues::ovenBreakerLevel,
-     &CoreDataValues::ovenBreaker, &CoreData::SaveOvenBreaker},
+    {BOOSTER_TYPE::OVEN_BREAKER, "oven", &Booster::ovenBoosterUnlocked, &Booster::ovenBoosterLocked,
+     &Booster::ovenActive, &Booster::ovenAmount, &Booster::ovenBoosterPopup,
+     &ConfigurationValues::ovenBreakerLevel, &CoreDataValues::ovenBreaker,
+     &CoreData::SaveOvenBreaker},
 };
 
 const Slot* SlotOf(BOOSTER_TYPE kind) {
@@ -57,9 +57,13 @@ const Slot* SlotOf(BOOSTER_TYPE kind) {
   return k >= 0 && k < 5 ? &kSlots[k] : nullptr;
 }
 
-size_t IndexOf(const Slot& slot) { return static_cast<size_t>(&slot - kSlots); }
+size_t IndexOf(const Slot& slot) {
+  return static_cast<size_t>(&slot - kSlots);
+}
 
-int Stage() { return StageLoader::instance ? StageLoader::instance->Stage : 0; }
+int Stage() {
+  return StageLoader::instance ? StageLoader::instance->Stage : 0;
+}
 
 void Show(const engine::Ref<engine::Object>& object, bool on) {
   if (object) object->SetActive(on);
@@ -145,11 +149,21 @@ void Booster::Start() {
   }
 }
 
-void Booster::SingleBoosterClick() { Click(BOOSTER_TYPE::SINGLE_BREAKER); }
-void Booster::RowBoosterClick() { Click(BOOSTER_TYPE::ROW_BREAKER); }
-void Booster::ColumnBoosterClick() { Click(BOOSTER_TYPE::COLUMN_BREAKER); }
-void Booster::RainbowBoosterClick() { Click(BOOSTER_TYPE::RAINBOW_BREAKER); }
-void Booster::OvenBoosterClick() { Click(BOOSTER_TYPE::OVEN_BREAKER); }
+void Booster::SingleBoosterClick() {
+  Click(BOOSTER_TYPE::SINGLE_BREAKER);
+}
+void Booster::RowBoosterClick() {
+  Click(BOOSTER_TYPE::ROW_BREAKER);
+}
+void Booster::ColumnBoosterClick() {
+  Click(BOOSTER_TYPE::COLUMN_BREAKER);
+}
+void Booster::RainbowBoosterClick() {
+  Click(BOOSTER_TYPE::RAINBOW_BREAKER);
+}
+void Booster::OvenBoosterClick() {
+  Click(BOOSTER_TYPE::OVEN_BREAKER);
+}
 
 void Booster::Click(BOOSTER_TYPE booster) {
   // A button that is not interactable sends nothing: a locked one, or any other than the
@@ -157,8 +171,7 @@ void Booster::Click(BOOSTER_TYPE booster) {
   if (!IsInteractable(booster)) return;
   itemGrid* grid = Board();
   // The oven's exchange is part of the booster's use: its button must not cancel it midway.
-  if (!grid || grid->state != GAME_STATE::WAITING_USER_SWAP || grid->lockSwap ||
-      grid->ovenSwapping)
+  if (!grid || grid->state != GAME_STATE::WAITING_USER_SWAP || grid->lockSwap || grid->ovenSwapping)
     return;
 
   if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
@@ -181,8 +194,7 @@ void Booster::ShowPopup(BOOSTER_TYPE booster) {
   PopupOpener* opener = (this->*slot->popup).get();
   // An opener without its popup would leave the board waiting for a popup that never
   // closes, so the board is only handed over when there is one to show.
-  if (!opener || opener->popupPrefab.empty() ||
-      !engine::E().resources.Has(opener->popupPrefab)) {
+  if (!opener || opener->popupPrefab.empty() || !engine::E().resources.Has(opener->popupPrefab)) {
     engine::Log(std::string("Booster: no purchase popup for the ") + slot->name + " exists yet");
     return;
   }

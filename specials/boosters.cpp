@@ -168,11 +168,21 @@ void itemGrid::DestroyBoosterItems(Item* item) {
   // Held until the turn routine the booster starts has settled the board, as after a tap.
   lockSwap = true;
   switch (armed) {
-    case BOOSTER_TYPE::SINGLE_BREAKER: DestroySingleBooster(item); break;
-    case BOOSTER_TYPE::COLUMN_BREAKER: StartCoroutine(DestroyColumnBooster(item)); break;
-    case BOOSTER_TYPE::ROW_BREAKER: StartCoroutine(DestroyRowBooster(item)); break;
-    case BOOSTER_TYPE::RAINBOW_BREAKER: StartCoroutine(DestroyRainbowBooster(item)); break;
-    default: lockSwap = false; return;
+    case BOOSTER_TYPE::SINGLE_BREAKER:
+      DestroySingleBooster(item);
+      break;
+    case BOOSTER_TYPE::COLUMN_BREAKER:
+      StartCoroutine(DestroyColumnBooster(item));
+      break;
+    case BOOSTER_TYPE::ROW_BREAKER:
+      StartCoroutine(DestroyRowBooster(item));
+      break;
+    case BOOSTER_TYPE::RAINBOW_BREAKER:
+      StartCoroutine(DestroyRainbowBooster(item));
+      break;
+    default:
+      lockSwap = false;
+      return;
   }
   Complete(*this);
   ReportUse(armed);
