@@ -2,7 +2,6 @@
 // time, the purchase popup of an empty stock, and the stock taken after a use.
 #include "flow/booster.h"
 
-#include <algorithm>
 #include <string>
 
 #include "board/item_grid.h"
@@ -206,9 +205,13 @@ void Booster::ActiveBooster(BOOSTER_TYPE booster) {
   const Slot* slot = SlotOf(booster);
   if (!slot) return;
   if (itemGrid* grid = Board()) grid->booster = booster;
+  // Armed over another (only code can do that), the other's marker must not stay lit.
+  for (const Slot& other : kSlots) {
+    if (other.kind == booster) continue;
+    Show(this->*other.active, false);
+    SetInteractable(other.kind, false);
+  }
   Show(this->*slot->active, true);
-  for (const Slot& other : kSlots)
-    if (other.kind != booster) SetInteractable(other.kind, false);
 }
 
 void Booster::CancelBooster(BOOSTER_TYPE booster) {
