@@ -140,7 +140,7 @@ class itemGrid : public engine::Component {
   void ShowInspiringPopup();
   engine::Routine InspiringPopup(PopupOpener* popup, int index);
 
-  // --- obstacles, specials and boosters (specials/) ---
+  // --- obstacles and specials (specials/) ---
   void DestroyNeighborItems(Item* item);
   void DestroyMarshmallow(Item* item);
   void DestroyChocolate(Item* item);
@@ -151,6 +151,8 @@ class itemGrid : public engine::Component {
   // The piece of the nearest playable cell above, when it can fall; else the piece just under
   // that cell.
   Item* GetUpperItem(Node* node) const;
+  void DoubleRainbowDestroy();
+
   // --- boosters (specials/boosters.cpp) ---
   // The chosen pre-level boosters, once, when the board has been built.
   void BeginBooster();
@@ -166,7 +168,6 @@ class itemGrid : public engine::Component {
   void CancelOvenChoice();
   // Two pieces are being exchanged by the oven: touches and booster buttons wait for it.
   bool ovenSwapping = false;
-  void DoubleRainbowDestroy();
 
   // --- explosion areas and sweeps (specials/explosions.cpp) ---
   // Cells outside the board are left out; a cell without a piece gives a null entry, except
