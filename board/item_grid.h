@@ -150,7 +150,7 @@ class itemGrid : public engine::Component {
   void ShowInspiringPopup();
   engine::Routine InspiringPopup(PopupOpener* popup, int index);
 
-  // --- obstacles, specials and boosters (specials/) ---
+  // --- obstacles and specials (specials/) ---
   void DestroyNeighborItems(Item* item);
   void DestroyMarshmallow(Item* item);
   void DestroyChocolate(Item* item);
@@ -161,9 +161,23 @@ class itemGrid : public engine::Component {
   // The piece of the nearest playable cell above, when it can fall; else the piece just under
   // that cell.
   Item* GetUpperItem(Node* node) const;
-  void BeginBooster();
-  void DestroyBoosterItems(Item* item);
   void DoubleRainbowDestroy();
+
+  // --- boosters (specials/boosters.cpp) ---
+  // The chosen pre-level boosters, once, when the board has been built.
+  void BeginBooster();
+  // The touch handling hands over the touched piece while an in-level booster is armed.
+  void DestroyBoosterItems(Item* item);
+  void DestroySingleBooster(Item* item);
+  // The routines hold the piece only until their first wait.
+  engine::Routine DestroyRowBooster(Item* item);
+  engine::Routine DestroyColumnBooster(Item* item);
+  engine::Routine DestroyRainbowBooster(Item* item);
+  engine::Routine DestroyOvenBooster(Item* item);
+  // Forgets the first piece chosen for an oven swap and unmarks every cell.
+  void CancelOvenChoice();
+  // Two pieces are being exchanged by the oven: touches and booster buttons wait for it.
+  bool ovenSwapping = false;
 
   // --- explosion areas and sweeps (specials/explosions.cpp) ---
   // Cells outside the board are left out; a cell without a piece gives a null entry, except

@@ -64,6 +64,10 @@ class Node : public engine::Component {
   void WaffleExplode();
   void CageExplode();
 
+  // --- the marker of a cell chosen for an oven swap (specials/boosters.cpp) ---
+  void AddOvenBoosterActive();
+  void RemoveOvenBoosterActive();
+
  private:
   Item* InstantiateItem(ITEM_TYPE type);
 };

@@ -34,6 +34,11 @@ struct ConfigurationValues {
   int beginFiveMovesLevel = 10;  // first level offering each pre-level booster
   int beginRainbowLevel = 20;
   int beginBombBreakerLevel = 23;
+  int singleBreakerLevel = 7;  // first level with each in-level booster on the booster bar
+  int rowBreakerLevel = 12;
+  int columnBreakerLevel = 15;
+  int rainbowBreakerLevel = 18;
+  int ovenBreakerLevel = 25;
   int package1Amount = 3;  // boosters per purchase in the booster popup
   int singleBreakerCost1 = 60;
   int rowBreakerCost1 = 80;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -94,7 +95,9 @@ inline LevelSpec Filled(int w, int h) {
 
 class Board {
  public:
-  explicit Board(const LevelSpec& spec, uint64_t seed = 1) {
+  // `beforeStart` runs once the services and the level are in place, before the board starts.
+  explicit Board(const LevelSpec& spec, uint64_t seed = 1,
+                 const std::function<void()>& beforeStart = {}) {
     engine::GetLogSink().toStderr = false;
     eng.random.Seed(seed);
     eng.CreateObject("Configuration")->AddComponent<Configuration>();
@@ -104,6 +107,7 @@ class Board {
     auto err = loader->LoadLevelText(ToJson(spec), "fixture.json");
     EXPECT_FALSE(err.has_value()) << *err;
     loader->Stage = 999;
+    if (beforeStart) beforeStart();
     engine::Object* boardObj = eng.CreateObject("Board");
     grid = boardObj->AddComponent<itemGrid>();
     eng.Step();  // Start builds the board

@@ -141,9 +141,10 @@ const IgnoredPressCase kIgnoredPresses[] = {
     {"WithNoMovesLeft", [](turnfix::Turn& t) { t.grid->moveLeft = 0; }},
     {"WhileTheTutorialHoldsTheTouch",
      [](turnfix::Turn&) { Configuration::instance->touchIsSwallowed = true; }},
-    // The armed booster takes the press instead of the piece.
+    // The armed booster takes the press instead of the piece; the oven's first press only
+    // chooses the piece.
     {"WhileABoosterIsArmed",
-     [](turnfix::Turn& t) { t.grid->booster = BOOSTER_TYPE::SINGLE_BREAKER; }},
+     [](turnfix::Turn& t) { t.grid->booster = BOOSTER_TYPE::OVEN_BREAKER; }},
 };
 
 class TurnIgnoredPress : public ::testing::TestWithParam<IgnoredPressCase> {};
