@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <string>
 
 #include "board/item_grid.h"
+#include "engine/ui/button.h"
+#include "flow/booster.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -307,7 +310,18 @@ void ScreenAnchor::Follow() {
 
 // ---------------------------------------------------------------- the play screen
 
+namespace {
+void RegisterClassesOnce();
+}
+
 void RegisterLevelDisplayClasses() {
+  static std::once_flag once;
+  std::call_once(once, RegisterClassesOnce);
+}
+
+namespace {
+
+void RegisterClassesOnce() {
   using engine::ComponentField;
   using engine::WidgetField;
   auto& registry = engine::ComponentRegistry::Global();
@@ -344,9 +358,89 @@ void RegisterLevelDisplayClasses() {
     targetFields.push_back({"target" + n + "Cross", slot(&UITarget::targetCross)});
   }
   registry.Register<UITarget>("UITarget", std::move(targetFields), {});
+
+  using engine::ObjectField;
+  using engine::Operation;
+  registry.Register<Booster>(
+      "Booster",
+      {ObjectField("singleBoosterUnlocked", &Booster::singleBoosterUnlocked),
+       ObjectField("singleBoosterLocked", &Booster::singleBoosterLocked),
+       ObjectField("rowBoosterUnlocked", &Booster::rowBoosterUnlocked),
+       ObjectField("rowBoosterLocked", &Booster::rowBoosterLocked),
+       ObjectField("columnBoosterUnlocked", &Booster::columnBoosterUnlocked),
+       ObjectField("columnBoosterLocked", &Booster::columnBoosterLocked),
+       ObjectField("rainbowBoosterUnlocked", &Booster::rainbowBoosterUnlocked),
+       ObjectField("rainbowBoosterLocked", &Booster::rainbowBoosterLocked),
+       ObjectField("ovenBoosterUnlocked", &Booster::ovenBoosterUnlocked),
+       ObjectField("ovenBoosterLocked", &Booster::ovenBoosterLocked),
+       ObjectField("singleActive", &Booster::singleActive),
+       ObjectField("rowActive", &Booster::rowActive),
+       ObjectField("columnActive", &Booster::columnActive),
+       ObjectField("rainbowActive", &Booster::rainbowActive),
+       ObjectField("ovenActive", &Booster::ovenActive),
+       ObjectField("singleAmount", &Booster::singleAmount),
+       ObjectField("rowAmount", &Booster::rowAmount),
+       ObjectField("columnAmount", &Booster::columnAmount),
+       ObjectField("rainbowAmount", &Booster::rainbowAmount),
+       ObjectField("ovenAmount", &Booster::ovenAmount)},
+      {Operation("SingleBoosterClick", &Booster::SingleBoosterClick),
+       Operation("RowBoosterClick", &Booster::RowBoosterClick),
+       Operation("ColumnBoosterClick", &Booster::ColumnBoosterClick),
+       Operation("RainbowBoosterClick", &Booster::RainbowBoosterClick),
+       Operation("OvenBoosterClick", &Booster::OvenBoosterClick)});
 }
 
+}  // namespace
+
+namespace {
+
+// The bar's looks follow its state: each button's stock on its badge (a "+" badge for an empty
+// stock, where a press offers more) and whether it takes a press.
+void WireBoosterBar(Booster& bar) {
+  // The hooks belong to the bar and only the bar calls them, so it outlives every call.
+  Booster* self = &bar;
+  auto amountOf = [self](BOOSTER_TYPE kind) -> engine::Object* {
+    switch (kind) {
+      case BOOSTER_TYPE::SINGLE_BREAKER: return self->singleAmount.get();
+      case BOOSTER_TYPE::ROW_BREAKER: return self->rowAmount.get();
+      case BOOSTER_TYPE::COLUMN_BREAKER: return self->columnAmount.get();
+      case BOOSTER_TYPE::RAINBOW_BREAKER: return self->rainbowAmount.get();
+      case BOOSTER_TYPE::OVEN_BREAKER: return self->ovenAmount.get();
+      default: return nullptr;
+    }
+  };
+  auto buttonOf = [self](BOOSTER_TYPE kind) -> engine::AnimatedButton* {
+    engine::Object* active = nullptr;
+    switch (kind) {
+      case BOOSTER_TYPE::SINGLE_BREAKER: active = self->singleActive.get(); break;
+      case BOOSTER_TYPE::ROW_BREAKER: active = self->rowActive.get(); break;
+      case BOOSTER_TYPE::COLUMN_BREAKER: active = self->columnActive.get(); break;
+      case BOOSTER_TYPE::RAINBOW_BREAKER: active = self->rainbowActive.get(); break;
+      case BOOSTER_TYPE::OVEN_BREAKER: active = self->ovenActive.get(); break;
+      default: break;
+    }
+    // The armed marker's grandparent carries the button.
+    engine::Object* holder = active && active->parent() ? active->parent()->parent() : nullptr;
+    return holder ? holder->GetComponent<engine::AnimatedButton>() : nullptr;
+  };
+  bar.onAmountChanged = [amountOf](BOOSTER_TYPE kind, int stock) {
+    engine::Object* amount = amountOf(kind);
+    if (!amount) return;
+    if (auto* label = amount->GetComponent<engine::Label>()) label->text = std::to_string(stock);
+    engine::Object* badge = amount->parent();
+    engine::Object* plus = badge && badge->parent() ? badge->parent()->FindChild("Plus") : nullptr;
+    if (badge) badge->SetActive(stock > 0);
+    if (plus) plus->SetActive(stock <= 0);
+  };
+  bar.onInteractableChanged = [buttonOf](BOOSTER_TYPE kind, bool on) {
+    if (engine::AnimatedButton* button = buttonOf(kind)) button->interactable = on;
+  };
+}
+
+}  // namespace
+
 engine::Object* AttachLevelDisplay(itemGrid& grid) {
+  RegisterLevelDisplayClasses();
   engine::Engine& eng = engine::E();
   std::string error;
   engine::Object* screen = engine::InstantiateTemplate(kPlayScreenTemplate, nullptr, &error);
@@ -365,6 +459,11 @@ engine::Object* AttachLevelDisplay(itemGrid& grid) {
   find(*screen);
   grid.UITop = top;
   grid.UITarget = goals;
+  std::function<void(engine::Object&)> wire = [&](engine::Object& o) {
+    if (auto* bar = o.GetComponent<Booster>()) WireBoosterBar(*bar);
+    for (auto& child : o.children()) wire(*child);
+  };
+  wire(*screen);
   // The flying goal pieces are world objects: each heads for an anchor that stays over its
   // slot's icon on the screen.
   engine::Object* anchors = eng.CreateObject("Goal Anchors");

@@ -30,11 +30,10 @@ void PlaySound(void (SFXManager::*sound)()) {
 }
 
 // As in an explosion's area: a rainbow takes one random colour with it first, unless it is
-// already going or a lock holds it (then the lock takes the hit and the rainbow stays).
+// already going; a locked one sweeps too, and the lock then takes the hit.
 void DestroyTaken(const engine::Ref<Item>& piece) {
   if (!piece) return;
-  if (piece->type == ITEM_TYPE::ITEM_COLORCONE && !piece->destroying &&
-      !(piece->node && piece->node->cage) && StageLoader::instance)
+  if (piece->type == ITEM_TYPE::ITEM_COLORCONE && !piece->destroying && StageLoader::instance)
     piece->DestroyItemsSameColor(StageLoader::instance->RandomColor());
   if (piece) piece->Destroy(false);
 }

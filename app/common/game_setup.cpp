@@ -107,6 +107,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
 
   RegisterBoardTemplates(eng.resources);
   RegisterEffectTemplates(eng.resources);
+  RegisterLevelDisplayClasses();
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {
     auto* sprite = o.AddComponent<engine::SpriteRenderer>();
     sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";

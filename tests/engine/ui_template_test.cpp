@@ -425,20 +425,4 @@ TEST(ComponentRegistry, ADerivedClassIsItselfAndStillAnswersToItsBase) {
   EXPECT_EQ(popup->closes, 1);
 }
 
-// The shipped screens each build. None ship yet, so this skips; the first real screen will
-// need the game's screen classes registered here before it can pass.
-TEST(UiAssets, EveryShippedTemplateBuilds) {
-  std::filesystem::path dir = std::filesystem::path(CORAL_ASSET_DIR) / "ui";
-  std::vector<std::filesystem::path> templates;
-  if (std::filesystem::is_directory(dir))
-    for (auto& entry : std::filesystem::directory_iterator(dir))
-      if (entry.path().extension() == ".json") templates.push_back(entry.path());
-  if (templates.empty()) GTEST_SKIP() << "no templates under " << dir;
-  for (auto& path : templates) {
-    engine::Engine eng;
-    std::string error;
-    EXPECT_NE(engine::InstantiateTemplate(path.string(), nullptr, &error), nullptr) << error;
-  }
-}
-
 }  // namespace

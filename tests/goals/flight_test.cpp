@@ -87,7 +87,7 @@ TEST(GoalsFlight, ALonePieceFliesAboutNineTenthsOfASecondAndCountsOnArrival) {
 
   p.Run(0.5f);
   EXPECT_EQ(p.grid->flyingItems, 1);
-  EXPECT_EQ(p.grid->UITarget->amounts[0], 5) << "the display waits for the piece";
+  EXPECT_EQ(p.grid->UITarget->Count(1), 5) << "the display waits for the piece";
   engine::Object* flying = p.eng.Find("Flying Cookie");
   ASSERT_NE(flying, nullptr);
 
@@ -95,7 +95,7 @@ TEST(GoalsFlight, ALonePieceFliesAboutNineTenthsOfASecondAndCountsOnArrival) {
   const float took = p.Now() - start;
   EXPECT_GT(took, 0.88f);
   EXPECT_LT(took, 0.97f);
-  EXPECT_EQ(p.grid->UITarget->amounts[0], 4);
+  EXPECT_EQ(p.grid->UITarget->Count(1), 4);
   EXPECT_EQ(p.eng.Find("Flying Cookie"), nullptr);
   int arrivals = 0;
   for (const auto& r : sfx->requests()) arrivals += r.name == "CollectTargetAudio";
@@ -122,11 +122,11 @@ TEST(GoalsFlight, ManyPiecesInTheAirFlySlower) {
   const float start = p.Now();
   for (int j = 0; j < 4; ++j) p.grid->CollectItem(p.ItemAt(0, j));
   std::vector<float> arrivals;
-  int shown = p.grid->UITarget->amounts[0];
+  int shown = p.grid->UITarget->Count(1);
   ASSERT_TRUE(p.RunUntil(
       [&] {
-        if (p.grid->UITarget->amounts[0] != shown) {
-          shown = p.grid->UITarget->amounts[0];
+        if (p.grid->UITarget->Count(1) != shown) {
+          shown = p.grid->UITarget->Count(1);
           arrivals.push_back(p.Now() - start);
         }
         return p.grid->flyingItems == 0 && p.Now() - start > 0.1f;

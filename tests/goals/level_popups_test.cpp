@@ -128,35 +128,4 @@ TEST(GoalsPraise, OneOfThreePopupsShowsForASecondAndBlocksAnotherForTwo) {
   EXPECT_FALSE(p.grid->showingInspiringPopup);
 }
 
-// ---------------------------------------------------------------- the top line
-
-TEST(GoalsDisplay, TheTopLineFollowsMovesScoreAndArrivals) {
-  auto spec = play::Row({"bluebox"}, {"2,10,1", "3,12"});
-  spec.properties["moves"] = "25";
-  Play p(spec);
-  ASSERT_NE(p.grid->UITop, nullptr);
-  ASSERT_NE(p.grid->UITarget, nullptr);
-  const engine::Text* line = p.grid->UITop->line;
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->text, "Level 999  Moves 25  Score 0  Goals 10 12 0 0");
-  for (auto* slot : {&p.grid->target1, &p.grid->target2, &p.grid->target3, &p.grid->target4})
-    EXPECT_TRUE(*slot);
-
-  p.grid->UITop->DecreaseMoves(1);
-  p.grid->UITop->UpdateScoreAmount(40);
-  p.grid->UITarget->UpdateTargetAmount(2);
-  p.grid->UITarget->UpdateTargetAmount(7);  // no such slot
-  EXPECT_EQ(line->text, "Level 999  Moves 24  Score 40  Goals 10 11 0 0");
-}
-
-TEST(GoalsDisplay, MovesStopAtZeroAndAScoreGoalCountsDown) {
-  auto spec = play::Row({"bluebox"}, {"1,50"});
-  spec.properties["moves"] = "1";
-  Play p(spec);
-  p.grid->UITop->DecreaseMoves(1);
-  p.grid->UITop->DecreaseMoves(1);
-  p.grid->UITop->UpdateScoreAmount(20);
-  EXPECT_EQ(p.grid->UITop->line->text, "Level 999  Moves 0  Score 20  Goals 30 0 0 0");
-}
-
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/configuration.h"
+#include "engine/ui/label.h"
 #include "play_fixture.h"
 
 namespace {
@@ -73,9 +74,11 @@ TEST(GoalsTappedGroup, EachPieceOfTheGroupFliesToItsSlot) {
   Play p(spec);
   ASSERT_TRUE(p.TapAndSettle(0, 1));
   EXPECT_EQ(p.grid->target1Left, 2);
-  EXPECT_EQ(p.grid->UITarget->amounts[0], 2) << "every flying piece has arrived";
+  EXPECT_EQ(p.grid->UITarget->Count(1), 2) << "every flying piece has arrived";
   EXPECT_EQ(p.grid->UITop->moves, p.grid->moveLeft);
-  EXPECT_EQ(p.grid->UITop->score, p.grid->score);
+  p.Run(p.grid->UITop->duration + 0.05f);  // the score counts up on the display
+  ASSERT_NE(p.grid->UITop->scoreText, nullptr);
+  EXPECT_EQ(p.grid->UITop->scoreText->text, std::to_string(p.grid->score));
   EXPECT_EQ(p.grid->score, 3 * Configuration::instance->scoreItem);
 }
 
