@@ -34,6 +34,8 @@ using json = nlohmann::ordered_json;
 constexpr const char* kSessionLocalStart = "2026-01-05T09:00:00";
 // The longest `settle` waits before it says the game never settled.
 constexpr double kSettleLimitSeconds = 120;
+// How long an open popup must stay as it is before `settle` takes it as waiting for the player.
+constexpr double kPopupQuietSeconds = 2;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -160,16 +162,29 @@ bool Session::RunFor(double seconds) {
 
 bool Session::Settle(std::string* why) {
   const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(kSettleLimitSeconds);
-  auto settled = [this] {
+  // A popup waits for the player once it has finished opening and nothing has changed for a
+  // while: popups that close by themselves (the goals, praise) are gone by then.
+  const int64_t quiet = engine::SecondsToUnits(kPopupQuietSeconds);
+  std::vector<std::string> lastPopups;
+  std::string lastState;
+  int64_t since = eng_->clock.nowUnits;
+  auto settled = [&] {
     if (eng_->input.HasPending()) return false;
     if (driver_->ReadyForPress()) return true;
-    // A popup open and at rest: its opening animation is over.
+    std::vector<std::string> popups = driver_->PopupNames();
+    itemGrid* board = driver_->board();
+    std::string state = board ? Name(board->state) : "";
+    if (popups != lastPopups || state != lastState) {
+      lastPopups = std::move(popups);
+      lastState = std::move(state);
+      since = eng_->clock.nowUnits;
+      return false;
+    }
     engine::Object* popup = driver_->FrontPopup();
-    if (!popup) return false;
-    if (eng_->tweens.IsTweening(popup)) return false;
+    if (!popup || eng_->tweens.IsTweening(popup)) return false;
     if (auto* animator = popup->GetComponent<engine::Animator>(); animator && animator->IsPlaying())
       return false;
-    return true;
+    return eng_->clock.nowUnits - since >= quiet;
   };
   while (!settled()) {
     if (eng_->clock.nowUnits >= limit) {
@@ -177,7 +192,7 @@ bool Session::Settle(std::string* why) {
              " s";
       return false;
     }
-    StepOnce(limit);
+    StepOnce(std::min(limit, eng_->clock.nowUnits + quiet));
   }
   return true;
 }
