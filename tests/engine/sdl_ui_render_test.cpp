@@ -129,6 +129,27 @@ TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
   }
 }
 
+TEST_F(SdlUiRender, FilledImageShowsItsLeftPartAndTintsMultiplyWithTheGroupAlpha) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* bar = Element(*eng_, "Bar", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 20});
+  auto* img = bar->AddComponent<Image>();
+  img->picture = "white_square.svg";
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.3f;
+  img->color = {1, 0, 0, 1};
+  StepAndDraw();
+  EXPECT_TRUE(At(52, 100).Near(kRed)) << At(52, 100);
+  EXPECT_TRUE(At(78, 100).Near(kRed)) << At(78, 100);
+  EXPECT_TRUE(At(82, 100).Near(kBackground)) << At(82, 100);
+  EXPECT_TRUE(At(148, 100).Near(kBackground)) << At(148, 100);
+  // Half alpha from a group over half alpha of the colour: a quarter of the red over the blue.
+  img->color.a = 0.5f;
+  canvas->gameObject()->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+  StepAndDraw();
+  EXPECT_TRUE(At(60, 100).Near({64, 0, 96}, 4)) << At(60, 100);
+}
+
 TEST_F(SdlUiRender, LabelDrawsInsideItsRectInItsRichColoursAndCanvasGroupFadesIt) {
   Open(200, 200);
   engine::Canvas* canvas = PixelCanvas(1);

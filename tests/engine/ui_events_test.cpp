@@ -150,6 +150,12 @@ TEST_F(UiEvents, FrontMostEligibleElementUnderThePointerIsHit) {
          ui_test::MakeCanvas(*t.eng_, "Later", 0);
        },
        "Back"},
+      {"of two canvases sorted alike, the later in the tree is in front",
+       [](UiEvents& t, Object* back, Object*) {
+         engine::Canvas* second = ui_test::MakeCanvas(*t.eng_, "Second", 0);
+         back->SetParent(second->gameObject(), false);
+       },
+       "Back"},
       {"a canvas sorted lower is behind",
        [](UiEvents& t, Object* back, Object*) {
          t.canvas_->sortingOrder = 1;

@@ -94,6 +94,38 @@ TEST_F(UiButton, ListenersRunInOrderATenthOfASecondAfterThePress) {
   }
 }
 
+TEST_F(UiButton, ClickOnReleaseWaitsForTheFingerToLiftOverTheButton) {
+  struct Case {
+    const char* name;
+    float hold;     // seconds between press and release
+    Vector3 up;     // where the finger lifts
+    float callAt;   // seconds after the press; < 0: never
+  };
+  const Case cases[] = {
+      {"a quick tap: 0.1 s after the press", 1 / 60.0f, {270, 480, 0}, 0.1f},
+      {"a long press: at the release", 0.5f, {270, 480, 0}, 0.5f},
+      {"lifted elsewhere: no call", 1 / 60.0f, {20, 20, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    button_->clickOnRelease = true;
+    eng_->input.Push(T::Down, {270, 480, 0});
+    eng_->Step();
+    const float pressed = engine::Time();
+    Run(c.hold - 1 / 60.0f);
+    eng_->input.Push(T::Up, c.up);
+    Run(1);
+    if (c.callAt < 0) {
+      EXPECT_TRUE(calls_.empty());
+    } else {
+      ASSERT_EQ(calls_.size(), 2u);
+      EXPECT_NEAR(calls_[0].time - pressed, c.callAt, 1e-4f);
+    }
+  }
+}
+
 TEST_F(UiButton, PressGivesAndComesBack) {
   Tap();
   Run(0.075f);
@@ -297,6 +329,20 @@ TEST_F(UiWidgets, SliderFillFollowsItsValueClamped) {
   slider->value = 0.5f;
   eng_->Step();
   EXPECT_NEAR(fill->GetComponent<engine::RectTransform>()->CanvasRect().w, 400, 1e-3f);
+}
+
+TEST_F(UiWidgets, NativeSizeComesFromThePicturesOwnWidthAndHeight) {
+  eng_->resources.SetAssetDir(CORAL_TEST_DIR "/engine/fixtures");
+  Object* o = Element(*eng_, "Icon", canvas_->gameObject(), {0.5f, 0.5f}, {}, {1, 1});
+  auto* image = o->AddComponent<engine::Image>();
+  image->picture = "white_wide.svg";
+  image->SetNativeSize();
+  const Vector3 size = o->GetComponent<engine::RectTransform>()->sizeDelta;
+  EXPECT_FLOAT_EQ(size.x, 180);  // the SVG is 180 x 10
+  EXPECT_FLOAT_EQ(size.y, 10);
+  image->picture = "missing.svg";  // logged; the size stays
+  image->SetNativeSize();
+  EXPECT_EQ(o->GetComponent<engine::RectTransform>()->sizeDelta.x, size.x);
 }
 
 // ---------------------------------------------------------------- animator
