@@ -33,7 +33,7 @@ TEST(UiCanvas, ScaleFactorBlendsWidthAndHeightInLogSpace) {
       {1080, 2340, 0.5f, 1.10397f},  // a tall phone: sqrt(1 * 2340/1920)
       {1080, 2340, 0.0f, 1.0f},     {1080, 2340, 1.0f, 1.21875f},
       {1536, 2048, 0.5f, 1.23168f},  // a tablet: sqrt(1536/1080 * 2048/1920)
-      {1080, 1920, 7.0f, 1.0f},     // match is clamped
+      {1080, 1920, 7.0f, 1.0f},      // match is clamped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " match " << c.match);
@@ -66,17 +66,23 @@ TEST(UiLayout, AnchorsPivotPositionAndSizeResolveOnEveryScreen) {
        [](engine::Engine& e, engine::Object* c) {
          return Element(e, "A", c, {0, 1}, {20, -30}, {200, 100}, {0, 1});
        },
-       [](float, float, float k) { return UIRect{20 * k, 30 * k, 200 * k, 100 * k}; }},
+       [](float, float, float k) {
+         return UIRect{20 * k, 30 * k, 200 * k, 100 * k};
+       }},
       {"bottom-right corner, pivot bottom-right",
        [](engine::Engine& e, engine::Object* c) {
          return Element(e, "A", c, {1, 0}, {-10, 10}, {50, 40}, {1, 0});
        },
-       [](float W, float H, float k) { return UIRect{W - 60 * k, H - 50 * k, 50 * k, 40 * k}; }},
+       [](float W, float H, float k) {
+         return UIRect{W - 60 * k, H - 50 * k, 50 * k, 40 * k};
+       }},
       {"centre anchor, pivot at the bottom-left",
        [](engine::Engine& e, engine::Object* c) {
          return Element(e, "A", c, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0, 0});
        },
-       [](float W, float H, float k) { return UIRect{W / 2, H / 2 - 100 * k, 100 * k, 100 * k}; }},
+       [](float W, float H, float k) {
+         return UIRect{W / 2, H / 2 - 100 * k, 100 * k, 100 * k};
+       }},
       {"stretched with margins",
        [](engine::Engine& e, engine::Object* c) {
          engine::Object* o = e.CreateObject("A", c);
@@ -98,7 +104,9 @@ TEST(UiLayout, AnchorsPivotPositionAndSizeResolveOnEveryScreen) {
          a->sizeDelta = {0, -40, 0};
          return o;
        },
-       [](float W, float, float k) { return UIRect{W / 4, 20 * k, W / 2, 160 * k}; }},
+       [](float W, float, float k) {
+         return UIRect{W / 4, 20 * k, W / 2, 160 * k};
+       }},
       {"scaled to half about its pivot, with a child",
        [](engine::Engine& e, engine::Object* c) {
          engine::Object* p = Element(e, "P", c, {0.5f, 0.5f}, {}, {400, 200});
@@ -115,7 +123,9 @@ TEST(UiLayout, AnchorsPivotPositionAndSizeResolveOnEveryScreen) {
          engine::Object* plain = e.CreateObject("Plain", p);
          return Element(e, "A", plain, {1, 1}, {}, {10, 10}, {1, 1});
        },
-       [](float, float H, float k) { return UIRect{390 * k, H - 400 * k, 10 * k, 10 * k}; }},
+       [](float, float H, float k) {
+         return UIRect{390 * k, H - 400 * k, 10 * k, 10 * k};
+       }},
   };
   for (const Screen s : {Screen{540, 960}, Screen{1080, 2340}, Screen{1536, 2048}}) {
     for (const Case& c : cases) {

@@ -58,8 +58,12 @@ class UiButton : public UiWidgets {
     Object* o = Element(*eng_, "Play", canvas_->gameObject(), {0.5f, 0.5f}, {}, {300, 120});
     o->AddComponent<engine::Image>();
     button_ = o->AddComponent<engine::AnimatedButton>();
-    button_->AddListener("UI_Level.PlayButtonClick", [this] { calls_.push_back({"play", engine::Time()}); });
-    button_->AddListener("UI_Level.Second", [this] { calls_.push_back({"second", engine::Time()}); });
+    button_->AddListener("UI_Level.PlayButtonClick", [this] {
+      calls_.push_back({"play", engine::Time()});
+    });
+    button_->AddListener("UI_Level.Second", [this] {
+      calls_.push_back({"second", engine::Time()});
+    });
     eng_->Step();
   }
   // Presses and releases at the button's centre; returns the time of the press frame.
@@ -97,9 +101,9 @@ TEST_F(UiButton, ListenersRunInOrderATenthOfASecondAfterThePress) {
 TEST_F(UiButton, ClickOnReleaseWaitsForTheFingerToLiftOverTheButton) {
   struct Case {
     const char* name;
-    float hold;     // seconds between press and release
-    Vector3 up;     // where the finger lifts
-    float callAt;   // seconds after the press; < 0: never
+    float hold;    // seconds between press and release
+    Vector3 up;    // where the finger lifts
+    float callAt;  // seconds after the press; < 0: never
   };
   const Case cases[] = {
       {"a quick tap: 0.1 s after the press", 1 / 60.0f, {270, 480, 0}, 0.1f},
@@ -190,7 +194,9 @@ class UiScroll : public UiWidgets {
   }
   // 2000 tall: a flick glides to a stop before the end.
   void Longer() { content_->GetComponent<engine::RectTransform>()->sizeDelta.y = 2000; }
-  float Offset() const { return content_->GetComponent<engine::RectTransform>()->anchoredPosition.y; }
+  float Offset() const {
+    return content_->GetComponent<engine::RectTransform>()->anchoredPosition.y;
+  }
   // A drag upwards of `pixels` in steps of `perFrame`, then `wait` seconds still, then release.
   void Drag(float pixels, float perFrame, float wait = 0, bool jump = false) {
     Vector3 at{270, 550, 0};
