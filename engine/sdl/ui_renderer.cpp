@@ -50,6 +50,7 @@ void UiRenderer::Draw(const Engine& eng) {
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
   assetDir_ = eng.resources.assetDir();
+  screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   for (Canvas* canvas : events.CanvasesInDrawOrder()) {
     const Object& root = *canvas->gameObject();
     bool gone = false;
@@ -90,12 +91,21 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
     if (dynamic_cast<const RectMask*>(c.get())) masked = true;
   }
   if (Channel(alpha) == 0) return;  // the whole subtree is invisible
+  // Elements outside what can show (the screen, or the masks they are in) are not drawn: a
+  // long scrolling list costs only its visible rows. A label's text may spill out of its
+  // rectangle, so it is kept while it is near.
+  const SDL_Rect box = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  const SDL_Rect& shown = clips_.empty() ? screen_ : clips_.back();
+  const SDL_Rect near{box.x - box.w, box.y - box.h, 3 * box.w, 3 * box.h};
+  const bool boxShows = SDL_HasIntersection(&box, &shown),
+             nearShows = SDL_HasIntersection(&near, &shown);
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
     if (auto* image = dynamic_cast<const Image*>(c.get())) {
-      if (image->visible) DrawImage(*image, layout, canvas, alpha);
+      if (image->visible && boxShows) DrawImage(*image, layout, canvas, alpha);
     } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
-      if (label->visible && !label->text.empty()) DrawLabel(*label, layout, canvas, alpha);
+      if (label->visible && !label->text.empty() && nearShows)
+        DrawLabel(*label, layout, canvas, alpha);
     }
   }
   if (o.children().empty()) return;

@@ -69,6 +69,7 @@ class UiRenderer {
   TextCache& texts_;
   bool fontChecked_ = false;
   std::string assetDir_;
+  SDL_Rect screen_{};
   std::vector<SDL_Rect> clips_;  // RectMasks entered, innermost last
   std::unordered_map<const Label*, LabelLayout> labels_;
   uint64_t frame_ = 0;

@@ -66,6 +66,7 @@ class UiEvents : public ::testing::Test {
     canvas_ = ui_test::MakeCanvas(*eng_, "Canvas");
     eng_->Step();
   }
+  void TearDown() override { eng_.reset(); }
   // A square image `size` canvas units wide centred at a screen point.
   Object* Square(const std::string& name, Object* parent, Vector3 screenCentre, float size = 200) {
     Object* o = Element(*eng_, name, parent, {0, 1}, {screenCentre.x * 2, -screenCentre.y * 2},
