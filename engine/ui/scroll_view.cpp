@@ -29,13 +29,16 @@ void Range(float viewMin, float viewSize, float contentSize, bool isVertical, fl
 }
 }  // namespace
 
-Object* ScrollView::View() const { return viewport ? viewport.get() : gameObject(); }
+Object* ScrollView::View() const {
+  return viewport ? viewport.get() : gameObject();
+}
 
 Vector3 ScrollView::MoveBy(Vector3 d) {
   Vector3 hit;
   Object* c = content.get();
   if (!c || !c->GetComponent<RectTransform>()) return hit;
   const UIRect cr = LayoutOf(*c).Canvas(), vr = LayoutOf(*View()).Canvas();
+  // Moving the anchored position moves the content by the parent's scale, whatever its own.
   const UILayout parent = c->parent() ? LayoutOf(*c->parent()) : UILayout{};
   RectTransform* rt = c->GetComponent<RectTransform>();
   const auto axis = [&](bool on, float cmin, float csize, float vmin, float vsize, float delta,
@@ -48,14 +51,15 @@ Vector3 ScrollView::MoveBy(Vector3 d) {
     if (got != want) hitAxis = 1;
     anchored += (got - cmin) / scale;
   };
-  axis(horizontal, cr.x, cr.w, vr.x, vr.w, d.x, false, parent.sx * c->localScale.x,
-       rt->anchoredPosition.x, hit.x);
-  axis(vertical, cr.y, cr.h, vr.y, vr.h, d.y, true, parent.sy * c->localScale.y,
-       rt->anchoredPosition.y, hit.y);
+  axis(horizontal, cr.x, cr.w, vr.x, vr.w, d.x, false, parent.ScaleX(), rt->anchoredPosition.x,
+       hit.x);
+  axis(vertical, cr.y, cr.h, vr.y, vr.h, d.y, true, parent.ScaleY(), rt->anchoredPosition.y, hit.y);
   return hit;
 }
 
-void ScrollView::Clamp() { MoveBy({}); }
+void ScrollView::Clamp() {
+  MoveBy({});
+}
 
 Vector3 ScrollView::normalizedPosition() const {
   Object* c = content.get();
