@@ -221,12 +221,28 @@ class Loader {
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
     BuildNode(top, r, 0);
-    for (auto& ref : refs_) ref.apply(Resolve(ref.path, ref.ptr));
+    for (auto& ref : refs_) {
+      Object* target = Resolve(ref.path, ref.ptr);
+      Guarded(ref.ptr, [&] { ref.apply(target); });
+    }
     for (auto& b : bindings_) Bind(b);
     return r;
   }
 
  private:
+  // Game code run while loading (a factory, a field's setter) may throw; the fault is then
+  // placed where the template asked for that code.
+  template <class F>
+  static void Guarded(const std::string& ptr, F&& run) {
+    try {
+      run();
+    } catch (const Fault&) {
+      throw;
+    } catch (const std::exception& e) {
+      Fail(ptr, e.what());
+    }
+  }
+
   void BuildNode(const At& node, Object* o, int depth) {
     if (depth > kMaxDepth) Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
     OnlyKeys(node, {"name", "active", "rect", "image", "label", "button", "slider", "scrollView",
@@ -522,7 +538,8 @@ class Loader {
     std::string className = String(type);
     const ComponentClass* cls = ComponentRegistry::Global().Find(className);
     if (!cls) Fail(type.ptr, "unknown component class " + className);
-    Component* c = ComponentRegistry::Global().Create(className, o);
+    Component* c = nullptr;
+    Guarded(type.ptr, [&] { c = ComponentRegistry::Global().Create(className, o); });
     if (!c) Fail(type.ptr, "could not create a " + className);
     Ref<Component> ref(c);
     With(a, "fields", [&](const At& fields) {
@@ -656,13 +673,18 @@ Object* InstantiateTemplateText(const std::string& text, const std::string& file
     if (error) *error = file + ": " + (pointer.empty() ? "" : pointer + ": ") + message;
     return nullptr;
   };
+  json doc;
   try {
-    json doc = json::parse(text);
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    return refuse("", "not valid JSON: " + JsonFault(e, text));
+  } catch (...) {
+    return refuse("", "could not be read");
+  }
+  try {
     return loader.Build(doc, Stem(file), parent);
   } catch (const Fault& f) {
     return refuse(f.pointer, f.message);
-  } catch (const json::exception& e) {
-    return refuse("", "not valid JSON: " + JsonFault(e, text));
   } catch (const std::exception& e) {
     return refuse("", std::string("could not be built: ") + e.what());
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -318,6 +319,23 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
     EXPECT_EQ(UI_Probe::live, 0);
     eng.DestroyImmediate(parent);
   }
+}
+
+TEST_F(UiTemplate, AFieldSetterThatThrowsRefusesTheTemplateAtThatField) {
+  struct Fussy : engine::Component {};
+  ComponentRegistry::Global().Register<Fussy>(
+      "UI_Fussy",
+      {{"target", [](engine::Component*, Object*) -> bool { throw std::runtime_error("no"); }}},
+      {});
+  std::string error;
+  EXPECT_EQ(engine::InstantiateTemplateText(
+                R"({"components": [{"type": "UI_Probe"}, {"type": "UI_Fussy",
+                                    "fields": {"target": ""}}]})",
+                "fussy.json", nullptr, &error),
+            nullptr);
+  EXPECT_EQ(error, "fussy.json: /components/1/fields/target: no");
+  EXPECT_TRUE(eng.roots().empty());
+  EXPECT_EQ(UI_Probe::live, 0);
 }
 
 TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
