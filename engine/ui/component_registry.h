@@ -1,6 +1,6 @@
 // Screen component classes by name: each class registers its fields (references to other
-// objects) and operations (what a button may call) once, so templates, scripted sessions and
-// the dump can reach them by the names the game's design uses.
+// objects, or values a template writes) and operations (what a button may call) once, so
+// templates, scripted sessions and the dump can reach them by the names the game's design uses.
 #pragma once
 
 #include <functional>

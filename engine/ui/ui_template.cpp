@@ -203,7 +203,7 @@ struct PendingBinding {
   Ref<AnimatedButton> button;
   std::string className, operation, ptr;
   std::optional<FieldValue> argument;
-  std::string text;  // as written, the name the dump shows
+  std::string text;  // the name the dump shows, the argument written as JSON
 };
 
 // "Class.Operation" or "Class.Operation(argument)", the argument a JSON value (6, true,
