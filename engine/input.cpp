@@ -3,7 +3,9 @@
 
 namespace engine {
 
-void Input::Push(EventType type, Vector3 screen) { queue_.push_back({type, screen}); }
+void Input::Push(EventType type, Vector3 screen) {
+  queue_.push_back({type, screen});
+}
 
 void Input::BeginFrame() {
   // A press the UI took ends with its release frame.

@@ -127,7 +127,8 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
   SDL_Rect dst = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
   if (dst.w <= 0 || dst.h <= 0) return;
   if (image.picture.empty()) {  // a flat colour: backdrops, bars
-    SDL_SetRenderDrawBlendMode(renderer_, Channel(a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               Channel(a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, Channel(image.color.r), Channel(image.color.g),
                            Channel(image.color.b), Channel(a));
     if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
@@ -140,7 +141,8 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
   if (image.type == Image::Type::Sliced) {
     const Vector3 native = image.NativeSize();
     const Image::Border& b = image.border;
-    if (native.x > 0 && native.y > 0 && b.left + b.right < native.x && b.top + b.bottom < native.y) {
+    if (native.x > 0 && native.y > 0 && b.left + b.right < native.x &&
+        b.top + b.bottom < native.y) {
       // The picture is rasterised at the scale it is drawn at, so its corners are crisp, and
       // the same raster serves every size of the panel.
       const int rw = std::max(1, static_cast<int>(std::lround(native.x * kx)));

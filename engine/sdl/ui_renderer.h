@@ -57,8 +57,7 @@ class UiRenderer {
     uint64_t lastUsed = 0;
   };
 
-  void Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
-            bool root);
+  void Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha, bool root);
   void DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas, float alpha);
   void DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas, float alpha);
   const LabelLayout& LayOut(const Label& label, int pixels, int width, float unitsToPixels);

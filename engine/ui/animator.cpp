@@ -80,8 +80,8 @@ void Animator::ApplyAt(const AnimState& s, float t) {
   if (s.animateAlpha) {
     auto* group = o->GetComponent<CanvasGroup>();
     if (!group) group = o->AddComponent<CanvasGroup>();
-    // An overshooting ease must not push alpha past its ends.
-    group->alpha = std::clamp(s.alphaFrom + (s.alphaTo - s.alphaFrom) * e, 0.0f, 1.0f);
+    const float ea = Evaluate(s.alphaEase, k);
+    group->alpha = std::clamp(s.alphaFrom + (s.alphaTo - s.alphaFrom) * ea, 0.0f, 1.0f);
   }
   if (s.animateOffset) AddRect(o)->animatedOffset = s.offsetFrom + (s.offsetTo - s.offsetFrom) * e;
 }

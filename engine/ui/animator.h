@@ -22,7 +22,8 @@ struct AnimState {
   float alphaFrom = 1, alphaTo = 1;
   bool animateOffset = false;  // RectTransform::animatedOffset, canvas units
   Vector3 offsetFrom, offsetTo;
-  Ease ease = Ease::Linear;
+  Ease ease = Ease::Linear;       // scale and offset
+  Ease alphaEase = Ease::Linear;  // a fade that overshoots would flash
   // Goes from -> to and back within the duration (a press).
   bool pingPong = false;
 };

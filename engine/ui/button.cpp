@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 // The listeners are copied before the wait: a listener that adds or removes listeners
 // changes the next click, not this one.
-Routine InvokeOnClickAction(std::vector<std::function<void()>> calls) {
-  co_await Wait(AnimatedButton::kClickDelay);
+Routine InvokeOnClickAction(std::vector<std::function<void()>> calls, float delay) {
+  if (delay > 0) co_await Wait(delay);
   for (auto& call : calls)
     if (call) call();
 }
@@ -30,14 +30,34 @@ bool AnimatedButton::IsInteractable() const {
 bool AnimatedButton::Press() {
   if (!IsInteractable()) return false;
   PlayPressed();
-  std::vector<std::function<void()>> calls;
-  calls.reserve(onClick.size());
-  for (const Binding& b : onClick) calls.push_back(b.call);
-  StartCoroutine(InvokeOnClickAction(std::move(calls)));
+  Invoke(kClickDelay);
   return true;
 }
 
-void AnimatedButton::OnPointerDown(const PointerEvent&) { Press(); }
+void AnimatedButton::Invoke(float delay) {
+  std::vector<std::function<void()>> calls;
+  calls.reserve(onClick.size());
+  for (const Binding& b : onClick) calls.push_back(b.call);
+  StartCoroutine(InvokeOnClickAction(std::move(calls), delay));
+}
+
+void AnimatedButton::OnPointerDown(const PointerEvent&) {
+  if (!clickOnRelease) {
+    Press();
+    return;
+  }
+  pressTime_ = -1;
+  if (!IsInteractable()) return;
+  PlayPressed();
+  pressTime_ = Time();
+}
+
+void AnimatedButton::OnPointerClick(const PointerEvent&) {
+  if (!clickOnRelease || pressTime_ < 0 || !IsInteractable()) return;
+  const float left = pressTime_ + kClickDelay - Time();
+  pressTime_ = -1;
+  Invoke(left > 1e-4f ? left : 0.0f);
+}
 
 void AnimatedButton::PlayPressed() {
   if (auto* animator = gameObject()->GetComponent<Animator>();

@@ -22,6 +22,10 @@ class AnimatedButton : public Component, public PointerHandler {
   bool interactable = true;
   std::vector<Binding> onClick;
   static constexpr float kClickDelay = 0.1f;
+  // The game's buttons act on the press. A button inside a scrolling list may instead wait
+  // for a release over it that ends no drag; its listeners then run 0.1 s after the press,
+  // or at once when the finger lifts later than that.
+  bool clickOnRelease = false;
 
   void AddListener(std::string name, std::function<void()> call);
   // What a press does, for scripted sessions that press a button by name: false when the
@@ -30,9 +34,12 @@ class AnimatedButton : public Component, public PointerHandler {
   bool IsInteractable() const;
 
   void OnPointerDown(const PointerEvent& e) override;
+  void OnPointerClick(const PointerEvent& e) override;
 
  private:
   void PlayPressed();
+  void Invoke(float delay);
+  float pressTime_ = -1;
 };
 
 }  // namespace engine

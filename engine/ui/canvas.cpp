@@ -27,7 +27,9 @@ Vector3 Canvas::size() const {
   return {static_cast<float>(e.screenWidth) / k, static_cast<float>(e.screenHeight) / k, 0};
 }
 
-void Canvas::Awake() { Engine::current().eventSystem().AddCanvas(this); }
+void Canvas::Awake() {
+  Engine::current().eventSystem().AddCanvas(this);
+}
 
 void Canvas::OnDestroy() {
   if (Engine::exists() && Engine::current().hasEventSystem())
@@ -47,8 +49,7 @@ float GroupAlpha(const Object& object) {
 bool GroupsInteractable(const Object& object) {
   for (const Object* o = &object; o; o = o->parent()) {
     for (auto& c : o->components())
-      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-          g && g->enabled && !g->interactable)
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled && !g->interactable)
         return false;
     if (o->GetComponent<Canvas>()) break;
   }

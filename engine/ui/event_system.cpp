@@ -137,9 +137,6 @@ Object* EventSystem::Raycast(Vector3 screen) const {
   return nullptr;
 }
 
-Component* EventSystem::PressHandler() const { return handler_.get(); }
-Component* EventSystem::DragHandler() const { return dragHandler_.get(); }
-
 void EventSystem::Process(Engine& eng) {
   Input& input = eng.input;
   const Vector3 at = input.mousePosition();
@@ -194,7 +191,9 @@ void EventSystem::Process(Engine& eng) {
   dragging_ = false;
 }
 
-bool PointerOverUI(Vector3 screen) { return RaycastUI(screen) != nullptr; }
+bool PointerOverUI(Vector3 screen) {
+  return RaycastUI(screen) != nullptr;
+}
 
 Object* RaycastUI(Vector3 screen) {
   Engine& e = Engine::current();

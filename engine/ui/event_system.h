@@ -17,9 +17,9 @@ class Canvas;
 class Engine;
 
 struct PointerEvent {
-  Vector3 position;       // screen pixels
-  Vector3 pressPosition;  // where the press began
-  Vector3 delta;          // since the last event of this press, screen pixels
+  Vector3 position;          // screen pixels
+  Vector3 pressPosition;     // where the press began
+  Vector3 delta;             // since the last event of this press, screen pixels
   Object* target = nullptr;  // the element the press landed on
 };
 
@@ -56,8 +56,6 @@ class EventSystem {
   bool empty() const { return canvases_.empty(); }
 
  private:
-  Component* PressHandler() const;
-  Component* DragHandler() const;
   std::vector<Canvas*> canvases_;
   Ref<Object> pressed_;
   Ref<Component> handler_, dragHandler_;

@@ -18,7 +18,8 @@ class Image : public Component {
     float left = 0, top = 0, right = 0, bottom = 0;
   };
 
-  std::string picture;  // SVG path below the assets folder, as for SpriteRenderer; empty: a flat colour
+  std::string
+      picture;  // SVG path below the assets folder, as for SpriteRenderer; empty: a flat colour
   Color color;
   Type type = Type::Simple;
   Border border;

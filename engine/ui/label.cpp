@@ -31,9 +31,11 @@ std::optional<Color> ParseColor(const std::string& v) {
     Color color;
   };
   static const Named kNamed[] = {
-      {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},      {"red", {1, 0, 0, 1}},
-      {"green", {0, 0.5f, 0, 1}},     {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
-      {"orange", {1, 0.647f, 0, 1}},  {"purple", {0.5f, 0, 0.5f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+      {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+      {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"orange", {1, 0.647f, 0, 1}},   {"purple", {0.5f, 0, 0.5f, 1}},
+      {"grey", {0.5f, 0.5f, 0.5f, 1}},
   };
   for (const Named& n : kNamed)
     if (v == n.name) return n.color;
@@ -155,8 +157,8 @@ const std::vector<RichRun>& Label::Runs() const {
   const RichStyle style{color, fontSize, bold};
   const bool same = parsed_ && parsedText_ == text && parsedStyle_.size == style.size &&
                     parsedStyle_.bold == style.bold && parsedStyle_.color.r == style.color.r &&
-                    parsedStyle_.color.g == style.color.g && parsedStyle_.color.b == style.color.b &&
-                    parsedStyle_.color.a == style.color.a;
+                    parsedStyle_.color.g == style.color.g &&
+                    parsedStyle_.color.b == style.color.b && parsedStyle_.color.a == style.color.a;
   if (!same) {
     runs_ = ParseRichText(text, style);
     parsedText_ = text;

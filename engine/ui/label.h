@@ -32,7 +32,7 @@ class Label : public Component {
   enum class HAlign { Left, Center, Right };
   enum class VAlign { Top, Middle, Bottom };
 
-  std::string text;  // UTF-8, rich text; '\n' starts a line
+  std::string text;     // UTF-8, rich text; '\n' starts a line
   float fontSize = 48;  // canvas units: the em
   Color color;
   HAlign alignment = HAlign::Center;
@@ -40,8 +40,8 @@ class Label : public Component {
   bool bold = true;
   bool wrap = false;  // break lines at spaces to fit the rectangle's width
   Color outlineColor{0, 0, 0, 1};
-  float outlineWidth = 0;  // canvas units; 0: none
-  Color shadowColor{0, 0, 0, 0};  // alpha 0: no shadow
+  float outlineWidth = 0;          // canvas units; 0: none
+  Color shadowColor{0, 0, 0, 0};   // alpha 0: no shadow
   Vector3 shadowOffset{4, -4, 0};  // canvas units, y up
   bool raycastTarget = false;
   bool visible = true;

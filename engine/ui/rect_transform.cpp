@@ -91,7 +91,9 @@ Vector3 ScreenToCanvas(const Canvas* canvas, Vector3 screen) {
   return {screen.x / k, (screenH - screen.y) / k, 0};
 }
 
-UIRect RectTransform::CanvasRect() const { return LayoutOf(*gameObject()).Canvas(); }
+UIRect RectTransform::CanvasRect() const {
+  return LayoutOf(*gameObject()).Canvas();
+}
 
 UIRect RectTransform::ScreenRect() const {
   return CanvasToScreen(CanvasOf(gameObject()), CanvasRect());

@@ -14,7 +14,9 @@ class Canvas;
 // x, y the top-left corner.
 struct UIRect {
   float x = 0, y = 0, w = 0, h = 0;
-  bool Contains(float px, float py) const { return px >= x && py >= y && px <= x + w && py <= y + h; }
+  bool Contains(float px, float py) const {
+    return px >= x && py >= y && px <= x + w && py <= y + h;
+  }
 };
 
 class RectTransform : public Component {

@@ -29,7 +29,9 @@ void Range(float viewMin, float viewSize, float contentSize, bool isVertical, fl
 }
 }  // namespace
 
-Object* ScrollView::View() const { return viewport ? viewport.get() : gameObject(); }
+Object* ScrollView::View() const {
+  return viewport ? viewport.get() : gameObject();
+}
 
 Vector3 ScrollView::MoveBy(Vector3 d) {
   Vector3 hit;
@@ -55,7 +57,9 @@ Vector3 ScrollView::MoveBy(Vector3 d) {
   return hit;
 }
 
-void ScrollView::Clamp() { MoveBy({}); }
+void ScrollView::Clamp() {
+  MoveBy({});
+}
 
 Vector3 ScrollView::normalizedPosition() const {
   Object* c = content.get();

@@ -16,7 +16,7 @@ class ScrollView : public Component, public PointerHandler {
   bool vertical = true;
   bool inertia = true;
   float decelerationRate = 0.135f;  // the part of the velocity left after one second
-  Vector3 velocity;  // canvas units per second
+  Vector3 velocity;                 // canvas units per second
 
   // 0 = bottom / left, 1 = top / right; content no larger than the view reads 1 vertically
   // (pinned to the top) and 0 horizontally (pinned to the left).

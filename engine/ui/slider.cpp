@@ -13,7 +13,9 @@ void Slider::SetValue(float v) {
   Apply();
 }
 
-void Slider::Start() { SetValue(value); }
+void Slider::Start() {
+  SetValue(value);
+}
 
 void Slider::Update() {
   if (value != applied_) SetValue(value);

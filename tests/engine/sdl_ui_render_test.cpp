@@ -19,6 +19,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "tests/engine/sdl_test_video.h"
+#include "tests/engine/ui_sample_screen.h"
 #include "tests/engine/ui_test_util.h"
 
 namespace {
@@ -111,29 +112,51 @@ TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
       int x, y;
       Rgb want;
     } probes[] = {
-        {x0 + 1, y0 + 1, kRed},                      // top-left corner
-        {x0 + corner - 2, y0 + corner - 2, kRed},    // its inner edge: not stretched
-        {x0 + w - 2, y0 + h - 2, kRed},              // bottom-right corner
-        {x0 + w - corner + 1, y0 + 1, kRed},         // top-right corner
-        {x0 + corner + 2, y0 + 2, kGreen},           // top edge, just past the corner
-        {100, y0 + 1, kGreen},                       // top edge, middle
-        {x0 + 1, 100, kGreen},                       // left edge
-        {100, 100, kBlue},                           // middle, stretched
-        {x0 + corner + 1, y0 + corner + 1, kBlue},   // middle begins where the corners end
-        {x0 - 2, 100, kBackground},                  // outside
+        {x0 + 1, y0 + 1, kRed},                     // top-left corner
+        {x0 + corner - 2, y0 + corner - 2, kRed},   // its inner edge: not stretched
+        {x0 + w - 2, y0 + h - 2, kRed},             // bottom-right corner
+        {x0 + w - corner + 1, y0 + 1, kRed},        // top-right corner
+        {x0 + corner + 2, y0 + 2, kGreen},          // top edge, just past the corner
+        {100, y0 + 1, kGreen},                      // top edge, middle
+        {x0 + 1, 100, kGreen},                      // left edge
+        {100, 100, kBlue},                          // middle, stretched
+        {x0 + corner + 1, y0 + corner + 1, kBlue},  // middle begins where the corners end
+        {x0 - 2, 100, kBackground},                 // outside
         {100, y0 + h + 1, kBackground},
     };
     for (const auto& p : probes)
-      EXPECT_TRUE(At(p.x, p.y).Near(p.want, 8)) << "pixel " << p.x << "," << p.y << " is "
-                                                << At(p.x, p.y);
+      EXPECT_TRUE(At(p.x, p.y).Near(p.want, 8))
+          << "pixel " << p.x << "," << p.y << " is " << At(p.x, p.y);
   }
+}
+
+TEST_F(SdlUiRender, FilledImageShowsItsLeftPartAndTintsMultiplyWithTheGroupAlpha) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* bar = Element(*eng_, "Bar", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 20});
+  auto* img = bar->AddComponent<Image>();
+  img->picture = "white_square.svg";
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0.3f;
+  img->color = {1, 0, 0, 1};
+  StepAndDraw();
+  EXPECT_TRUE(At(52, 100).Near(kRed)) << At(52, 100);
+  EXPECT_TRUE(At(78, 100).Near(kRed)) << At(78, 100);
+  EXPECT_TRUE(At(82, 100).Near(kBackground)) << At(82, 100);
+  EXPECT_TRUE(At(148, 100).Near(kBackground)) << At(148, 100);
+  // Half alpha from a group over half alpha of the colour: a quarter of the red over the blue.
+  img->color.a = 0.5f;
+  canvas->gameObject()->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+  StepAndDraw();
+  EXPECT_TRUE(At(60, 100).Near({64, 0, 96}, 4)) << At(60, 100);
 }
 
 TEST_F(SdlUiRender, LabelDrawsInsideItsRectInItsRichColoursAndCanvasGroupFadesIt) {
   Open(200, 200);
   engine::Canvas* canvas = PixelCanvas(1);
   Object* left = Element(*eng_, "Left", canvas->gameObject(), {0, 0.5f}, {}, {100, 80}, {0, 0.5f});
-  Object* right = Element(*eng_, "Right", canvas->gameObject(), {1, 0.5f}, {}, {100, 80}, {1, 0.5f});
+  Object* right =
+      Element(*eng_, "Right", canvas->gameObject(), {1, 0.5f}, {}, {100, 80}, {1, 0.5f});
   auto* red = left->AddComponent<Label>();
   red->text = "<color=#FF0000>HH</color>";
   red->fontSize = 50;
@@ -185,84 +208,7 @@ TEST_F(SdlUiRender, RectMaskClipsChildrenAndHigherCanvasDrawsOnTop) {
 // and a button, at 540 x 960. Set CORAL_UI_PREVIEW=/tmp/ui.png to look at it.
 TEST_F(SdlUiRender, SampleScreen) {
   Open(540, 960);
-  engine::Canvas* canvas = ui_test::MakeCanvas(*eng_, "Popup");
-  Object* root = canvas->gameObject();
-  Object* dim = Element(*eng_, "Dim", root, {}, {}, {});
-  engine::AddRect(dim)->Stretch();
-  dim->AddComponent<Image>()->color = {0, 0, 0, 0.45f};
-
-  Object* panel = Element(*eng_, "Panel", root, {0.5f, 0.5f}, {0, 40}, {920, 1400});
-  auto* panelImg = panel->AddComponent<Image>();
-  panelImg->picture = "ui/panel.svg";
-  panelImg->type = Image::Type::Sliced;
-  panelImg->border = {40, 40, 40, 40};
-
-  Object* title = Element(*eng_, "Title", panel, {0.5f, 1}, {0, -110}, {800, 120});
-  auto* titleLabel = title->AddComponent<Label>();
-  titleLabel->text = "Level <color=#FFB300>12</color>";
-  titleLabel->fontSize = 96;
-  titleLabel->outlineWidth = 6;
-  titleLabel->outlineColor = {0.05f, 0.15f, 0.3f, 1};
-
-  Object* goal = Element(*eng_, "Goal", panel, {0.5f, 1}, {0, -290}, {780, 180});
-  auto* goalLabel = goal->AddComponent<Label>();
-  goalLabel->text =
-      "Collect <color=#FFB300>30 shells</color> and free <b>every</b> <size=64>crab</size> "
-      "in <color=#7CFC9A>20 moves</color>. <oops>";
-  goalLabel->fontSize = 48;
-  goalLabel->bold = false;
-  goalLabel->wrap = true;
-
-  Object* track = Element(*eng_, "Track", panel, {0.5f, 1}, {0, -450}, {700, 64});
-  auto* trackImg = track->AddComponent<Image>();
-  trackImg->picture = "ui/track.svg";
-  trackImg->type = Image::Type::Sliced;
-  trackImg->border = {31, 31, 31, 31};
-  Object* fill = eng_->CreateObject("Fill", track);
-  engine::AddRect(fill)->Stretch();
-  engine::AddRect(fill)->anchorMax = {0, 1, 0};
-  auto* fillImg = fill->AddComponent<Image>();
-  fillImg->picture = "ui/fill.svg";
-  fillImg->type = Image::Type::Sliced;
-  fillImg->border = {31, 31, 31, 31};
-  auto* slider = track->AddComponent<engine::Slider>();
-  slider->fillRect = fill;
-  slider->SetValue(0.65f);
-
-  Object* view = Element(*eng_, "Scroll", panel, {0.5f, 0.5f}, {0, -60}, {780, 520});
-  view->AddComponent<Image>()->color = {0.02f, 0.1f, 0.2f, 0.6f};
-  view->AddComponent<engine::RectMask>();
-  Object* content = Element(*eng_, "Content", view, {0.5f, 1}, {}, {780, 8 * 130.0f}, {0.5f, 1});
-  for (int k = 0; k < 8; ++k) {
-    Object* row = Element(*eng_, "Row", content, {0.5f, 1}, {0, -65.0f - 130 * k}, {740, 116});
-    auto* rowImg = row->AddComponent<Image>();
-    rowImg->picture = "ui/row.svg";
-    rowImg->type = Image::Type::Sliced;
-    rowImg->border = {24, 24, 24, 24};
-    Object* text = Element(*eng_, "Text", row, {0, 0.5f}, {40, 0}, {600, 100}, {0, 0.5f});
-    auto* label = text->AddComponent<Label>();
-    label->text = "Stage " + std::to_string(k + 1) + "  <color=#FFD54F>***</color>";
-    label->alignment = Label::HAlign::Left;
-    label->fontSize = 52;
-  }
-  auto* scroll = view->AddComponent<engine::ScrollView>();
-  scroll->content = content;
-  eng_->Step();
-  scroll->SetNormalizedPosition({0, 0.75f, 0});
-
-  Object* button = Element(*eng_, "Play", panel, {0.5f, 0}, {0, 170}, {480, 170});
-  auto* buttonImg = button->AddComponent<Image>();
-  buttonImg->picture = "ui/button.svg";
-  buttonImg->type = Image::Type::Sliced;
-  buttonImg->border = {36, 36, 36, 40};
-  button->AddComponent<engine::AnimatedButton>();
-  Object* caption = Element(*eng_, "Caption", button, {}, {}, {});
-  engine::AddRect(caption)->Stretch(0, 12, 0, 0);
-  auto* captionLabel = caption->AddComponent<Label>();
-  captionLabel->text = "Play";
-  captionLabel->fontSize = 80;
-  captionLabel->shadowColor = {0, 0.25f, 0, 0.6f};
-
+  ui_test::BuildSampleScreen(*eng_);
   StepAndDraw();
   EXPECT_GT(scene_->ui().drawnLastFrame(), 60);
   // The button is drawn in its own green, over the panel.

@@ -18,8 +18,8 @@ inline engine::Object* Element(engine::Engine& eng, const std::string& name, eng
   return o;
 }
 
-inline engine::Canvas* MakeCanvas(engine::Engine& eng, const std::string& name, int sortingOrder = 0,
-                                  engine::Object* parent = nullptr) {
+inline engine::Canvas* MakeCanvas(engine::Engine& eng, const std::string& name,
+                                  int sortingOrder = 0, engine::Object* parent = nullptr) {
   engine::Object* o = eng.CreateObject(name, parent);
   engine::AddRect(o);
   auto* c = o->AddComponent<engine::Canvas>();
