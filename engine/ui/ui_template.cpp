@@ -434,9 +434,10 @@ class Loader {
   }
 
   void ApplyButton(const At& a, Object* o) {
-    OnlyKeys(a, {"interactable", "onClick"});
+    OnlyKeys(a, {"interactable", "clickOnRelease", "onClick"});
     auto* button = o->AddComponent<AnimatedButton>();
     With(a, "interactable", [&](const At& p) { button->interactable = Bool(p); });
+    With(a, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
     With(a, "onClick", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
@@ -525,7 +526,7 @@ class Loader {
   // Only what a state names is animated: a state that gives no scale leaves the scale alone.
   static AnimState State(const At& a) {
     OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom",
-                 "offsetTo", "ease", "pingPong"});
+                 "offsetTo", "ease", "alphaEase", "pingPong"});
     if (!a.Has("name")) Fail(a.ptr, "a state needs a \"name\"");
     AnimState s;
     s.name = String(a.Key("name"));
@@ -543,15 +544,17 @@ class Loader {
     With(a, "alphaTo", [&](const At& p) { s.alphaTo = Number(p, 0, 1); });
     With(a, "offsetFrom", [&](const At& p) { s.offsetFrom = Pair(p); });
     With(a, "offsetTo", [&](const At& p) { s.offsetTo = Pair(p); });
-    With(a, "ease", [&](const At& p) {
-      s.ease = Choice<Ease>(p, {{"linear", Ease::Linear},
-                                {"outBack", Ease::OutBack},
-                                {"outQuad", Ease::OutQuad},
-                                {"inQuad", Ease::InQuad},
-                                {"inOutQuart", Ease::InOutQuart},
-                                {"inOutCirc", Ease::InOutCirc},
-                                {"inOutSine", Ease::InOutSine}});
-    });
+    auto ease = [](const At& p) {
+      return Choice<Ease>(p, {{"linear", Ease::Linear},
+                              {"outBack", Ease::OutBack},
+                              {"outQuad", Ease::OutQuad},
+                              {"inQuad", Ease::InQuad},
+                              {"inOutQuart", Ease::InOutQuart},
+                              {"inOutCirc", Ease::InOutCirc},
+                              {"inOutSine", Ease::InOutSine}});
+    };
+    With(a, "ease", [&](const At& p) { s.ease = ease(p); });
+    With(a, "alphaEase", [&](const At& p) { s.alphaEase = ease(p); });
     With(a, "pingPong", [&](const At& p) { s.pingPong = Bool(p); });
     return s;
   }

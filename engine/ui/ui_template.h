@@ -26,13 +26,14 @@ namespace engine {
 //             "valign" top|middle|bottom, "bold", "wrap", "outline" {"color", "width"},
 //             "shadow" {"color", "offset"} (or outlineColor, outlineWidth, shadowColor,
 //             shadowOffset), "raycastTarget"},
-//   "mask": true, "button": {"interactable", "onClick": ["Class.Operation", ...]},
+//   "mask": true,
+//   "button": {"interactable", "clickOnRelease", "onClick": ["Class.Operation", ...]},
 //   "slider": {"fill": path, "handle": path, "value"},
 //   "scrollView": {"content": path, "viewport": path, "vertical", "horizontal", "inertia",
 //                  "decelerationRate"},
 //   "animator": "popup" | "pressed" or {"preset", "states": [{"name", "duration",
 //               "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom", "offsetTo",
-//               "ease", "pingPong"}], "defaultState"},
+//               "ease", "alphaEase", "pingPong"}], "defaultState"},
 //   "components": [{"type": "UI_Level", "fields": {"field": value}}], where the value is
 //               what the field takes: a path, a list of paths, or true/false, a number or a
 //               text; null leaves it unset,

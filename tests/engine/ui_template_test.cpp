@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/component_registry.h"
@@ -237,6 +238,33 @@ TEST_F(UiTemplate, SlidersAndScrollViewsGetTheirPartsAndTheDumpSeesThem) {
   EXPECT_EQ(engine::FieldsReferringTo(At(root, "Bar/Fill")),
             (std::vector<std::string>{"Slider.fillRect"}));
   EXPECT_EQ(engine::FindFieldTarget("ScrollView.content"), At(root, "List/View/Items"));
+}
+
+TEST_F(UiTemplate, AnimatorStatesAnimateOnlyWhatTheyName) {
+  const char* text = R"({"children": [
+      {"name": "Popup", "animator": "popup"},
+      {"name": "Glow", "animator": {"states": [{"name": "Pulse", "duration": 0.4,
+                                                "alphaFrom": 0.2, "alphaTo": 1,
+                                                "ease": "inOutSine", "pingPong": true}],
+                                    "defaultState": "Pulse"}}]})";
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(text, "animators.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* popup = At(root, "Popup")->GetComponent<engine::Animator>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup->FindState("Open"), nullptr);
+  EXPECT_NE(popup->FindState("Close"), nullptr);
+  auto* glow = At(root, "Glow")->GetComponent<engine::Animator>();
+  ASSERT_NE(glow, nullptr);
+  const engine::AnimState* pulse = glow->FindState("Pulse");
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_FALSE(pulse->animateScale);
+  EXPECT_FALSE(pulse->animateOffset);
+  EXPECT_TRUE(pulse->animateAlpha);
+  EXPECT_FLOAT_EQ(pulse->alphaFrom, 0.2f);
+  EXPECT_EQ(pulse->ease, engine::Ease::InOutSine);
+  EXPECT_TRUE(pulse->pingPong);
+  EXPECT_EQ(glow->defaultState, "Pulse");
 }
 
 // Each broken template is refused with the file, the JSON pointer of the fault and the fault,
