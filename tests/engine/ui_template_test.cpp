@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -428,6 +429,46 @@ TEST_F(UiTemplate, AFieldSetterThatThrowsRefusesTheTemplateAtThatField) {
   EXPECT_EQ(error, "fussy.json: /components/1/fields/target: no");
   EXPECT_TRUE(eng.roots().empty());
   EXPECT_EQ(UI_Probe::live, 0);
+}
+
+// Popups open from a button's call, inside a frame: a refused one is gone at once there too,
+// and a good one starts on the next frame.
+TEST_F(UiTemplate, TemplatesOpenedDuringAFrameAreRefusedOrStartedLikeAnyOther) {
+  struct Opener : engine::Component {
+    std::string text;
+    Object* built = nullptr;
+    size_t childrenAfter = 99;
+    std::string error;
+    void Update() override {
+      if (!text.empty())
+        built = engine::InstantiateTemplateText(std::exchange(text, {}), "popup.json", gameObject(),
+                                                &error);
+      childrenAfter = gameObject()->children().size();
+    }
+  };
+  auto* opener = eng.CreateObject("Canvas")->AddComponent<Opener>();
+  opener->text = Replace(kGood, "UI_Probe.PlayButtonClick", "UI_Probe.Nothing");
+  eng.Step();
+  EXPECT_EQ(opener->built, nullptr);
+  EXPECT_NE(opener->error.find("UI_Probe has no operation Nothing"), std::string::npos);
+  EXPECT_EQ(opener->childrenAfter, 0u);
+  EXPECT_EQ(UI_Probe::live, 0);
+
+  struct Starter : UI_Probe {
+    bool started = false;
+    void Start() override { started = movesText != nullptr; }
+  };
+  ComponentRegistry::Global().Register<Starter>(
+      "UI_Starter",
+      {engine::WidgetField<UI_Probe, engine::Label>("movesText", &UI_Probe::movesText)}, {});
+  opener->text = R"({"components": [{"type": "UI_Starter", "fields": {"movesText": "M"}}],
+                     "children": [{"name": "M", "label": {}}]})";
+  eng.Step();
+  ASSERT_NE(opener->built, nullptr) << opener->error;
+  auto* starter = opener->built->GetComponent<Starter>();
+  EXPECT_FALSE(starter->started);
+  eng.Step();
+  EXPECT_TRUE(starter->started) << "Start sees the fields the template set";
 }
 
 TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
