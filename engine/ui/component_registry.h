@@ -3,6 +3,7 @@
 // templates, scripted sessions and the dump can reach them by the names the game's design uses.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -199,10 +200,11 @@ bool FromFieldValue(const FieldValue& value, T& out) {
         std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
     if (!std::holds_alternative<double>(value)) return false;
     double d = std::get<double>(value);
-    if (d != static_cast<double>(static_cast<long long>(d))) return false;
-    if (d < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        d > static_cast<double>(std::numeric_limits<Int>::max()))
-      return false;
+    // The range first: converting a double beyond the integer's range is undefined. Both
+    // bounds are powers of two, so exact as doubles.
+    const double above = std::ldexp(1.0, std::numeric_limits<Int>::digits);
+    const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
+    if (!(d >= lowest && d < above) || std::trunc(d) != d) return false;
     out = static_cast<T>(static_cast<Int>(d));
     return true;
   }

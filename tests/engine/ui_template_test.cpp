@@ -577,6 +577,35 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   EXPECT_TRUE(engine::FieldsReferringTo(other).empty());
 }
 
+TEST(ComponentRegistry, TemplateValuesConvertOnlyWhenTheyFitTheField) {
+  using engine::FieldValue;
+  using engine::FromFieldValue;
+  enum class Kind : int8_t { A = 1 };
+  auto fits = [](auto probe, const FieldValue& v) { return FromFieldValue(v, probe); };
+  struct Case {
+    const char* what;
+    bool got, want;
+  };
+  const Case cases[] = {
+      {"int max", fits(int{}, 2147483647.0), true},
+      {"int max + 1", fits(int{}, 2147483648.0), false},
+      {"int min", fits(int{}, -2147483648.0), true},
+      {"int with a fraction", fits(int{}, 6.5), false},
+      {"int far beyond", fits(int{}, 1e30), false},
+      {"int64 at 2^63", fits(int64_t{}, 9223372036854775808.0), false},
+      {"uint8 255", fits(uint8_t{}, 255.0), true},
+      {"uint8 256", fits(uint8_t{}, 256.0), false},
+      {"uint8 -1", fits(uint8_t{}, -1.0), false},
+      {"enum in range", fits(Kind{}, 1.0), true},
+      {"enum beyond its type", fits(Kind{}, 200.0), false},
+      {"int from true", fits(int{}, true), false},
+      {"bool from 1", fits(bool{}, 1.0), false},
+      {"float from text", fits(float{}, std::string("1")), false},
+      {"text from text", fits(std::string{}, std::string("a")), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
 // A popup class and one derived from it, both registered: each instance is its own class, and
 // a binding to the base's operation reaches a derived instance.
 struct UI_Popup : engine::Component {
