@@ -31,6 +31,7 @@ void Input::BeginFrame() {
     if (e.type == EventType::Down) {
       if (down_ || up_) break;  // next frame
       down_ = held_ = true;
+      consumed_ = false;  // a new press is the game's until the UI takes it
       moved_ = moved_ || !(e.screen == position_);
       position_ = e.screen;
       queue_.pop_front();

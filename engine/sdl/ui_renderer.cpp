@@ -50,6 +50,7 @@ void UiRenderer::Draw(const Engine& eng) {
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
   assetDir_ = eng.resources.assetDir();
+  screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   for (Canvas* canvas : events.CanvasesInDrawOrder()) {
     const Object& root = *canvas->gameObject();
     bool gone = false;
@@ -72,11 +73,58 @@ SDL_Rect UiRenderer::PixelRect(const UIRect& r) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+SDL_Rect UiRenderer::Place(const UILayout& layout, const Canvas& canvas) {
+  turn_ = 0;
+  if (!layout.Turned()) return PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  const float k = canvas.scaleFactor();
+  const Vector3 mid =
+      layout.ToCanvas(0.5f * (layout.x0 + layout.x1), 0.5f * (layout.y0 + layout.y1));
+  const UIRect at = CanvasToScreen(&canvas, {mid.x, mid.y, 0, 0});
+  const float w = std::fabs(layout.x1 - layout.x0) * layout.ScaleX() * k;
+  const float h = std::fabs(layout.y1 - layout.y0) * layout.ScaleY() * k;
+  // Canvas angles turn counter-clockwise; SDL turns clockwise on a screen whose y grows down.
+  turn_ = -layout.Angle();
+  centre_ = {at.x, at.y};
+  return PixelRect({at.x - w * 0.5f, at.y - h * 0.5f, w, h});
+}
+
 bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
   if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
-  if (SDL_RenderCopy(renderer_, texture, src, &dst) != 0) return false;
+  if (turn_ == 0) {
+    if (SDL_RenderCopy(renderer_, texture, src, &dst) != 0) return false;
+  } else {
+    const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                       static_cast<float>(dst.w), static_cast<float>(dst.h)};
+    const SDL_FPoint pivot{centre_.x - to.x, centre_.y - to.y};
+    if (SDL_RenderCopyExF(renderer_, texture, src, &to, turn_, &pivot, SDL_FLIP_NONE) != 0)
+      return false;
+  }
   ++drawn_;
   return true;
+}
+
+void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
+  const Uint8 a = Channel(color.a * alpha);
+  if (turn_ == 0) {
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), a);
+    if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
+    return;
+  }
+  // A turned flat rectangle: two triangles.
+  const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), a};
+  const double rad = turn_ * 3.14159265358979323846 / 180.0;
+  const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+  SDL_Vertex v[4];
+  const float xs[4] = {0, 1, 1, 0}, ys[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; ++k) {
+    const float ox = dst.x + xs[k] * dst.w - centre_.x, oy = dst.y + ys[k] * dst.h - centre_.y;
+    v[k].position = {centre_.x + ox * cs - oy * sn, centre_.y + ox * sn + oy * cs};
+    v[k].color = c;
+    v[k].tex_coord = {0, 0};
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  if (SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6) == 0) ++drawn_;
 }
 
 void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
@@ -90,12 +138,21 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
     if (dynamic_cast<const RectMask*>(c.get())) masked = true;
   }
   if (Channel(alpha) == 0) return;  // the whole subtree is invisible
+  // Elements outside what can show (the screen, or the masks they are in) are not drawn: a
+  // long scrolling list costs only its visible rows. A label's text may spill out of its
+  // rectangle, so it is kept while it is near.
+  const SDL_Rect box = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  const SDL_Rect& shown = clips_.empty() ? screen_ : clips_.back();
+  const SDL_Rect near{box.x - box.w, box.y - box.h, 3 * box.w, 3 * box.h};
+  const bool boxShows = SDL_HasIntersection(&box, &shown),
+             nearShows = SDL_HasIntersection(&near, &shown);
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
     if (auto* image = dynamic_cast<const Image*>(c.get())) {
-      if (image->visible) DrawImage(*image, layout, canvas, alpha);
+      if (image->visible && boxShows) DrawImage(*image, layout, canvas, alpha);
     } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
-      if (label->visible && !label->text.empty()) DrawLabel(*label, layout, canvas, alpha);
+      if (label->visible && !label->text.empty() && nearShows)
+        DrawLabel(*label, layout, canvas, alpha);
     }
   }
   if (o.children().empty()) return;
@@ -124,19 +181,15 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
                            float alpha) {
   const float a = image.color.a * alpha;
   if (Channel(a) == 0) return;
-  SDL_Rect dst = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
+  SDL_Rect dst = Place(layout, canvas);
   if (dst.w <= 0 || dst.h <= 0) return;
   if (image.picture.empty()) {  // a flat colour: backdrops, bars
-    SDL_SetRenderDrawBlendMode(renderer_,
-                               Channel(a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Channel(image.color.r), Channel(image.color.g),
-                           Channel(image.color.b), Channel(a));
-    if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
+    Fill(dst, image.color, alpha);
     return;
   }
   const std::string file = assetDir_ + "/" + image.picture;
   const float k = canvas.scaleFactor();
-  const float kx = k * std::fabs(layout.sx), ky = k * std::fabs(layout.sy);
+  const float kx = k * layout.ScaleX(), ky = k * layout.ScaleY();
 
   if (image.type == Image::Type::Sliced) {
     const Vector3 native = image.NativeSize();
@@ -311,8 +364,8 @@ void UiRenderer::DrawLabel(const Label& label, const UILayout& layout, const Can
     texts_.EnsureFont(TextFontCandidates(assetDir_));
     texts_.EnsureRegularFont(TextRegularFontCandidates(assetDir_));
   }
-  const SDL_Rect rect = PixelRect(CanvasToScreen(&canvas, layout.Canvas()));
-  const float k = canvas.scaleFactor() * std::fabs(layout.sy);
+  const SDL_Rect rect = Place(layout, canvas);
+  const float k = canvas.scaleFactor() * layout.ScaleY();
   const int pixels = std::max(1, static_cast<int>(std::lround(label.fontSize * k)));
   if (!(k > 0)) return;
   const LabelLayout& l = LayOut(label, pixels, rect.w, k);

@@ -62,13 +62,20 @@ class UiRenderer {
   void DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas, float alpha);
   const LabelLayout& LayOut(const Label& label, int pixels, int width, float unitsToPixels);
   SDL_Rect PixelRect(const UIRect& screen) const;
+  // The element's unturned rectangle in pixels; sets the turn the copies that follow use
+  // (about the rectangle's centre).
+  SDL_Rect Place(const UILayout& layout, const Canvas& canvas);
   bool Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+  void Fill(const SDL_Rect& dst, const Color& color, float alpha);
 
   SDL_Renderer* renderer_;
   PictureCache& pictures_;
   TextCache& texts_;
   bool fontChecked_ = false;
   std::string assetDir_;
+  SDL_Rect screen_{};
+  double turn_ = 0;              // degrees clockwise, for SDL
+  SDL_FPoint centre_{};          // screen pixels
   std::vector<SDL_Rect> clips_;  // RectMasks entered, innermost last
   std::unordered_map<const Label*, LabelLayout> labels_;
   uint64_t frame_ = 0;

@@ -69,15 +69,15 @@ void AnimatedButton::PlayPressed() {
   TweenManager& tweens = Engine::current().tweens;
   tweens.Kill(gameObject(), "Pressed", true);
   gameObject()->localScale = Vector3::one();
-  TweenSpec spec;
-  spec.kind = TweenSpec::Kind::Scale;
-  spec.to = {0.9f, 0.9f, 1};
-  spec.duration = 0.075f;
-  spec.loops = 2;
-  spec.loopType = LoopType::PingPong;
-  spec.ease = Ease::OutQuad;
-  spec.name = "Pressed";
-  tweens.Start(gameObject(), std::move(spec));
+  TweenSpec give;
+  give.kind = TweenSpec::Kind::Scale;
+  give.to = {0.9f, 0.9f, 1};
+  give.duration = 0.075f;
+  give.loops = 2;
+  give.loopType = LoopType::PingPong;
+  give.ease = Ease::OutQuad;
+  give.name = "Pressed";
+  tweens.Start(gameObject(), std::move(give));
 }
 
 }  // namespace engine

@@ -59,19 +59,18 @@ bool Masks(const Object& o) {
   return m && m->enabled;
 }
 
-// Walks the canvas in drawing order; the last element hit is the front-most.
-void HitWalk(const Object& o, const UILayout& layout, const Canvas* canvas, Vector3 p, bool root,
-             Object*& best) {
+// Walks the canvas in drawing order; the last element hit is the front-most. p is in canvas
+// units.
+void HitWalk(const Object& o, const UILayout& layout, Vector3 p, bool root, Object*& best) {
   if (!o.activeSelf() || o.destroyed()) return;
   if (!root && o.GetComponent<Canvas>()) return;  // a canvas of its own, tested on its own
   if (!Blocks(o)) return;
-  const UIRect r = CanvasToScreen(canvas, layout.Canvas());
-  const bool inside = r.Contains(p.x, p.y);
+  const bool inside = layout.ContainsCanvasPoint(p);
   if (inside && TakesHits(o)) best = const_cast<Object*>(&o);
   if (!inside && Masks(o)) return;
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
-    HitWalk(child, ChildLayout(layout, child), canvas, p, false, best);
+    HitWalk(child, ChildLayout(layout, child), p, false, best);
   }
 }
 
@@ -131,7 +130,7 @@ Object* EventSystem::Raycast(Vector3 screen) const {
     bool gone = false;
     for (const Object* p = &root; p; p = p->parent()) gone = gone || p->destroyed();
     if (gone) continue;
-    HitWalk(root, CanvasLayout(**it), *it, screen, true, best);
+    HitWalk(root, CanvasLayout(**it), ScreenToCanvas(*it, screen), true, best);
     if (best) return best;
   }
   return nullptr;

@@ -11,9 +11,32 @@
 namespace engine {
 
 UIRect UILayout::Canvas() const {
-  const float ax = sx * x0 + tx, bx = sx * x1 + tx;
-  const float ay = sy * y0 + ty, by = sy * y1 + ty;
-  return {std::min(ax, bx), std::min(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
+  const Vector3 p[4] = {ToCanvas(x0, y0), ToCanvas(x1, y0), ToCanvas(x0, y1), ToCanvas(x1, y1)};
+  float lx = p[0].x, hx = p[0].x, ly = p[0].y, hy = p[0].y;
+  for (const Vector3& q : p) {
+    lx = std::min(lx, q.x), hx = std::max(hx, q.x);
+    ly = std::min(ly, q.y), hy = std::max(hy, q.y);
+  }
+  return {lx, ly, hx - lx, hy - ly};
+}
+
+bool UILayout::ContainsCanvasPoint(Vector3 p) const {
+  const float det = a * d - b * c;
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  const float px = p.x - tx, py = p.y - ty;
+  const float x = (d * px - b * py) / det, y = (-c * px + a * py) / det;
+  return x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
+         y <= std::max(y0, y1);
+}
+
+float UILayout::ScaleX() const {
+  return std::hypot(a, c);
+}
+float UILayout::ScaleY() const {
+  return std::hypot(b, d);
+}
+float UILayout::Angle() const {
+  return std::atan2(c, a) * 57.29577951308232f;
 }
 
 Canvas* CanvasOf(const Object* object) {
@@ -46,12 +69,23 @@ UILayout ChildLayout(const UILayout& parent, const Object& child) {
     l.y0 = py - rt->pivot.y * h;
     l.y1 = l.y0 + h;
   }
-  // Scaled about its pivot: canvas = s_parent * (pivot + (q - pivot) * scale) + t_parent.
-  if (scale.x != 1 || scale.y != 1) {
-    l.tx = parent.tx + parent.sx * px * (1 - scale.x);
-    l.ty = parent.ty + parent.sy * py * (1 - scale.y);
-    l.sx = parent.sx * scale.x;
-    l.sy = parent.sy * scale.y;
+  // Scaled and turned about its pivot p: canvas = M (p + L (q - p)) + t, L = R(angle) S.
+  const float angle = child.localEulerAngles.z;
+  if (scale.x != 1 || scale.y != 1 || angle != 0) {
+    float cs = 1, sn = 0;
+    if (angle != 0) {
+      const float rad = angle * 0.017453292519943295f;
+      cs = std::cos(rad);
+      sn = std::sin(rad);
+    }
+    const float la = cs * scale.x, lb = -sn * scale.y, lc = sn * scale.x, ld = cs * scale.y;
+    const float ox = px - (la * px + lb * py), oy = py - (lc * px + ld * py);  // p - L p
+    l.a = parent.a * la + parent.b * lc;
+    l.b = parent.a * lb + parent.b * ld;
+    l.c = parent.c * la + parent.d * lc;
+    l.d = parent.c * lb + parent.d * ld;
+    l.tx = parent.a * ox + parent.b * oy + parent.tx;
+    l.ty = parent.c * ox + parent.d * oy + parent.ty;
   }
   return l;
 }
@@ -105,7 +139,8 @@ Vector3 RectTransform::ScreenCenter() const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector3 screen) const {
-  return ScreenRect().Contains(screen.x, screen.y);
+  return LayoutOf(*gameObject())
+      .ContainsCanvasPoint(ScreenToCanvas(CanvasOf(gameObject()), screen));
 }
 
 void RectTransform::Place(Vector3 anchor, Vector3 position, Vector3 size, Vector3 pivotAt) {

@@ -46,13 +46,23 @@ class RectTransform : public Component {
 RectTransform* AddRect(Object* object);
 
 // An element's place resolved top-down: its rectangle in the layout space it shares with its
-// parent, and the map from that space to canvas units (the objects' localScale about their
-// pivots, multiplied down the tree; rotation plays no part on a canvas).
+// parent, and the map from that space to canvas units: the objects' localScale and z rotation
+// (localEulerAngles.z, counter-clockwise) about their pivots, multiplied down the tree.
 struct UILayout {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rectangle, layout space
-  float sx = 1, sy = 1, tx = 0, ty = 0;  // canvas = (s * layout + t) per axis
-  // Its rectangle in canvas units.
+  // canvas = [a b; c d] * layout + t
+  float a = 1, b = 0, c = 0, d = 1;
+  float tx = 0, ty = 0;
+
+  Vector3 ToCanvas(float x, float y) const { return {a * x + b * y + tx, c * x + d * y + ty, 0}; }
+  // Whether a canvas point lies inside the rectangle (exact for turned elements too).
+  bool ContainsCanvasPoint(Vector3 p) const;
+  // The rectangle in canvas units (for a turned element, the box around it).
   UIRect Canvas() const;
+  float ScaleX() const;  // how long a layout unit along x is in canvas units
+  float ScaleY() const;
+  float Angle() const;  // degrees counter-clockwise
+  bool Turned() const { return b != 0 || c != 0; }
 };
 
 // The canvas an object is laid out on: the nearest with a Canvas, itself included; nullptr

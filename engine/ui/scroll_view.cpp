@@ -38,6 +38,7 @@ Vector3 ScrollView::MoveBy(Vector3 d) {
   Object* c = content.get();
   if (!c || !c->GetComponent<RectTransform>()) return hit;
   const UIRect cr = LayoutOf(*c).Canvas(), vr = LayoutOf(*View()).Canvas();
+  // Moving the anchored position moves the content by the parent's scale, whatever its own.
   const UILayout parent = c->parent() ? LayoutOf(*c->parent()) : UILayout{};
   RectTransform* rt = c->GetComponent<RectTransform>();
   const auto axis = [&](bool on, float cmin, float csize, float vmin, float vsize, float delta,
@@ -50,10 +51,9 @@ Vector3 ScrollView::MoveBy(Vector3 d) {
     if (got != want) hitAxis = 1;
     anchored += (got - cmin) / scale;
   };
-  axis(horizontal, cr.x, cr.w, vr.x, vr.w, d.x, false, parent.sx * c->localScale.x,
-       rt->anchoredPosition.x, hit.x);
-  axis(vertical, cr.y, cr.h, vr.y, vr.h, d.y, true, parent.sy * c->localScale.y,
-       rt->anchoredPosition.y, hit.y);
+  axis(horizontal, cr.x, cr.w, vr.x, vr.w, d.x, false, parent.ScaleX(), rt->anchoredPosition.x,
+       hit.x);
+  axis(vertical, cr.y, cr.h, vr.y, vr.h, d.y, true, parent.ScaleY(), rt->anchoredPosition.y, hit.y);
   return hit;
 }
 

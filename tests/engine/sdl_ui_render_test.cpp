@@ -151,6 +151,25 @@ TEST_F(SdlUiRender, FilledImageShowsItsLeftPartAndTintsMultiplyWithTheGroupAlpha
   EXPECT_TRUE(At(60, 100).Near({64, 0, 96}, 4)) << At(60, 100);
 }
 
+TEST_F(SdlUiRender, TurnedImagesAndFlatColoursAreDrawnTurned) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat colour" : "picture");
+    Object* bar = Element(*eng_, "Bar", canvas->gameObject(), {0.5f, 0.5f}, {}, {160, 20});
+    auto* img = bar->AddComponent<Image>();
+    if (!flat) img->picture = "white_square.svg";
+    img->color = {1, 0, 0, 1};
+    bar->localEulerAngles.z = 90;  // now upright
+    StepAndDraw();
+    EXPECT_TRUE(At(100, 30).Near(kRed)) << At(100, 30);
+    EXPECT_TRUE(At(100, 170).Near(kRed)) << At(100, 170);
+    EXPECT_TRUE(At(40, 100).Near(kBackground)) << At(40, 100);
+    EXPECT_TRUE(At(160, 100).Near(kBackground)) << At(160, 100);
+    engine::Destroy(bar);
+  }
+}
+
 TEST_F(SdlUiRender, LabelDrawsInsideItsRectInItsRichColoursAndCanvasGroupFadesIt) {
   Open(200, 200);
   engine::Canvas* canvas = PixelCanvas(1);

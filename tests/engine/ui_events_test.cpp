@@ -66,6 +66,7 @@ class UiEvents : public ::testing::Test {
     canvas_ = ui_test::MakeCanvas(*eng_, "Canvas");
     eng_->Step();
   }
+  void TearDown() override { eng_.reset(); }
   // A square image `size` canvas units wide centred at a screen point.
   Object* Square(const std::string& name, Object* parent, Vector3 screenCentre, float size = 200) {
     Object* o = Element(*eng_, name, parent, {0, 1}, {screenCentre.x * 2, -screenCentre.y * 2},
@@ -176,6 +177,28 @@ TEST_F(UiEvents, FrontMostEligibleElementUnderThePointerIsHit) {
     EXPECT_EQ(engine::PointerOverUI({100, 100, 0}), std::string(c.hit) != "");
   }
   EXPECT_EQ(engine::RaycastUI({500, 900, 0}), nullptr) << "nothing there";
+}
+
+TEST_F(UiEvents, ATurnedElementIsHitOnlyWhereItIs) {
+  // A bar 400 x 40 units (200 x 20 pixels) centred at (200, 200), turned 45 degrees: it runs
+  // from the bottom-left to the top-right of its 150-pixel box.
+  Object* bar = Element(*eng_, "Bar", canvas_->gameObject(), {0, 1}, {400, -400}, {400, 40});
+  bar->AddComponent<Image>();
+  bar->localEulerAngles.z = 45;
+  struct Probe {
+    Vector3 at;
+    bool hit;
+  };
+  const Probe probes[] = {{{200, 200, 0}, true},
+                          {{250, 150, 0}, true},   // up and right along it
+                          {{150, 250, 0}, true},   // down and left
+                          {{250, 250, 0}, false},  // inside the box, off the bar
+                          {{150, 150, 0}, false}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << p.at.x << "," << p.at.y);
+    EXPECT_EQ(engine::RaycastUI(p.at) == bar, p.hit);
+    EXPECT_EQ(bar->GetComponent<engine::RectTransform>()->ContainsScreenPoint(p.at), p.hit);
+  }
 }
 
 TEST_F(UiEvents, PressOnTheUiIsHiddenFromTheGameAndOthersAreNot) {

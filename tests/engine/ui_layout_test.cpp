@@ -117,6 +117,13 @@ TEST(UiLayout, AnchorsPivotPositionAndSizeResolveOnEveryScreen) {
          // The parent shrinks to 200 x 100 about the centre; the child with it.
          return UIRect{W / 2 - 100 * k, H / 2, 50 * k, 50 * k};
        }},
+      {"turned a quarter about its pivot: the box around it",
+       [](engine::Engine& e, engine::Object* c) {
+         engine::Object* o = Element(e, "A", c, {0.5f, 0.5f}, {}, {200, 100}, {0, 0.5f});
+         o->localEulerAngles.z = 90;  // counter-clockwise: it now points up from the centre
+         return o;
+       },
+       [](float W, float H, float k) { return UIRect{W / 2 - 50 * k, H / 2 - 200 * k, 100 * k, 200 * k}; }},
       {"an object without a rect transform passes its parent's rectangle on",
        [](engine::Engine& e, engine::Object* c) {
          engine::Object* p = Element(e, "P", c, {0, 0}, {100, 100}, {300, 300}, {0, 0});

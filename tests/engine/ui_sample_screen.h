@@ -98,6 +98,16 @@ inline engine::ScrollView* BuildSampleScreen(engine::Engine& eng) {
   captionLabel->fontSize = 80;
   captionLabel->shadowColor = {0, 0.25f, 0, 0.6f};
 
+  // A badge turned over the panel's corner.
+  Object* badge = Element(eng, "Badge", panel, {1, 1}, {-60, -40}, {220, 80});
+  badge->localEulerAngles.z = -20;
+  auto* badgeImg = badge->AddComponent<Image>();
+  badgeImg->picture = "ui/button.svg";
+  badgeImg->type = Image::Type::Sliced;
+  badgeImg->border = {30, 30, 30, 30};
+  auto* badgeLabel = badge->AddComponent<Label>();
+  badgeLabel->text = "<b>NEW!</b>";
+  badgeLabel->fontSize = 44;
   return scroll;
 }
 

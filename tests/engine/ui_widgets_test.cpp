@@ -398,6 +398,20 @@ TEST_F(UiWidgets, OpenAndCloseAnimateScaleAndAlphaAndReportTheirEnd) {
   }
 }
 
+TEST_F(UiWidgets, DefaultStatePlaysWhenTheAnimatorStarts) {
+  Object* popup = Element(*eng_, "Popup", canvas_->gameObject(), {0.5f, 0.5f}, {}, {600, 800});
+  auto* animator = popup->AddComponent<engine::Animator>();
+  animator->AddOpenClose();
+  animator->defaultState = "Open";
+  EXPECT_FALSE(animator->IsPlaying());
+  eng_->Step();
+  EXPECT_EQ(animator->currentState(), "Open");
+  EXPECT_TRUE(animator->IsPlaying());
+  Run(0.4f, /*jump=*/true);
+  EXPECT_FALSE(animator->IsPlaying());
+  EXPECT_FLOAT_EQ(popup->localScale.x, 1);
+}
+
 TEST_F(UiWidgets, UnknownTriggerIsLoggedAndChangesNothing) {
   Object* popup = Element(*eng_, "Popup", canvas_->gameObject(), {0.5f, 0.5f}, {}, {600, 800});
   auto* animator = popup->AddComponent<engine::Animator>();
