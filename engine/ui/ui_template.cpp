@@ -269,8 +269,9 @@ class Loader {
   void BuildNode(const At& node, Object* o, int depth) {
     if (depth > kMaxDepth)
       Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
-    OnlyKeys(node, {"name", "active", "rect", "image", "label", "button", "slider", "scrollView",
-                    "mask", "canvas", "canvasGroup", "animator", "components", "children"});
+    OnlyKeys(node,
+             {"name", "active", "rect", "scale", "rotation", "image", "label", "button", "slider",
+              "scrollView", "mask", "canvas", "canvasGroup", "animator", "components", "children"});
     // The root is named after its template whatever the file calls it.
     With(node, "name", [&](const At& a) {
       std::string n = String(a);
@@ -281,6 +282,11 @@ class Loader {
     With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
     RectTransform* rect = AddRect(o);
     With(node, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(node, "scale", [&](const At& a) {
+      Vector3 v = Pair(a, -100, 100);
+      o->localScale = {v.x, v.y, 1};
+    });
+    With(node, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
     With(node, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
     With(node, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
     With(node, "image", [&](const At& a) { ApplyImage(a, o); });

@@ -17,6 +17,7 @@ namespace engine {
 //   "rect": {"anchor": "center" | "top" | "bottom-left" | ... | "stretch", "anchorMin",
 //            "anchorMax", "pivot", "anchoredPosition", "sizeDelta"} (each [x, y]; the anchor
 //            preset first, the others override it), or just "stretch" to fill the parent,
+//   "scale": [x, y], "rotation": degrees (turned about the pivot),
 //   "canvas": {"referenceResolution", "matchWidthOrHeight", "sortingOrder"},
 //   "canvasGroup": true or {"alpha", "interactable", "blocksRaycasts"},
 //   "image": {"picture", "color" "#RRGGBB[AA]", "type" simple|sliced|filled,

@@ -241,9 +241,9 @@ TEST_F(UiTemplate, SlidersAndScrollViewsGetTheirPartsAndTheDumpSeesThem) {
   EXPECT_EQ(engine::FindFieldTarget("ScrollView.content"), At(root, "List/View/Items"));
 }
 
-TEST_F(UiTemplate, AnimatorStatesAnimateOnlyWhatTheyName) {
+TEST_F(UiTemplate, PlacementAndAnimatorStatesComeFromTheTemplate) {
   const char* text = R"({"children": [
-      {"name": "Popup", "animator": "popup"},
+      {"name": "Popup", "animator": "popup", "scale": [0.5, 2], "rotation": -15},
       {"name": "Glow", "animator": {"states": [{"name": "Pulse", "duration": 0.4,
                                                 "alphaFrom": 0.2, "alphaTo": 1,
                                                 "ease": "inOutSine", "pingPong": true}],
@@ -255,6 +255,8 @@ TEST_F(UiTemplate, AnimatorStatesAnimateOnlyWhatTheyName) {
   ASSERT_NE(popup, nullptr);
   EXPECT_NE(popup->FindState("Open"), nullptr);
   EXPECT_NE(popup->FindState("Close"), nullptr);
+  EXPECT_EQ(popup->gameObject()->localScale, (engine::Vector3{0.5f, 2, 1}));
+  EXPECT_EQ(popup->gameObject()->localEulerAngles.z, -15);
   auto* glow = At(root, "Glow")->GetComponent<engine::Animator>();
   ASSERT_NE(glow, nullptr);
   const engine::AnimState* pulse = glow->FindState("Pulse");
