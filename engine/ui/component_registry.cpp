@@ -28,8 +28,12 @@ void SweepDead(std::vector<T>& list, size_t& atLastSweep, bool (*dead)(const T&)
   atLastSweep = list.size();
 }
 
-bool DeadLink(const FieldLink& l) { return !l.owner; }
-bool DeadMade(const Made& m) { return !m.component; }
+bool DeadLink(const FieldLink& l) {
+  return !l.owner;
+}
+bool DeadMade(const Made& m) {
+  return !m.component;
+}
 
 }  // namespace
 
@@ -143,8 +147,8 @@ Component* ComponentRegistry::FindOn(const Object* object, std::string_view clas
   return nullptr;
 }
 
-bool ComponentRegistry::SetField(Component* component, std::string_view fieldName,
-                                 Object* target, std::string* error) const {
+bool ComponentRegistry::SetField(Component* component, std::string_view fieldName, Object* target,
+                                 std::string* error) const {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -153,11 +157,68 @@ bool ComponentRegistry::SetField(Component* component, std::string_view fieldNam
   if (!cls) return fail("not a registered component class");
   const ComponentField* field = cls->Field(fieldName);
   if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
-  if (!target) return fail(cls->name + "." + field->name + " needs an object");
-  if (!field->set || !field->set(component, target))
-    return fail(cls->name + "." + field->name + " cannot refer to " + target->name);
+  const std::string full = cls->name + "." + field->name;
+  if (!field->set) return fail(full + " is not a reference to one object");
+  if (!target) return fail(full + " needs an object");
+  if (!field->set(component, target)) return fail(full + " cannot refer to " + target->name);
   RecordLink(component, cls->name, field->name, target);
   return true;
+}
+
+bool ComponentRegistry::SetFieldList(Component* component, std::string_view fieldName,
+                                     const std::vector<Object*>& targets,
+                                     std::string* error) const {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const ComponentClass* cls = ClassOf(component);
+  if (!cls) return fail("not a registered component class");
+  const ComponentField* field = cls->Field(fieldName);
+  if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
+  const std::string full = cls->name + "." + field->name;
+  if (!field->setList) return fail(full + " is not a list of references");
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (!targets[i]) return fail(full + " needs an object at " + std::to_string(i));
+  if (!field->setList(component, targets)) {
+    std::string names;
+    for (Object* t : targets) names += (names.empty() ? "" : ", ") + t->name;
+    return fail(full + " cannot refer to [" + names + "]");
+  }
+  ForgetLinks(component, cls->name, field->name + "[");
+  for (size_t i = 0; i < targets.size(); ++i)
+    RecordLink(component, cls->name, field->name + "[" + std::to_string(i) + "]", targets[i]);
+  return true;
+}
+
+bool ComponentRegistry::SetFieldValue(Component* component, std::string_view fieldName,
+                                      const FieldValue& value, std::string* error) const {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const ComponentClass* cls = ClassOf(component);
+  if (!cls) return fail("not a registered component class");
+  const ComponentField* field = cls->Field(fieldName);
+  if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
+  const std::string full = cls->name + "." + field->name;
+  if (!field->setValue) return fail(full + " is a reference, not a value");
+  if (!field->setValue(component, value)) return fail(full + " cannot take " + Describe(value));
+  return true;
+}
+
+std::string Describe(const FieldValue& value) {
+  if (auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
+  if (auto* d = std::get_if<double>(&value)) {
+    std::string s = std::to_string(*d);
+    // Trailing zeros of a plain "6.000000" say nothing.
+    if (s.find('.') != std::string::npos) {
+      s.erase(s.find_last_not_of('0') + 1);
+      if (s.back() == '.') s.pop_back();
+    }
+    return s;
+  }
+  return "\"" + std::get<std::string>(value) + "\"";
 }
 
 bool ComponentRegistry::Call(Component* component, std::string_view operationName,
@@ -166,12 +227,40 @@ bool ComponentRegistry::Call(Component* component, std::string_view operationNam
   const ComponentOperation* op = cls ? cls->Operation(operationName) : nullptr;
   if (!op || !op->call) {
     if (error)
-      *error = cls ? cls->name + " has no operation " + std::string(operationName)
-                   : std::string("not a registered component class");
+      *error = !cls  ? std::string("not a registered component class")
+               : !op ? cls->name + " has no operation " + std::string(operationName)
+                     : cls->name + "." + op->name + " takes an argument";
     return false;
   }
   op->call(component);
   return true;
+}
+
+bool ComponentRegistry::Call(Component* component, std::string_view operationName,
+                             const FieldValue& argument, std::string* error) const {
+  const ComponentClass* cls = ClassOf(component);
+  const ComponentOperation* op = cls ? cls->Operation(operationName) : nullptr;
+  bool fits = op && op->callWith && (!op->accepts || op->accepts(argument));
+  if (!fits) {
+    if (error)
+      *error = !cls            ? std::string("not a registered component class")
+               : !op           ? cls->name + " has no operation " + std::string(operationName)
+               : !op->callWith ? cls->name + "." + op->name + " takes no argument"
+                               : cls->name + "." + op->name + " cannot take " + Describe(argument);
+    return false;
+  }
+  op->callWith(component, argument);
+  return true;
+}
+
+void ComponentRegistry::ForgetLinks(Component* owner, const std::string& className,
+                                    const std::string& fieldPrefix) {
+  t_links.erase(std::remove_if(t_links.begin(), t_links.end(),
+                               [&](const FieldLink& l) {
+                                 return l.owner == owner && l.className == className &&
+                                        l.field.starts_with(fieldPrefix);
+                               }),
+                t_links.end());
 }
 
 void ComponentRegistry::RecordLink(Component* owner, std::string className, std::string field,
@@ -183,8 +272,8 @@ void ComponentRegistry::RecordLink(Component* owner, std::string className, std:
       return;
     }
   SweepDead(t_links, t_linksAtLastSweep, &DeadLink);
-  t_links.push_back({Ref<Component>(owner), std::move(className), std::move(field),
-                     Ref<Object>(target)});
+  t_links.push_back(
+      {Ref<Component>(owner), std::move(className), std::move(field), Ref<Object>(target)});
 }
 
 std::vector<FieldLink> ComponentRegistry::Links() {

@@ -1,34 +1,53 @@
 // Screen component classes by name: each class registers its fields (references to other
-// objects) and operations (what a button may call) once, so templates, scripted sessions and
-// the dump can reach them by the names the game's design uses.
+// objects, or values a template writes) and operations (what a button may call) once, so
+// templates, scripted sessions and the dump can reach them by the names the game's design uses.
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/object.h"
 
 namespace engine {
 
-// A reference a component holds to another object. The setter takes the object the
-// template names and stores what the class needs (the object, or a widget found on it);
-// it returns false when the object lacks that widget, which refuses the template.
+// A value written in a template for a field or as a button's argument: true/false, a number
+// or a text (a picture's path, a template's name).
+using FieldValue = std::variant<bool, double, std::string>;
+
+// A field of a screen class; exactly one of the setters is given, and it says what the
+// template writes for the field:
+// - set: a reference to one object (a path). The setter stores what the class needs (the
+//   object, or a widget found on it) and returns false when the object lacks that widget;
+// - setList: references to several objects (a list of paths), in order;
+// - setValue: a value (false when the value is of the wrong kind or out of range).
+// A false from any of them refuses the template.
 struct ComponentField {
   std::string name;
   std::function<bool(Component*, Object*)> set;
+  std::function<bool(Component*, const std::vector<Object*>&)> setList = {};
+  std::function<bool(Component*, const FieldValue&)> setValue = {};
 };
 
-// Something a button can call, e.g. "PlayButtonClick".
+// Something a button can call, e.g. "PlayButtonClick", or with an argument written in the
+// binding, e.g. "BeginBoosterClick(6)" (callWith).
 struct ComponentOperation {
   std::string name;
   std::function<void(Component*)> call;
+  std::function<void(Component*, const FieldValue&)> callWith = {};
+  // Whether an argument suits callWith, checked once when a template loads rather than on
+  // every press; empty: any.
+  std::function<bool(const FieldValue&)> accepts = {};
 };
 
 using ComponentFactory = std::function<Component*(Object*)>;
@@ -64,14 +83,15 @@ class ComponentRegistry {
   static ComponentRegistry& Global();
 
   // Registering a name again replaces the earlier entry (tests re-register their probes).
-  void Register(std::string className, ComponentFactory factory,
-                std::vector<ComponentField> fields, std::vector<ComponentOperation> operations,
+  void Register(std::string className, ComponentFactory factory, std::vector<ComponentField> fields,
+                std::vector<ComponentOperation> operations,
                 std::function<bool(const Component*)> isInstance = {});
 
   template <class T>
   void Register(std::string className, std::vector<ComponentField> fields,
                 std::vector<ComponentOperation> operations) {
-    Add(std::move(className), [](Object* o) -> Component* { return o->AddComponent<T>(); },
+    Add(
+        std::move(className), [](Object* o) -> Component* { return o->AddComponent<T>(); },
         std::move(fields), std::move(operations),
         [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
         std::type_index(typeid(T)));
@@ -96,8 +116,18 @@ class ComponentRegistry {
   // for an unknown class or field, or a target the field cannot take.
   bool SetField(Component* component, std::string_view fieldName, Object* target,
                 std::string* error = nullptr) const;
-  // Calls an operation by name; false with a reason for an unknown class or operation.
+  // Sets a list field (references to several objects, in order); the dump sees each as
+  // "Class.field[i]".
+  bool SetFieldList(Component* component, std::string_view fieldName,
+                    const std::vector<Object*>& targets, std::string* error = nullptr) const;
+  // Sets a value field (a bool, number or text written in the template).
+  bool SetFieldValue(Component* component, std::string_view fieldName, const FieldValue& value,
+                     std::string* error = nullptr) const;
+  // Calls an operation by name; false with a reason for an unknown class or operation, or
+  // one that takes an argument.
   bool Call(Component* component, std::string_view operationName,
+            std::string* error = nullptr) const;
+  bool Call(Component* component, std::string_view operationName, const FieldValue& argument,
             std::string* error = nullptr) const;
 
   // Records a reference made without the registry (a slider's fill, a scroll view's
@@ -112,6 +142,8 @@ class ComponentRegistry {
            std::vector<ComponentOperation> operations,
            std::function<bool(const Component*)> isInstance, std::optional<std::type_index> type);
   ComponentClass* FindMutable(std::string_view className);
+  static void ForgetLinks(Component* owner, const std::string& className,
+                          const std::string& fieldPrefix);
 
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<ComponentClass>> classes_;
@@ -119,6 +151,9 @@ class ComponentRegistry {
   // valid; they are never looked up.
   std::vector<std::unique_ptr<ComponentClass>> retired_;
 };
+
+// A value as a template would write it: true, 6, 0.5, "text".
+std::string Describe(const FieldValue& value);
 
 // Fields with the setter written for a common shape: store the object itself, or the first
 // component of type W on it (refused when it has none).
@@ -143,10 +178,96 @@ ComponentField WidgetField(std::string name, Member C::*member) {
           }};
 }
 
+// Converts a template's value to a field's or argument's type: false when it is of another
+// kind, or a whole number out of the type's range or with a fraction.
+template <class T>
+bool FromFieldValue(const FieldValue& value, T& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!std::holds_alternative<bool>(value)) return false;
+    out = std::get<bool>(value);
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!std::holds_alternative<std::string>(value)) return false;
+    out = std::get<std::string>(value);
+    return true;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!std::holds_alternative<double>(value)) return false;
+    out = static_cast<T>(std::get<double>(value));
+    return true;
+  } else {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a bool, number, enum or string");
+    using Int =
+        std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    if (!std::holds_alternative<double>(value)) return false;
+    double d = std::get<double>(value);
+    // The range first: converting a double beyond the integer's range is undefined. Both
+    // bounds are powers of two, so exact as doubles.
+    const double above = std::ldexp(1.0, std::numeric_limits<Int>::digits);
+    const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
+    if (!(d >= lowest && d < above) || std::trunc(d) != d) return false;
+    out = static_cast<T>(static_cast<Int>(d));
+    return true;
+  }
+}
+
+template <class C, class T>
+ComponentField ValueField(std::string name, T C::*member) {
+  return {std::move(name), {}, {}, [member](Component* c, const FieldValue& value) {
+            auto* self = dynamic_cast<C*>(c);
+            return self && FromFieldValue(value, self->*member);
+          }};
+}
+
+// A list of references: the objects themselves (std::vector<Ref<Object>>), or the widget W
+// on each (std::vector<W*>).
+template <class C>
+ComponentField ObjectListField(std::string name, std::vector<Ref<Object>> C::*member) {
+  return {std::move(name), {}, [member](Component* c, const std::vector<Object*>& targets) {
+            auto* self = dynamic_cast<C*>(c);
+            if (!self) return false;
+            (self->*member).assign(targets.begin(), targets.end());
+            return true;
+          }};
+}
+
+template <class C, class W>
+ComponentField WidgetListField(std::string name, std::vector<W*> C::*member) {
+  return {std::move(name), {}, [member](Component* c, const std::vector<Object*>& targets) {
+            auto* self = dynamic_cast<C*>(c);
+            if (!self) return false;
+            std::vector<W*> widgets;
+            for (Object* t : targets) {
+              W* w = t ? t->GetComponent<W>() : nullptr;
+              if (!w) return false;
+              widgets.push_back(w);
+            }
+            self->*member = std::move(widgets);
+            return true;
+          }};
+}
+
 template <class C>
 ComponentOperation Operation(std::string name, void (C::*method)()) {
   return {std::move(name), [method](Component* c) {
             if (auto* self = dynamic_cast<C*>(c)) (self->*method)();
+          }};
+}
+
+// An operation that takes one argument; a binding without one, or with one of another kind,
+// is refused when the template loads.
+template <class C, class A>
+ComponentOperation Operation(std::string name, void (C::*method)(A)) {
+  using Arg = std::remove_cvref_t<A>;
+  return {std::move(name),
+          {},
+          [method](Component* c, const FieldValue& value) {
+            Arg arg{};
+            auto* self = dynamic_cast<C*>(c);
+            if (self && FromFieldValue(value, arg)) (self->*method)(arg);
+          },
+          [](const FieldValue& value) {
+            Arg probe{};
+            return FromFieldValue(value, probe);
           }};
 }
 

@@ -87,14 +87,16 @@ struct At {
   const json& v;
   std::string ptr;
 
-  At Key(std::string_view key) const { return {v.at(std::string(key)), ptr + "/" + EscapeKey(key)}; }
+  At Key(std::string_view key) const {
+    return {v.at(std::string(key)), ptr + "/" + EscapeKey(key)};
+  }
   At Item(size_t i) const { return {v.at(i), ptr + "/" + std::to_string(i)}; }
   bool Has(std::string_view key) const { return v.is_object() && v.contains(std::string(key)); }
-  [[noreturn]] void Wrong(const char* wanted) const {
-    std::string found = v.is_array() ? "an array of " + std::to_string(v.size())
+  [[noreturn]] void Wrong(const std::string& wanted) const {
+    std::string found = v.is_array()    ? "an array of " + std::to_string(v.size())
                         : v.is_number() ? v.dump()
                                         : KindOf(v);
-    Fail(ptr, std::string("expected ") + wanted + ", found " + found);
+    Fail(ptr, "expected " + wanted + ", found " + found);
   }
 };
 
@@ -188,28 +190,52 @@ E Choice(const At& a, std::initializer_list<std::pair<std::string_view, E>> opti
   Fail(a.ptr, "\"" + s + "\" is not one of " + names);
 }
 
-// "Class.Operation" or "Class.field", split; refused unless both halves are there.
-std::pair<std::string, std::string> SplitName(const At& a) {
-  std::string s = String(a);
-  size_t dot = s.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == s.size() ||
-      s.find('.', dot + 1) != std::string::npos)
-    Fail(a.ptr, "expected \"Class.Operation\", found \"" + s + "\"");
-  return {s.substr(0, dot), s.substr(dot + 1)};
+// A value of a field or an argument, as the registry takes it.
+FieldValue ValueOf(const At& a) {
+  if (a.v.is_boolean()) return a.v.get<bool>();
+  if (a.v.is_number()) return a.v.get<double>();
+  if (a.v.is_string()) return a.v.get<std::string>();
+  a.Wrong("true or false, a number or a string");
 }
-
-// A reference by path that can only be resolved once the whole tree exists.
-struct PendingRef {
-  std::string path;
-  std::string ptr;
-  std::function<void(Object*)> apply;  // may Fail
-};
 
 struct PendingBinding {
   Ref<Object> object;
   Ref<AnimatedButton> button;
   std::string className, operation, ptr;
+  std::optional<FieldValue> argument;
+  std::string text;  // the name the dump shows, the argument written as JSON
 };
+
+// "Class.Operation" or "Class.Operation(argument)", the argument a JSON value (6, true,
+// "Shop"); refused unless both names are there.
+PendingBinding ParseBinding(const At& a) {
+  std::string s = String(a);
+  PendingBinding b;
+  b.ptr = a.ptr;
+  b.text = s;
+  std::string name = s;
+  size_t open = s.find('(');
+  if (open != std::string::npos) {
+    if (s.back() != ')') Fail(a.ptr, "expected \"Class.Operation(argument)\", found \"" + s + "\"");
+    std::string arg = s.substr(open + 1, s.size() - open - 2);
+    json value;
+    try {
+      value = json::parse(arg);
+    } catch (const json::exception&) {
+      Fail(a.ptr, "the argument in \"" + s + "\" is not a number, true, false or a \"text\"");
+    }
+    b.argument = ValueOf(At{value, a.ptr});
+    name = s.substr(0, open);
+  }
+  if (b.argument) b.text = name + "(" + Describe(*b.argument) + ")";
+  size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() ||
+      name.find('.', dot + 1) != std::string::npos)
+    Fail(a.ptr, "expected \"Class.Operation\", found \"" + s + "\"");
+  b.className = name.substr(0, dot);
+  b.operation = name.substr(dot + 1);
+  return b;
+}
 
 class Loader {
  public:
@@ -221,16 +247,31 @@ class Loader {
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
     BuildNode(top, r, 0);
-    for (auto& ref : refs_) ref.apply(Resolve(ref.path, ref.ptr));
+    for (auto& [ptr, apply] : refs_) Guarded(ptr, apply);
     for (auto& b : bindings_) Bind(b);
     return r;
   }
 
  private:
+  // Game code run while loading (a factory, a field's setter) may throw; the fault is then
+  // placed where the template asked for that code.
+  template <class F>
+  static void Guarded(const std::string& ptr, F&& run) {
+    try {
+      run();
+    } catch (const Fault&) {
+      throw;
+    } catch (const std::exception& e) {
+      Fail(ptr, e.what());
+    }
+  }
+
   void BuildNode(const At& node, Object* o, int depth) {
-    if (depth > kMaxDepth) Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
-    OnlyKeys(node, {"name", "active", "rect", "image", "label", "button", "slider", "scrollView",
-                    "mask", "canvas", "canvasGroup", "animator", "components", "children"});
+    if (depth > kMaxDepth)
+      Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
+    OnlyKeys(node,
+             {"name", "active", "rect", "scale", "rotation", "image", "label", "button", "slider",
+              "scrollView", "mask", "canvas", "canvasGroup", "animator", "components", "children"});
     // The root is named after its template whatever the file calls it.
     With(node, "name", [&](const At& a) {
       std::string n = String(a);
@@ -241,6 +282,11 @@ class Loader {
     With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
     RectTransform* rect = AddRect(o);
     With(node, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(node, "scale", [&](const At& a) {
+      Vector3 v = Pair(a, -100, 100);
+      o->localScale = {v.x, v.y, 1};
+    });
+    With(node, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
     With(node, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
     With(node, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
     With(node, "image", [&](const At& a) { ApplyImage(a, o); });
@@ -312,7 +358,8 @@ class Loader {
     auto* canvas = o->AddComponent<Canvas>();
     With(a, "referenceResolution",
          [&](const At& p) { canvas->referenceResolution = Pair(p, 1, kMaxCoordinate); });
-    With(a, "matchWidthOrHeight", [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
+    With(a, "matchWidthOrHeight",
+         [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
     With(a, "sortingOrder", [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
   }
 
@@ -364,13 +411,13 @@ class Loader {
     With(a, "color", [&](const At& p) { label->color = ColorValue(p); });
     With(a, "align", [&](const At& p) {
       label->alignment = Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
-                                               {"center", Label::HAlign::Center},
-                                               {"right", Label::HAlign::Right}});
+                                                   {"center", Label::HAlign::Center},
+                                                   {"right", Label::HAlign::Right}});
     });
     With(a, "valign", [&](const At& p) {
       label->verticalAlignment = Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
-                                                {"middle", Label::VAlign::Middle},
-                                                {"bottom", Label::VAlign::Bottom}});
+                                                           {"middle", Label::VAlign::Middle},
+                                                           {"bottom", Label::VAlign::Bottom}});
     });
     With(a, "bold", [&](const At& p) { label->bold = Bool(p); });
     With(a, "wrap", [&](const At& p) { label->wrap = Bool(p); });
@@ -393,15 +440,18 @@ class Loader {
   }
 
   void ApplyButton(const At& a, Object* o) {
-    OnlyKeys(a, {"interactable", "onClick"});
+    OnlyKeys(a, {"interactable", "clickOnRelease", "onClick"});
     auto* button = o->AddComponent<AnimatedButton>();
     With(a, "interactable", [&](const At& p) { button->interactable = Bool(p); });
+    With(a, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
     With(a, "onClick", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
         At item = list.Item(i);
-        auto [cls, op] = SplitName(item);
-        bindings_.push_back({Ref<Object>(o), Ref<AnimatedButton>(button), cls, op, item.ptr});
+        PendingBinding b = ParseBinding(item);
+        b.object = Ref<Object>(o);
+        b.button = Ref<AnimatedButton>(button);
+        bindings_.push_back(std::move(b));
       }
     });
   }
@@ -425,7 +475,7 @@ class Loader {
     // The value goes in last, once the fill is known, so the fill follows it from the start.
     With(a, "value", [&](const At& p) {
       float value = Number(p, 0, 1);
-      refs_.push_back({"", p.ptr, [ref, value](Object*) { ref->SetValue(value); }});
+      refs_.emplace_back(p.ptr, [ref, value] { ref->SetValue(value); });
     });
   }
 
@@ -481,8 +531,8 @@ class Loader {
 
   // Only what a state names is animated: a state that gives no scale leaves the scale alone.
   static AnimState State(const At& a) {
-    OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo",
-                 "offsetFrom", "offsetTo", "ease", "pingPong"});
+    OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom",
+                 "offsetTo", "ease", "alphaEase", "pingPong"});
     if (!a.Has("name")) Fail(a.ptr, "a state needs a \"name\"");
     AnimState s;
     s.name = String(a.Key("name"));
@@ -500,15 +550,17 @@ class Loader {
     With(a, "alphaTo", [&](const At& p) { s.alphaTo = Number(p, 0, 1); });
     With(a, "offsetFrom", [&](const At& p) { s.offsetFrom = Pair(p); });
     With(a, "offsetTo", [&](const At& p) { s.offsetTo = Pair(p); });
-    With(a, "ease", [&](const At& p) {
-      s.ease = Choice<Ease>(p, {{"linear", Ease::Linear},
-                                {"outBack", Ease::OutBack},
-                                {"outQuad", Ease::OutQuad},
-                                {"inQuad", Ease::InQuad},
-                                {"inOutQuart", Ease::InOutQuart},
-                                {"inOutCirc", Ease::InOutCirc},
-                                {"inOutSine", Ease::InOutSine}});
-    });
+    auto ease = [](const At& p) {
+      return Choice<Ease>(p, {{"linear", Ease::Linear},
+                              {"outBack", Ease::OutBack},
+                              {"outQuad", Ease::OutQuad},
+                              {"inQuad", Ease::InQuad},
+                              {"inOutQuart", Ease::InOutQuart},
+                              {"inOutCirc", Ease::InOutCirc},
+                              {"inOutSine", Ease::InOutSine}});
+    };
+    With(a, "ease", [&](const At& p) { s.ease = ease(p); });
+    With(a, "alphaEase", [&](const At& p) { s.alphaEase = ease(p); });
     With(a, "pingPong", [&](const At& p) { s.pingPong = Bool(p); });
     return s;
   }
@@ -522,30 +574,65 @@ class Loader {
     std::string className = String(type);
     const ComponentClass* cls = ComponentRegistry::Global().Find(className);
     if (!cls) Fail(type.ptr, "unknown component class " + className);
-    Component* c = ComponentRegistry::Global().Create(className, o);
+    Component* c = nullptr;
+    Guarded(type.ptr, [&] { c = ComponentRegistry::Global().Create(className, o); });
     if (!c) Fail(type.ptr, "could not create a " + className);
     Ref<Component> ref(c);
     With(a, "fields", [&](const At& fields) {
       ExpectObject(fields);
       for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
         At value{it.value(), fields.ptr + "/" + EscapeKey(it.key())};
-        if (!cls->Field(it.key())) Fail(value.ptr, className + " has no field " + it.key());
+        const ComponentField* field = cls->Field(it.key());
+        if (!field) Fail(value.ptr, className + " has no field " + it.key());
         if (value.v.is_null()) continue;  // left unset on purpose
-        std::string fieldName = it.key();
-        Later(value, [ref, fieldName, ptr = value.ptr](Object* target) {
-          if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
-          std::string why;
-          if (!ComponentRegistry::Global().SetField(ref.get(), fieldName, target, &why))
-            Fail(ptr, why);
-        });
+        SetField(ref, className, *field, value);
       }
     });
+  }
+
+  // Values go in at once; references once every object exists.
+  void SetField(const Ref<Component>& ref, const std::string& className,
+                const ComponentField& field, const At& value) {
+    const ComponentRegistry& reg = ComponentRegistry::Global();
+    std::string name = field.name, ptr = value.ptr;
+    auto check = [ref, ptr](bool ok, const std::string& why) {
+      if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
+      if (!ok) Fail(ptr, why);
+    };
+    if (field.setValue) {
+      FieldValue v = ValueOf(value);
+      std::string why;
+      Guarded(ptr, [&] { check(reg.SetFieldValue(ref.get(), name, v, &why), why); });
+    } else if (field.setList) {
+      ExpectArray(value);
+      std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
+      for (size_t i = 0; i < value.v.size(); ++i) {
+        At item = value.Item(i);
+        paths.emplace_back(String(item), item.ptr);
+      }
+      refs_.emplace_back(ptr, [this, &reg, ref, name, paths, check] {
+        std::vector<Object*> targets;
+        for (auto& [path, where] : paths) targets.push_back(Resolve(path, where));
+        std::string why;
+        check(ref && reg.SetFieldList(ref.get(), name, targets, &why), why);
+      });
+    } else {
+      if (!value.v.is_string()) value.Wrong("a path to an object (" + className + "." + name + ")");
+      std::string path = value.v.get<std::string>();
+      refs_.emplace_back(ptr, [this, &reg, ref, name, path, ptr, check] {
+        Object* target = Resolve(path, ptr);
+        std::string why;
+        check(ref && reg.SetField(ref.get(), name, target, &why), why);
+      });
+    }
   }
 
   // ---- references, once every object exists ----
 
   void Later(const At& pathValue, std::function<void(Object*)> apply) {
-    refs_.push_back({String(pathValue), pathValue.ptr, std::move(apply)});
+    std::string path = String(pathValue), ptr = pathValue.ptr;
+    refs_.emplace_back(ptr,
+                       [this, path, ptr, apply = std::move(apply)] { apply(Resolve(path, ptr)); });
   }
 
   Object* Resolve(const std::string& path, const std::string& ptr) {
@@ -600,18 +687,33 @@ class Loader {
     const ComponentClass* cls = ComponentRegistry::Global().Find(b.className);
     if (!cls) Fail(b.ptr, "unknown component class " + b.className);
     const ComponentOperation* op = cls->Operation(b.operation);
-    if (!op || !op->call) Fail(b.ptr, b.className + " has no operation " + b.operation);
+    if (!op || (!op->call && !op->callWith))
+      Fail(b.ptr, b.className + " has no operation " + b.operation);
+    const std::string full = b.className + "." + b.operation;
+    if (b.argument && !op->callWith) Fail(b.ptr, full + " takes no argument");
+    if (!b.argument && !op->call) Fail(b.ptr, full + " needs an argument");
+    if (b.argument && op->accepts && !op->accepts(*b.argument))
+      Fail(b.ptr, full + " cannot take " + Describe(*b.argument));
     if (!b.object || !b.button) Fail(b.ptr, "the button was destroyed while the template loaded");
     Component* target = Nearest(b.object.get(), b.className);
     if (!target) Fail(b.ptr, "no " + b.className + " in the template or in the game");
     Ref<Component> ref(target);
-    auto call = op->call;
-    b.button->AddListener(b.className + "." + b.operation, [ref, call] {
-      if (Component* c = ref.get()) call(c);
-    });
+    if (b.argument) {
+      auto call = op->callWith;
+      FieldValue arg = *b.argument;
+      b.button->AddListener(b.text, [ref, call, arg] {
+        if (Component* c = ref.get()) call(c, arg);
+      });
+    } else {
+      auto call = op->call;
+      b.button->AddListener(b.text, [ref, call] {
+        if (Component* c = ref.get()) call(c);
+      });
+    }
   }
 
-  std::vector<PendingRef> refs_;
+  // Where each was written, and what resolves and sets it (may Fail).
+  std::vector<std::pair<std::string, std::function<void()>>> refs_;
   std::vector<PendingBinding> bindings_;
 };
 
@@ -646,7 +748,9 @@ std::string JsonFault(const json::exception& e, const std::string& text) {
 
 }  // namespace
 
-void SetComponentResolver(ComponentResolver resolver) { Resolver() = std::move(resolver); }
+void SetComponentResolver(ComponentResolver resolver) {
+  Resolver() = std::move(resolver);
+}
 
 Object* InstantiateTemplateText(const std::string& text, const std::string& file, Object* parent,
                                 std::string* error) {
@@ -656,13 +760,18 @@ Object* InstantiateTemplateText(const std::string& text, const std::string& file
     if (error) *error = file + ": " + (pointer.empty() ? "" : pointer + ": ") + message;
     return nullptr;
   };
+  json doc;
   try {
-    json doc = json::parse(text);
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    return refuse("", "not valid JSON: " + JsonFault(e, text));
+  } catch (...) {
+    return refuse("", "could not be read");
+  }
+  try {
     return loader.Build(doc, Stem(file), parent);
   } catch (const Fault& f) {
     return refuse(f.pointer, f.message);
-  } catch (const json::exception& e) {
-    return refuse("", "not valid JSON: " + JsonFault(e, text));
   } catch (const std::exception& e) {
     return refuse("", std::string("could not be built: ") + e.what());
   } catch (...) {
@@ -707,6 +816,14 @@ void WalkScene(const Object* root, bool activeOnly,
   for (size_t i = 0; i < roots.size() && !done; ++i) Walk(roots[i].get(), activeOnly, wrapped);
 }
 
+// A binding asked for without an argument matches it with any argument: scripts press
+// "UI_Level.BeginBoosterClick" and pick the slot by k.
+bool SameBinding(std::string_view bound, std::string_view asked) {
+  if (bound == asked) return true;
+  return asked.find('(') == std::string_view::npos && bound.size() > asked.size() &&
+         bound.starts_with(asked) && bound[asked.size()] == '(';
+}
+
 }  // namespace
 
 std::vector<std::string> FieldsReferringTo(const Object* object) {
@@ -725,14 +842,13 @@ std::vector<std::string> ClickBindings(const Object* object) {
   return out;
 }
 
-Object* FindClickElement(std::string_view binding, size_t k, const Object* root,
-                         bool activeOnly) {
+Object* FindClickElement(std::string_view binding, size_t k, const Object* root, bool activeOnly) {
   const Object* found = nullptr;
   WalkScene(root, activeOnly, [&](const Object* o) {
     auto* button = o->GetComponent<AnimatedButton>();
     if (!button) return false;
     for (auto& b : button->onClick)
-      if (b.name == binding) {
+      if (SameBinding(b.name, binding)) {
         if (k == 0) {
           found = o;
           return true;

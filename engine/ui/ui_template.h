@@ -17,6 +17,7 @@ namespace engine {
 //   "rect": {"anchor": "center" | "top" | "bottom-left" | ... | "stretch", "anchorMin",
 //            "anchorMax", "pivot", "anchoredPosition", "sizeDelta"} (each [x, y]; the anchor
 //            preset first, the others override it), or just "stretch" to fill the parent,
+//   "scale": [x, y], "rotation": degrees (turned about the pivot),
 //   "canvas": {"referenceResolution", "matchWidthOrHeight", "sortingOrder"},
 //   "canvasGroup": true or {"alpha", "interactable", "blocksRaycasts"},
 //   "image": {"picture", "color" "#RRGGBB[AA]", "type" simple|sliced|filled,
@@ -26,19 +27,23 @@ namespace engine {
 //             "valign" top|middle|bottom, "bold", "wrap", "outline" {"color", "width"},
 //             "shadow" {"color", "offset"} (or outlineColor, outlineWidth, shadowColor,
 //             shadowOffset), "raycastTarget"},
-//   "mask": true, "button": {"interactable", "onClick": ["Class.Operation", ...]},
+//   "mask": true,
+//   "button": {"interactable", "clickOnRelease", "onClick": ["Class.Operation", ...]},
 //   "slider": {"fill": path, "handle": path, "value"},
 //   "scrollView": {"content": path, "viewport": path, "vertical", "horizontal", "inertia",
 //                  "decelerationRate"},
 //   "animator": "popup" | "pressed" or {"preset", "states": [{"name", "duration",
 //               "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom", "offsetTo",
-//               "ease", "pingPong"}], "defaultState"},
-//   "components": [{"type": "UI_Level", "fields": {"field": path or null}}],
+//               "ease", "alphaEase", "pingPong"}], "defaultState"},
+//   "components": [{"type": "UI_Level", "fields": {"field": value}}], where the value is
+//               what the field takes: a path, a list of paths, or true/false, a number or a
+//               text; null leaves it unset,
 //   "children": [nodes].
 // A path is "/"-joined object names from the template's root ("" is the root itself). A
-// binding calls the nearest component of its class: on the button's object, then its
-// ancestors, then anywhere in the template, then the game's resolver. Unknown keys are
-// refused, so a misspelt one never silently drops part of a screen.
+// binding is "Class.Operation" or "Class.Operation(argument)" with a JSON value (6, true,
+// "Shop") for operations that take one. It calls the nearest component of its class: on the
+// button's object, then its ancestors, then anywhere in the template, then the game's
+// resolver. Unknown keys are refused, so a misspelt one never silently drops part of a screen.
 //
 // Fields and bindings are wired once every object and component exists, which is after the
 // components' Awake: a screen class reads its fields in Start or later.
@@ -63,12 +68,14 @@ void SetComponentResolver(ComponentResolver resolver);
 
 // ---- what the dump and scripted sessions ask ----
 
-// "Class.field" for every recorded field that refers to this object.
+// "Class.field" for every recorded field that refers to this object ("Class.field[i]" for
+// the i-th of a list).
 std::vector<std::string> FieldsReferringTo(const Object* object);
 // "Class.Operation" for each binding of the object's button, in call order.
 std::vector<std::string> ClickBindings(const Object* object);
 // The k-th object (from 0, depth-first in tree order, under root or over every scene root)
-// whose button calls the binding. With activeOnly, inactive subtrees are skipped.
+// whose button calls the binding; "Class.Operation" also matches bindings of it with any
+// argument. With activeOnly, inactive subtrees are skipped.
 Object* FindClickElement(std::string_view binding, size_t k = 0, const Object* root = nullptr,
                          bool activeOnly = true);
 // The object a "Class.field" refers to, for the first component of that class (in tree

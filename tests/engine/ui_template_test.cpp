@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/component_registry.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
@@ -29,18 +33,30 @@ struct UI_Probe : engine::Component {
   ~UI_Probe() override { --live; }
   engine::Ref<Object> panel;
   engine::Label* movesText = nullptr;
+  std::vector<engine::Image*> starsGold;
+  int booster = 0;
+  bool fail = false;
+  float duration = 0.5f;
+  std::string bgActive;
   std::vector<std::string> calls;
   void PlayButtonClick() { calls.push_back("Play"); }
   void CloseButtonClick() { calls.push_back("Close"); }
+  void BoosterClick(int kind) { calls.push_back("Booster" + std::to_string(kind)); }
 };
 
 void RegisterProbe() {
   ComponentRegistry::Global().Register<UI_Probe>(
       "UI_Probe",
       {engine::ObjectField("panel", &UI_Probe::panel),
-       engine::WidgetField<UI_Probe, engine::Label>("movesText", &UI_Probe::movesText)},
+       engine::WidgetField<UI_Probe, engine::Label>("movesText", &UI_Probe::movesText),
+       engine::WidgetListField<UI_Probe, engine::Image>("starsGold", &UI_Probe::starsGold),
+       engine::ValueField("booster", &UI_Probe::booster),
+       engine::ValueField("fail", &UI_Probe::fail),
+       engine::ValueField("duration", &UI_Probe::duration),
+       engine::ValueField("bgActive", &UI_Probe::bgActive)},
       {engine::Operation("PlayButtonClick", &UI_Probe::PlayButtonClick),
-       engine::Operation("CloseButtonClick", &UI_Probe::CloseButtonClick)});
+       engine::Operation("CloseButtonClick", &UI_Probe::CloseButtonClick),
+       engine::Operation("BoosterClick", &UI_Probe::BoosterClick)});
 }
 
 std::string Fixture(const std::string& name) {
@@ -100,12 +116,20 @@ TEST_F(UiTemplate, BuildsTheTreeWiresFieldsAndItsButtonsCallOperationsWhenTapped
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->movesText, label);
   EXPECT_EQ(probe->panel.get(), At(root, "Panel"));
+  EXPECT_EQ(probe->starsGold,
+            (std::vector<engine::Image*>{At(root, "Panel/Star1")->GetComponent<engine::Image>(),
+                                         At(root, "Panel/Star2")->GetComponent<engine::Image>()}));
+  EXPECT_EQ(probe->booster, 6);
+  EXPECT_TRUE(probe->fail);
+  EXPECT_FLOAT_EQ(probe->duration, 0.75f);
+  EXPECT_EQ(probe->bgActive, "art/ui/on.svg");
 
   Steps(2);
   Tap(At(root, "Panel/Play"));
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"Play", "Close"}));
   Tap(At(root, "Panel/Close"));
-  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Play", "Close", "Close"}));
+  Tap(At(root, "Panel/Slot"));
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Play", "Close", "Close", "Booster7"}));
 }
 
 TEST_F(UiTemplate, TheDumpSeesWhichFieldsReferToAnElementAndWhatItsClickCalls) {
@@ -125,6 +149,15 @@ TEST_F(UiTemplate, TheDumpSeesWhichFieldsReferToAnElementAndWhatItsClickCalls) {
   EXPECT_TRUE(engine::ClickBindings(moves).empty());
 
   EXPECT_EQ(engine::FindFieldTarget("UI_Probe.movesText"), moves);
+  EXPECT_EQ(engine::FieldsReferringTo(At(root, "Panel/Star2")),
+            (std::vector<std::string>{"UI_Probe.starsGold[1]"}));
+  EXPECT_EQ(engine::FindFieldTarget("UI_Probe.starsGold[0]"), At(root, "Panel/Star1"));
+  // A binding with an argument shows it; asked for without one, it is still found.
+  Object* slot = At(root, "Panel/Slot");
+  EXPECT_EQ(engine::ClickBindings(slot), (std::vector<std::string>{"UI_Probe.BoosterClick(7)"}));
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.BoosterClick"), slot);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.BoosterClick(7)"), slot);
+  EXPECT_EQ(engine::FindClickElement("UI_Probe.BoosterClick(8)"), nullptr);
   EXPECT_EQ(engine::FindFieldTarget("UI_Probe.nothing"), nullptr);
   // Two elements call CloseButtonClick: counted in tree order, inactive ones skipped.
   EXPECT_EQ(engine::FindClickElement("UI_Probe.CloseButtonClick", 0), play);
@@ -136,8 +169,8 @@ TEST_F(UiTemplate, TheDumpSeesWhichFieldsReferToAnElementAndWhatItsClickCalls) {
 
   // A field set again by a script is what the dump reports from then on.
   std::string why;
-  ASSERT_TRUE(ComponentRegistry::Global().SetField(root->GetComponent<UI_Probe>(), "panel", close,
-                                                   &why))
+  ASSERT_TRUE(
+      ComponentRegistry::Global().SetField(root->GetComponent<UI_Probe>(), "panel", close, &why))
       << why;
   EXPECT_EQ(engine::FieldsReferringTo(close), (std::vector<std::string>{"UI_Probe.panel"}));
   EXPECT_TRUE(engine::FieldsReferringTo(At(root, "Panel")).empty());
@@ -168,8 +201,7 @@ TEST_F(UiTemplate, AClassOutsideTheTemplateComesFromTheGamesResolver) {
       {"name": "Go", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]})";
   std::string error;
   EXPECT_EQ(engine::InstantiateTemplateText(text, "global.json", nullptr, &error), nullptr);
-  EXPECT_NE(error.find("global.json: /children/0/button/onClick/0: no UI_Probe"),
-            std::string::npos)
+  EXPECT_NE(error.find("global.json: /children/0/button/onClick/0: no UI_Probe"), std::string::npos)
       << error;
 
   auto* global = eng.CreateObject("Services")->AddComponent<UI_Probe>();
@@ -209,6 +241,35 @@ TEST_F(UiTemplate, SlidersAndScrollViewsGetTheirPartsAndTheDumpSeesThem) {
   EXPECT_EQ(engine::FindFieldTarget("ScrollView.content"), At(root, "List/View/Items"));
 }
 
+TEST_F(UiTemplate, PlacementAndAnimatorStatesComeFromTheTemplate) {
+  const char* text = R"({"children": [
+      {"name": "Popup", "animator": "popup", "scale": [0.5, 2], "rotation": -15},
+      {"name": "Glow", "animator": {"states": [{"name": "Pulse", "duration": 0.4,
+                                                "alphaFrom": 0.2, "alphaTo": 1,
+                                                "ease": "inOutSine", "pingPong": true}],
+                                    "defaultState": "Pulse"}}]})";
+  std::string error;
+  Object* root = engine::InstantiateTemplateText(text, "animators.json", nullptr, &error);
+  ASSERT_NE(root, nullptr) << error;
+  auto* popup = At(root, "Popup")->GetComponent<engine::Animator>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup->FindState("Open"), nullptr);
+  EXPECT_NE(popup->FindState("Close"), nullptr);
+  EXPECT_EQ(popup->gameObject()->localScale, (engine::Vector3{0.5f, 2, 1}));
+  EXPECT_EQ(popup->gameObject()->localEulerAngles.z, -15);
+  auto* glow = At(root, "Glow")->GetComponent<engine::Animator>();
+  ASSERT_NE(glow, nullptr);
+  const engine::AnimState* pulse = glow->FindState("Pulse");
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_FALSE(pulse->animateScale);
+  EXPECT_FALSE(pulse->animateOffset);
+  EXPECT_TRUE(pulse->animateAlpha);
+  EXPECT_FLOAT_EQ(pulse->alphaFrom, 0.2f);
+  EXPECT_EQ(pulse->ease, engine::Ease::InOutSine);
+  EXPECT_TRUE(pulse->pingPong);
+  EXPECT_EQ(glow->defaultState, "Pulse");
+}
+
 // Each broken template is refused with the file, the JSON pointer of the fault and the fault,
 // and nothing of it stays in the scene.
 struct Broken {
@@ -226,11 +287,14 @@ std::string Nested(int depth) {
 }
 
 // The smallest screen that uses each thing a case breaks.
-constexpr const char* kGood = R"({
-  "components": [{"type": "UI_Probe", "fields": {"movesText": "Panel/Moves"}}],
+constexpr const char* kGood = R"json({
+  "components": [{"type": "UI_Probe", "fields": {"movesText": "Panel/Moves", "booster": 6,
+                                                 "starsGold": ["Panel/Star"]}}],
   "children": [
-    {"name": "Panel", "children": [{"name": "Moves", "label": {"text": "3"}}]},
-    {"name": "Play", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}}]})";
+    {"name": "Panel", "children": [{"name": "Moves", "label": {"text": "3"}},
+                                   {"name": "Star", "image": {}}]},
+    {"name": "Play", "button": {"onClick": ["UI_Probe.PlayButtonClick"]}},
+    {"name": "Slot", "button": {"onClick": ["UI_Probe.BoosterClick(6)"]}}]})json";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);
@@ -246,12 +310,12 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
        "/components/0/fields/movesText", "no object \"Panel/Nope\""},
       {"field target lacks the widget", Replace(good, R"("Panel/Moves")", R"("Panel")"),
        "/components/0/fields/movesText", "cannot refer to Panel"},
-      {"unknown field", Replace(good, R"("movesText")", R"("moves")"),
-       "/components/0/fields/moves", "UI_Probe has no field moves"},
+      {"unknown field", Replace(good, R"("movesText")", R"("moves")"), "/components/0/fields/moves",
+       "UI_Probe has no field moves"},
       {"unknown class", Replace(good, R"("type": "UI_Probe")", R"("type": "UI_Nope")"),
        "/components/0/type", "unknown component class UI_Nope"},
-      {"component without a type", Replace(good, R"("type": "UI_Probe", )", ""),
-       "/components/0", "needs a \"type\""},
+      {"component without a type", Replace(good, R"("type": "UI_Probe", )", ""), "/components/0",
+       "needs a \"type\""},
       {"unknown operation", Replace(good, "UI_Probe.PlayButtonClick", "UI_Probe.PlayButon"),
        "/children/1/button/onClick/0", "UI_Probe has no operation PlayButon"},
       {"binding to an unknown class", Replace(good, "UI_Probe.PlayButtonClick", "UI_Nope.Play"),
@@ -261,22 +325,55 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
        "/children/0/button/onClick/0", "no UI_Probe in the template"},
       {"binding without a class", Replace(good, "UI_Probe.PlayButtonClick", "PlayButtonClick"),
        "/children/1/button/onClick/0", "expected \"Class.Operation\""},
+      {"value of the wrong kind", Replace(good, R"("booster": 6)", R"("booster": "six")"),
+       "/components/0/fields/booster", "UI_Probe.booster cannot take \"six\""},
+      {"fraction for a whole number", Replace(good, R"("booster": 6)", R"("booster": 6.5)"),
+       "/components/0/fields/booster", "UI_Probe.booster cannot take 6.5"},
+      {"whole number beyond an int", Replace(good, R"("booster": 6)", R"("booster": 3e9)"),
+       "/components/0/fields/booster", "cannot take 3000000000"},
+      {"list for a value", Replace(good, R"("booster": 6)", R"("booster": [6])"),
+       "/components/0/fields/booster", "expected true or false, a number or a string"},
+      {"number for a reference", Replace(good, R"("Panel/Moves")", "7"),
+       "/components/0/fields/movesText", "expected a path to an object (UI_Probe.movesText)"},
+      {"path for a list", Replace(good, R"(["Panel/Star"])", R"("Panel/Star")"),
+       "/components/0/fields/starsGold", "expected an array"},
+      {"list naming a missing object",
+       Replace(good, R"(["Panel/Star"])", R"(["Panel/Star", "Panel/Star9"])"),
+       "/components/0/fields/starsGold/1", "no object \"Panel/Star9\""},
+      {"list naming an object without the widget",
+       Replace(good, R"(["Panel/Star"])", R"(["Panel/Star", "Panel/Moves"])"),
+       "/components/0/fields/starsGold", "cannot refer to [Star, Moves]"},
+      {"argument to an operation that takes none",
+       Replace(good, "UI_Probe.PlayButtonClick", "UI_Probe.PlayButtonClick(1)"),
+       "/children/1/button/onClick/0", "UI_Probe.PlayButtonClick takes no argument"},
+      {"no argument to an operation that needs one",
+       Replace(good, "UI_Probe.BoosterClick(6)", "UI_Probe.BoosterClick"),
+       "/children/2/button/onClick/0", "UI_Probe.BoosterClick needs an argument"},
+      {"argument of the wrong kind",
+       Replace(good, "UI_Probe.BoosterClick(6)", "UI_Probe.BoosterClick(true)"),
+       "/children/2/button/onClick/0", "UI_Probe.BoosterClick cannot take true"},
+      {"argument that is no value",
+       Replace(good, "UI_Probe.BoosterClick(6)", "UI_Probe.BoosterClick(six)"),
+       "/children/2/button/onClick/0", "is not a number, true, false or a \"text\""},
+      {"argument left open", Replace(good, "UI_Probe.BoosterClick(6)", "UI_Probe.BoosterClick(6"),
+       "/children/2/button/onClick/0", "expected \"Class.Operation(argument)\""},
       {"text where a number goes", Replace(good, R"("text": "3")", R"("fontSize": "big")"),
        "/children/0/children/0/label/fontSize", "expected a number, found a string"},
       {"object where a list goes", R"({"children": {"name": "A"}})", "/children",
        "expected an array, found an object"},
       {"number where true/false goes", R"({"active": 1})", "/active",
        "expected true or false, found 1"},
-      {"short pair", R"({"rect": {"sizeDelta": [10]}})", "/rect/sizeDelta", "expected [x, y], found an array of 1"},
+      {"short pair", R"({"rect": {"sizeDelta": [10]}})", "/rect/sizeDelta",
+       "expected [x, y], found an array of 1"},
       {"fill past the whole", R"({"image": {"fillAmount": 1.5}})", "/image/fillAmount",
        "out of range"},
       {"negative font size", R"({"label": {"fontSize": -3}})", "/label/fontSize", "out of range"},
       {"position off any screen", R"({"rect": {"anchoredPosition": [0, 1e12]}})",
        "/rect/anchoredPosition/1", "out of range"},
-      {"order beyond an int", R"({"canvas": {"sortingOrder": 4294967296}})",
-       "/canvas/sortingOrder", "out of range"},
-      {"order beyond any integer", R"({"canvas": {"sortingOrder": 1e30}})",
-       "/canvas/sortingOrder", "expected a whole number, found 1e+30"},
+      {"order beyond an int", R"({"canvas": {"sortingOrder": 4294967296}})", "/canvas/sortingOrder",
+       "out of range"},
+      {"order beyond any integer", R"({"canvas": {"sortingOrder": 1e30}})", "/canvas/sortingOrder",
+       "expected a whole number, found 1e+30"},
       {"number beyond a double", R"({"label": {"fontSize": 1e400}})", "",
        "not valid JSON: number overflow parsing '1e400' at line 1, column 24"},
       {"cut short", R"({"children": [)", "", "not valid JSON"},
@@ -286,8 +383,7 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
        "unknown key \"chidren\""},
       {"colour too short", R"({"image": {"color": "#12345"}})", "/image/color",
        "expected a colour"},
-      {"colour not hex", R"({"image": {"color": "#12345G"}})", "/image/color",
-       "not a hex colour"},
+      {"colour not hex", R"({"image": {"color": "#12345G"}})", "/image/color", "not a hex colour"},
       {"unknown alignment", R"({"label": {"align": "middle"}})", "/label/align",
        "\"middle\" is not one of left, center, right"},
       {"unknown animator preset", R"({"animator": "bounce"})", "/animator", "is not one of"},
@@ -295,7 +391,7 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
        R"({"animator": {"states": [{"name": "Open"}], "defaultState": "Shut"}})",
        "/animator/defaultState", "no state \"Shut\""},
       {"path naming two objects",
-       Replace(good, R"({"name": "Play")", R"({"name": "Panel"}, {"name": "Play")"),
+       Replace(good, R"({"name": "Play",)", R"({"name": "Panel"}, {"name": "Play",)"),
        "/components/0/fields/movesText", "more than one object \"Panel\""},
       {"empty step in a path", Replace(good, R"("Panel/Moves")", R"("Panel//Moves")"),
        "/components/0/fields/movesText", "empty object name"},
@@ -320,6 +416,63 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
   }
 }
 
+TEST_F(UiTemplate, AFieldSetterThatThrowsRefusesTheTemplateAtThatField) {
+  struct Fussy : engine::Component {};
+  ComponentRegistry::Global().Register<Fussy>(
+      "UI_Fussy",
+      {{"target", [](engine::Component*, Object*) -> bool { throw std::runtime_error("no"); }}},
+      {});
+  std::string error;
+  EXPECT_EQ(engine::InstantiateTemplateText(
+                R"({"components": [{"type": "UI_Probe"}, {"type": "UI_Fussy",
+                                    "fields": {"target": ""}}]})",
+                "fussy.json", nullptr, &error),
+            nullptr);
+  EXPECT_EQ(error, "fussy.json: /components/1/fields/target: no");
+  EXPECT_TRUE(eng.roots().empty());
+  EXPECT_EQ(UI_Probe::live, 0);
+}
+
+// Popups open from a button's call, inside a frame: a refused one is gone at once there too,
+// and a good one starts on the next frame.
+TEST_F(UiTemplate, TemplatesOpenedDuringAFrameAreRefusedOrStartedLikeAnyOther) {
+  struct Opener : engine::Component {
+    std::string text;
+    Object* built = nullptr;
+    size_t childrenAfter = 99;
+    std::string error;
+    void Update() override {
+      if (!text.empty())
+        built = engine::InstantiateTemplateText(std::exchange(text, {}), "popup.json", gameObject(),
+                                                &error);
+      childrenAfter = gameObject()->children().size();
+    }
+  };
+  auto* opener = eng.CreateObject("Canvas")->AddComponent<Opener>();
+  opener->text = Replace(kGood, "UI_Probe.PlayButtonClick", "UI_Probe.Nothing");
+  eng.Step();
+  EXPECT_EQ(opener->built, nullptr);
+  EXPECT_NE(opener->error.find("UI_Probe has no operation Nothing"), std::string::npos);
+  EXPECT_EQ(opener->childrenAfter, 0u);
+  EXPECT_EQ(UI_Probe::live, 0);
+
+  struct Starter : UI_Probe {
+    bool started = false;
+    void Start() override { started = movesText != nullptr; }
+  };
+  ComponentRegistry::Global().Register<Starter>(
+      "UI_Starter",
+      {engine::WidgetField<UI_Probe, engine::Label>("movesText", &UI_Probe::movesText)}, {});
+  opener->text = R"({"components": [{"type": "UI_Starter", "fields": {"movesText": "M"}}],
+                     "children": [{"name": "M", "label": {}}]})";
+  eng.Step();
+  ASSERT_NE(opener->built, nullptr) << opener->error;
+  auto* starter = opener->built->GetComponent<Starter>();
+  EXPECT_FALSE(starter->started);
+  eng.Step();
+  EXPECT_TRUE(starter->started) << "Start sees the fields the template set";
+}
+
 TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
   std::string error;
   EXPECT_EQ(engine::InstantiateTemplate("NoSuchScreen", nullptr, &error), nullptr);
@@ -333,8 +486,15 @@ TEST_F(UiTemplate, EveryValueSwappedForAnyOtherKindIsBuiltOrRefusedCleanly) {
   auto text = engine::files::ReadFile(Fixture("sample_popup.json"));
   ASSERT_TRUE(text);
   const nlohmann::json good = nlohmann::json::parse(*text);
-  const nlohmann::json swaps[] = {nullptr, true, -1, 1e30, 0.5, "x", "#FFFFFF",
-                                  nlohmann::json::array(), nlohmann::json::object()};
+  const nlohmann::json swaps[] = {nullptr,
+                                  true,
+                                  -1,
+                                  1e30,
+                                  0.5,
+                                  "x",
+                                  "#FFFFFF",
+                                  nlohmann::json::array(),
+                                  nlohmann::json::object()};
   const nlohmann::json leaves = good.flatten();
   int refused = 0;
   for (auto& [pointer, value] : leaves.items()) {
@@ -364,8 +524,14 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   ComponentRegistry& reg = ComponentRegistry::Global();
   reg.Register(
       "UI_Counter", [](Object* o) -> engine::Component* { return o->AddComponent<Counter>(); },
-      {engine::ObjectField("target", &Counter::target)},
-      {{"Hit", [](engine::Component* c) { ++static_cast<Counter*>(c)->hits; }}});
+      {engine::ObjectField("target", &Counter::target), engine::ValueField("hits", &Counter::hits)},
+      {{"Hit", [](engine::Component* c) { ++static_cast<Counter*>(c)->hits; }},
+       {"Add",
+        {},
+        [](engine::Component* c, const engine::FieldValue& v) {
+          static_cast<Counter*>(c)->hits += static_cast<int>(std::get<double>(v));
+        },
+        [](const engine::FieldValue& v) { return std::holds_alternative<double>(v); }}});
   engine::Engine eng;
   Object* o = eng.CreateObject("Holder");
   Object* other = eng.CreateObject("Other");
@@ -388,6 +554,21 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   EXPECT_EQ(static_cast<Counter*>(made)->hits, 1);
   EXPECT_FALSE(reg.Call(made, "Miss", &error));
   EXPECT_EQ(error, "UI_Counter has no operation Miss");
+  EXPECT_TRUE(reg.Call(made, "Add", engine::FieldValue{2.0}, &error)) << error;
+  EXPECT_EQ(static_cast<Counter*>(made)->hits, 3);
+  EXPECT_FALSE(reg.Call(made, "Add", &error));
+  EXPECT_EQ(error, "UI_Counter.Add takes an argument");
+  EXPECT_FALSE(reg.Call(made, "Add", engine::FieldValue{"two"}, &error));
+  EXPECT_EQ(error, "UI_Counter.Add cannot take \"two\"");
+  EXPECT_FALSE(reg.Call(made, "Hit", engine::FieldValue{true}, &error));
+  EXPECT_EQ(error, "UI_Counter.Hit takes no argument");
+
+  EXPECT_TRUE(reg.SetFieldValue(made, "hits", engine::FieldValue{10.0}, &error)) << error;
+  EXPECT_EQ(static_cast<Counter*>(made)->hits, 10);
+  EXPECT_FALSE(reg.SetFieldValue(made, "target", engine::FieldValue{1.0}, &error));
+  EXPECT_EQ(error, "UI_Counter.target is a reference, not a value");
+  EXPECT_FALSE(reg.SetField(made, "hits", other, &error));
+  EXPECT_EQ(error, "UI_Counter.hits is not a reference to one object");
 
   auto names = reg.ClassNames();
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
@@ -396,6 +577,35 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   // The record of a link goes with its component.
   eng.DestroyImmediate(o);
   EXPECT_TRUE(engine::FieldsReferringTo(other).empty());
+}
+
+TEST(ComponentRegistry, TemplateValuesConvertOnlyWhenTheyFitTheField) {
+  using engine::FieldValue;
+  using engine::FromFieldValue;
+  enum class Kind : int8_t { A = 1 };
+  auto fits = [](auto probe, const FieldValue& v) { return FromFieldValue(v, probe); };
+  struct Case {
+    const char* what;
+    bool got, want;
+  };
+  const Case cases[] = {
+      {"int max", fits(int{}, 2147483647.0), true},
+      {"int max + 1", fits(int{}, 2147483648.0), false},
+      {"int min", fits(int{}, -2147483648.0), true},
+      {"int with a fraction", fits(int{}, 6.5), false},
+      {"int far beyond", fits(int{}, 1e30), false},
+      {"int64 at 2^63", fits(int64_t{}, 9223372036854775808.0), false},
+      {"uint8 255", fits(uint8_t{}, 255.0), true},
+      {"uint8 256", fits(uint8_t{}, 256.0), false},
+      {"uint8 -1", fits(uint8_t{}, -1.0), false},
+      {"enum in range", fits(Kind{}, 1.0), true},
+      {"enum beyond its type", fits(Kind{}, 200.0), false},
+      {"int from true", fits(int{}, true), false},
+      {"bool from 1", fits(bool{}, 1.0), false},
+      {"float from text", fits(float{}, std::string("1")), false},
+      {"text from text", fits(std::string{}, std::string("a")), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
 // A popup class and one derived from it, both registered: each instance is its own class, and
