@@ -26,6 +26,7 @@ struct Scene {
   const char* level;  // under tests/fixtures/levels, or a number for assets/Levels
   std::vector<std::pair<int, int>> taps;
   int frames;
+  bool screen = true;  // false: the board alone, without the play screen's displays
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -63,6 +64,10 @@ void BM_DrawScene(benchmark::State& state, Scene scene) {
       break;
     }
     ScriptedTaps script(eng, scene.taps);
+    if (!scene.screen) {
+      eng.Step();  // builds the scene
+      if (engine::Object* canvas = eng.Find("Canvas")) canvas->SetActive(false);
+    }
     engine::sdl::SceneRenderer drawer(renderer);
     const auto draw = [&] {
       drawer.Draw(eng);
@@ -85,6 +90,9 @@ void BM_DrawScene(benchmark::State& state, Scene scene) {
 
 // A full 9 x 9 rainbow sweep, and the test level's chain of every kind of special.
 BENCHMARK_CAPTURE(BM_DrawScene, RainbowSweep9x9, Scene{"rainbow_9x9.json", {{4, 4}}, 300})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same sweep with the board alone: what the play screen's displays add to a frame.
+BENCHMARK_CAPTURE(BM_DrawScene, RainbowSweep9x9BoardOnly, Scene{"rainbow_9x9.json", {{4, 4}}, 300, false})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DrawScene, SpecialsChain999, Scene{"999", {{2, 3}}, 300})
     ->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "board/item_grid.h"
 #include "engine/ui/button.h"
@@ -259,6 +260,27 @@ void UITarget::Start() {
       if (icon.scale > 0) target[s]->gameObject()->localScale = {icon.scale, icon.scale, 0};
     }
     if (targetAmount[s]) targetAmount[s]->text = std::to_string(amount);
+  }
+  CentreShownSlots();
+}
+
+void UITarget::CentreShownSlots() {
+  // Slots side by side in equal shares of their panel; those a level uses close up in the
+  // middle, so two goals do not sit at one end with empty room at the other.
+  std::vector<engine::RectTransform*> shown;
+  for (engine::Image* icon : target) {
+    engine::Object* slot = icon ? icon->gameObject()->parent() : nullptr;
+    auto* rect = slot ? slot->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect && slot->activeSelf()) shown.push_back(rect);
+  }
+  if (shown.empty()) return;
+  const float share = shown.front()->anchorMax.x - shown.front()->anchorMin.x;
+  if (share <= 0 || share * static_cast<float>(shown.size()) > 1.0001f) return;
+  float left = (1.0f - share * static_cast<float>(shown.size())) / 2;
+  for (engine::RectTransform* rect : shown) {
+    rect->anchorMin.x = left;
+    rect->anchorMax.x = left + share;
+    left += share;
   }
 }
 

@@ -76,6 +76,8 @@ class UITarget : public engine::Component {
 
   // The count slot k (1..4) shows: its amount label's text as a number (0 when it is none).
   int Count(int k) const;
+  // Closes up the slots a level uses in the middle of their panel.
+  void CentreShownSlots();
   // Where slot k's icon is, in world units: the flying pieces land there.
   engine::Vector3 SlotWorldPosition(int k) const;
 };

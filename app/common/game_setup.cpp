@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "flow/board_camera.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
 #include "flow/ui_top.h"
@@ -54,7 +55,18 @@ void BuildPlayScene(engine::Engine& eng) {
   board->localPosition = {0, 1.0f, 0};  // the board's centre lies 1 unit below its object
   itemGrid* grid = board->AddComponent<itemGrid>();
   AttachLevelPopups(*grid);
-  AttachLevelDisplay(*grid);
+  engine::Object* screen = AttachLevelDisplay(*grid);
+
+  // The board fills the band between the top display and the booster bar.
+  auto* fit = camObj->AddComponent<BoardCamera>();
+  fit->board = board;
+  fit->rows = level ? level->row : 9;
+  fit->columns = level ? level->column : 9;
+  fit->background = eng.Find("Background");
+  if (screen) {
+    fit->top = screen->FindChild("UITop");
+    fit->bottom = screen->FindChild("BoosterBar");
+  }
 }
 
 }  // namespace
