@@ -324,9 +324,30 @@ engine::Vector3 ScreenElementWorldPosition(const engine::Object* element) {
   return world;
 }
 
-void ScreenAnchor::Update() { Follow(); }
+namespace {
+
+template <class View>
+View CurrentView() {
+  const engine::Engine& eng = engine::E();
+  const engine::Camera* camera = engine::Camera::main();
+  View v;
+  v.width = eng.screenWidth;
+  v.height = eng.screenHeight;
+  if (camera) {
+    v.size = camera->orthographicSize;
+    v.at = camera->gameObject()->position();
+  }
+  return v;
+}
+
+}  // namespace
+
+void ScreenAnchor::Update() {
+  if (!(CurrentView<View>() == followed_)) Follow();
+}
 
 void ScreenAnchor::Follow() {
+  followed_ = CurrentView<View>();
   if (element) gameObject()->SetPosition(ScreenElementWorldPosition(element.get()));
 }
 

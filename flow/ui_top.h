@@ -88,8 +88,18 @@ class ScreenAnchor : public engine::Component {
  public:
   engine::Ref<engine::Object> element;
   void Start() override { Follow(); }
+  // Follows again only when the screen or the view has changed: layout is fixed otherwise.
   void Update() override;
   void Follow();
+
+ private:
+  struct View {
+    int width = 0, height = 0;
+    float size = 0;
+    engine::Vector3 at;
+    bool operator==(const View&) const = default;
+  };
+  View followed_;
 };
 
 // The world point under the centre of a screen element (through the main camera).
