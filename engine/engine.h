@@ -86,6 +86,11 @@ class Engine {
   void RequestNextFrame() { frameRequested_ = true; }
 
   void Pause(bool paused);
+  // Sends the app to the background without closing it (a phone's home screen; the window is
+  // minimised). Set by whoever runs the frames; unset, nothing happens.
+  std::function<void()> moveTaskToBack;
+  // Frames a second the game asks for (the window paces to it; headless ignores it).
+  int targetFrameRate = 60;
   void Quit();
 
   Clock clock;

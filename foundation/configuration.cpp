@@ -144,7 +144,19 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
                                                     const std::string& source) {
   if (!obj.is_object()) return source + ": expected an object of setting names and values";
   ConfigurationValues next = *this;
+  std::optional<K::RevModel> model;
   for (auto it = obj.begin(); it != obj.end(); ++it) {
+    if (it.key() == "revModel") {
+      // Normally delivered by remote settings; a config file may choose it for testing.
+      const std::string name = it.value().is_string() ? it.value().get<std::string>() : "";
+      if (name == "Ads")
+        model = K::RevModel::Ads;
+      else if (name == "IAP")
+        model = K::RevModel::IAP;
+      else
+        return source + ": 'revModel' must be \"Ads\" or \"IAP\"";
+      continue;
+    }
     const Tunable* found = nullptr;
     for (const Tunable& t : Tunables())
       if (it.key() == t.name) found = &t;
@@ -157,6 +169,7 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
            ": 'lifeRecoveryHour', 'lifeRecoveryMinute' and 'lifeRecoverySecond' "
            "give a refill interval of 0 seconds; it must be at least 1";
   static_cast<ConfigurationValues&>(*this) = next;
+  if (model) K::Config::revModel = *model;
   return std::nullopt;
 }
 

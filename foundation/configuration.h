@@ -13,6 +13,16 @@
 // The tunable members, kept apart so a settings file can be checked on a copy and applied
 // all at once. The values here are only the fall-back for tools and tests that never read
 // the tunables file; the shipped values live in assets/config/tunables.json.
+// The revenue model: whether popups sell extras for watching a rewarded video (Ads) or for
+// coins (IAP). One per game: games on other threads (the bot) keep their own.
+namespace K {
+enum class RevModel { Ads = 0, IAP = 1 };
+struct Config {
+  static inline thread_local RevModel revModel = RevModel::Ads;
+};
+inline const char* Name(RevModel m) { return m == RevModel::IAP ? "IAP" : "Ads"; }
+}  // namespace K
+
 struct ConfigurationValues {
   float swapTime = 0.2f;     // seconds: settle pause after a move, gingerbread and oven pacing
   float destroyTime = 0.2f;  // seconds: a destroyed piece's shrink-away

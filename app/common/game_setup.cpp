@@ -11,6 +11,8 @@
 #include "engine/log.h"
 #include "engine/render.h"
 #include "flow/board_camera.h"
+#include "flow/decorations.h"
+#include "flow/start_scene.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
 #include "flow/ui_top.h"
@@ -71,7 +73,14 @@ void BuildPlayScene(engine::Engine& eng) {
 
 }  // namespace
 
+void RegisterScreenClasses() {
+  RegisterLevelDisplayClasses();
+  RegisterStartSceneClasses();
+  RegisterDecorationClasses();
+}
+
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
+  K::Config::revModel = K::RevModel::Ads;  // until remote settings or a config file say otherwise
   if (!options.assetDir.empty()) eng.resources.SetAssetDir(options.assetDir);
   eng.random.Seed(options.seed);
   // Effects and other looks vary with the seed too, and repeat with it.
@@ -92,11 +101,14 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   if (!options.configFile.empty())
     if (auto err = Configuration::instance->LoadTunablesFile(options.configFile)) return *err;
 
+  // A level named on the command line starts straight in its play scene (a designer's
+  // shortcut); otherwise the game opens on its start scene.
+  const bool straightToPlay = !options.levelFile.empty() || options.level > 0;
   if (!options.levelFile.empty()) {
     if (auto err = loader->LoadLevelFile(options.levelFile)) return *err;
     loader->Stage = options.stage ? *options.stage : StageFromFileName(options.levelFile);
-  } else {
-    loader->Stage = options.level > 0 ? options.level : 999;
+  } else if (options.level > 0) {
+    loader->Stage = options.level;
     loader->LoadLevel(false);
     if (!loader->lastError.empty()) return loader->lastError;
     if (loader->column <= 0) return "Levels/" + std::to_string(loader->Stage) + ": Can not load level data";
@@ -119,7 +131,6 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
 
   RegisterBoardTemplates(eng.resources);
   RegisterEffectTemplates(eng.resources);
-  RegisterLevelDisplayClasses();
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {
     auto* sprite = o.AddComponent<engine::SpriteRenderer>();
     sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";
@@ -128,8 +139,10 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
     sprite->opaque = true;
   });
 
+  RegisterScreenClasses();
+  eng.RegisterScene(kStartScene, [&eng] { BuildStartScene(eng); });
   eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
-  eng.LoadScene(kPlayScene);
+  eng.LoadScene(straightToPlay ? kPlayScene : kStartScene);
   return std::nullopt;
 }
 

@@ -15,8 +15,13 @@ class itemGrid;
 // level the options name. Returns an error message (bad config, bad level file) or nullopt.
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options);
 
-// Name of the play scene.
+// The scenes.
+inline constexpr const char* kStartScene = "Start";
+inline constexpr const char* kMapScene = "Map";
 inline constexpr const char* kPlayScene = "Play";
+
+// Registers every screen component class with its fields and operations (once a process).
+void RegisterScreenClasses();
 
 // The board controller of the current play scene, or nullptr.
 itemGrid* FindBoard();

@@ -22,6 +22,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_template.h"
+#include "flow/transition.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
@@ -34,7 +35,8 @@ using json = nlohmann::ordered_json;
 constexpr const char* kSessionLocalStart = "2026-01-05T09:00:00";
 // The longest `settle` waits before it says the game never settled.
 constexpr double kSettleLimitSeconds = 120;
-// How long an open popup must stay as it is before `settle` takes it as waiting for the player.
+// How long an open popup (or a scene without a board) must stay as it is before `settle`
+// takes it as waiting for the player.
 constexpr double kPopupQuietSeconds = 2;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -169,20 +171,23 @@ bool Session::Settle(std::string* why) {
   std::string lastState;
   int64_t since = eng_->clock.nowUnits;
   auto settled = [&] {
-    if (eng_->input.HasPending()) return false;
-    if (driver_->ReadyForPress()) return true;
-    std::vector<std::string> popups = driver_->PopupNames();
+    if (eng_->input.HasPending() || TransitionRunning()) return false;
     itemGrid* board = driver_->board();
-    std::string state = board ? Name(board->state) : "";
+    if (board && driver_->ReadyForPress()) return true;
+    std::vector<std::string> popups = driver_->PopupNames();
+    std::string state = (board ? std::string(Name(board->state)) : std::string()) + "@" + eng_->activeScene();
     if (popups != lastPopups || state != lastState) {
       lastPopups = std::move(popups);
       lastState = std::move(state);
       since = eng_->clock.nowUnits;
       return false;
     }
+    // With a board, only a popup can hold the game still; without one (the title, the map),
+    // the scene waits for the player once nothing has opened for a while.
     engine::Object* popup = driver_->FrontPopup();
-    if (!popup || eng_->tweens.IsTweening(popup)) return false;
-    if (auto* animator = popup->GetComponent<engine::Animator>(); animator && animator->IsPlaying())
+    if (board && !popup) return false;
+    if (popup && eng_->tweens.IsTweening(popup)) return false;
+    if (auto* animator = popup ? popup->GetComponent<engine::Animator>() : nullptr; animator && animator->IsPlaying())
       return false;
     return eng_->clock.nowUnits - since >= quiet;
   };

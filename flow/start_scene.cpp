@@ -1,0 +1,81 @@
+// The start scene.
+#include "flow/start_scene.h"
+
+#include <mutex>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/ui/component_registry.h"
+#include "engine/ui/ui_template.h"
+#include "flow/sfx_manager.h"
+#include "flow/transition.h"
+#include "foundation/configuration.h"
+
+void StartUp::Awake() {
+  if (!instance) instance = this;
+}
+
+void StartUp::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void StartUp::Start() {
+  engine::E().targetFrameRate = 60;
+  // Until remote settings say otherwise the model stands as the game was started with.
+  if (coinsPanel) coinsPanel->SetActive(K::Config::revModel == K::RevModel::IAP);
+}
+
+void StartUp::Update() {
+  engine::Engine& eng = engine::E();
+  if (eng.input.BackPressed() && eng.moveTaskToBack) eng.moveTaskToBack();
+}
+
+void StartUp::revModel(const std::string& value) {
+  _revModel = value;
+  if (value == "IAP")
+    K::Config::revModel = K::RevModel::IAP;
+  else if (value == "Ads")
+    K::Config::revModel = K::RevModel::Ads;
+  else
+    engine::Log("StartUp: unknown revenue model '" + value + "'; the model stays " +
+                K::Name(K::Config::revModel));
+  if (coinsPanel) coinsPanel->SetActive(K::Config::revModel == K::RevModel::IAP);
+}
+
+void MenuScene::Start() { engine::E().targetFrameRate = 60; }
+
+void MenuScene::PlayButtonClick() {
+  if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
+  if (auto* change = gameObject()->GetComponent<SceneTransition>())
+    change->PerformTransition();
+  else
+    engine::Log("MenuScene: no scene change set on " + gameObject()->name);
+}
+
+void RegisterStartSceneClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& registry = engine::ComponentRegistry::Global();
+    registry.Register<StartUp>("StartUp", {engine::ObjectField("coinsPanel", &StartUp::coinsPanel)}, {});
+    registry.Register<MenuScene>("MenuScene", {},
+                                 {engine::Operation("PlayButtonClick", &MenuScene::PlayButtonClick)});
+    registry.Register<SceneTransition>(
+        "SceneTransition",
+        {engine::ValueField("scene", &SceneTransition::scene),
+         engine::ValueField("duration", &SceneTransition::duration)},
+        {engine::Operation("PerformTransition", &SceneTransition::PerformTransition)});
+  });
+}
+
+void BuildStartScene(engine::Engine& eng) {
+  RegisterStartSceneClasses();
+  eng.CreateObject("Main Camera")->AddComponent<engine::Camera>();
+  std::string error;
+  engine::Object* screen = engine::InstantiateTemplate("StartScene", nullptr, &error);
+  if (!screen) {
+    engine::Log("BuildStartScene: " + error);
+    return;
+  }
+  screen->name = "Canvas";
+}
