@@ -70,6 +70,27 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   if (keepWorld) SetPosition(world);
 }
 
+size_t Object::SiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& list = parent_->children_;
+  for (size_t k = 0; k < list.size(); ++k)
+    if (list[k].get() == this) return k;
+  return 0;
+}
+
+void Object::SetSiblingIndex(size_t index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  const size_t from = SiblingIndex();
+  index = std::min(index, list.size() - 1);
+  if (from < index)
+    std::rotate(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                list.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+  else if (from > index)
+    std::rotate(list.begin() + static_cast<std::ptrdiff_t>(index), list.begin() + static_cast<std::ptrdiff_t>(from),
+                list.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
 Object* Object::FindChild(std::string_view childName) const {
   for (auto& c : children_)
     if (c->name == childName) return c.get();

@@ -159,6 +159,9 @@ class Object : public Trackable {
   // Moves this object under newParent (nullptr: a scene root). With keepWorld the world
   // placement stays; otherwise the local placement stays.
   void SetParent(Object* newParent, bool keepWorld = true);
+  // Place among the parent's children (drawing and hit order on a canvas); roots stay put.
+  size_t SiblingIndex() const;
+  void SetSiblingIndex(size_t index);
   Object* FindChild(std::string_view childName) const;
   // Depth-first search of the subtree (this object included).
   Object* FindInSubtree(std::string_view objectName);

@@ -400,6 +400,7 @@ void RegisterClassesOnce() {
     targetFields.push_back({"target" + n + "Tick", slot(&UITarget::targetTick)});
     targetFields.push_back({"target" + n + "Cross", slot(&UITarget::targetCross)});
   }
+  targetFields.push_back(engine::ValueField("fail", &UITarget::fail));
   registry.Register<UITarget>("UITarget", std::move(targetFields), {});
 
   using engine::ObjectField;

@@ -12,6 +12,8 @@
 #include "engine/render.h"
 #include "flow/board_camera.h"
 #include "flow/decorations.h"
+#include "flow/end_popups.h"
+#include "flow/level_popups.h"
 #include "flow/start_scene.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
@@ -75,6 +77,9 @@ void BuildPlayScene(engine::Engine& eng) {
 
 void RegisterScreenClasses() {
   RegisterLevelDisplayClasses();
+  RegisterPopupClasses();
+  RegisterLevelPopupClasses();
+  RegisterEndPopupClasses();
   RegisterStartSceneClasses();
   RegisterDecorationClasses();
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_template.h"
 #include "flow/ui_top.h"
+#include "app/common/game_setup.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using play::Play;
 bool Active(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
 TEST(UiScreens, EveryShippedTemplateBuilds) {
-  RegisterLevelDisplayClasses();
+  RegisterScreenClasses();
   std::filesystem::path dir = std::filesystem::path(CORAL_ASSET_DIR) / "ui";
   int built = 0;
   for (auto& entry : std::filesystem::directory_iterator(dir)) {
