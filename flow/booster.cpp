@@ -193,7 +193,7 @@ void Booster::ShowPopup(BOOSTER_TYPE booster) {
   PopupOpener* opener = (this->*slot->popup).get();
   // An opener without its popup would leave the board waiting for a popup that never
   // closes, so the board is only handed over when there is one to show.
-  if (!opener || opener->popupPrefab.empty() || !engine::E().resources.Has(opener->popupPrefab)) {
+  if (!opener || !opener->HasTemplate()) {
     engine::Log(std::string("Booster: no purchase popup for the ") + slot->name + " exists yet");
     return;
   }

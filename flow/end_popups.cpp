@@ -145,6 +145,7 @@ void UILosePopup::Start() {
     coinsCount->gameObject()->SetActive(iap);
     coinsCount->text = std::to_string(Values().keepPlayingCost);
   }
+  if (skipCost) skipCost->text = std::to_string(Values().skipLevelCost) + " coins";
   if (continueIcon) SetAnchored(continueIcon->gameObject(), iap ? -59.7f : -92.0f, iap ? 8.7f : 6.0f);
   SetAnchored(continueTextRect.get(), iap ? 74.4f : 47.0f, 10.0f);
   if (continueIcon) continueIcon->SetNativeSize();
@@ -304,6 +305,7 @@ void RegisterEndPopupClasses() {
          WidgetField<UILosePopup, Label>("addMovesShadow", &UILosePopup::addMovesShadow),
          WidgetField<UILosePopup, Label>("addMovesDark", &UILosePopup::addMovesDark),
          WidgetField<UILosePopup, Label>("coinsCount", &UILosePopup::coinsCount),
+         WidgetField<UILosePopup, Label>("skipCost", &UILosePopup::skipCost),
          engine::ObjectField("continueTextRect", &UILosePopup::continueTextRect),
          WidgetField<UILosePopup, Image>("continueIcon", &UILosePopup::continueIcon),
          OpenerField("shopPopup", &UILosePopup::shopPopup), OpenerField("lostPopup", &UILosePopup::lostPopup)},

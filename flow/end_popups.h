@@ -45,9 +45,10 @@ class UILosePopup : public engine::Component {
   engine::Label* addMovesShadow = nullptr;
   engine::Label* addMovesDark = nullptr;
   engine::Label* coinsCount = nullptr;
+  engine::Label* skipCost = nullptr;  // the skip button's price, from the same setting it charges
   engine::Ref<engine::Object> continueTextRect;
   engine::Image* continueIcon = nullptr;
-  std::string adIcon = "art/UI/VideoIcon.svg", coinIcon = "art/UI/Coin.svg";
+  std::string adIcon = "art/UI/VideoIcon.svg", coinIcon = "art/UI/CoinSmall.svg";
   engine::Ref<PopupOpener> shopPopup, lostPopup;
 
   void Start() override;

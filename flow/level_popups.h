@@ -44,7 +44,7 @@ class UI_Booster : public engine::Component {
   engine::Label* cost = nullptr;
   engine::Ref<engine::Object> iconRect, equipTextRect, equipRect, boosterNameRect;
   engine::Image* icon = nullptr;
-  std::string adIcon = "art/UI/VideoIcon.svg", coinIcon = "art/UI/Coin.svg";
+  std::string adIcon = "art/UI/VideoIcon.svg", coinIcon = "art/UI/CoinSmall.svg";
   engine::Ref<engine::Object> adText;
   bool clicking = false;
   engine::Ref<PopupOpener> shopPopup;

@@ -52,7 +52,10 @@ void Popup::Open() {
   engine::Engine& eng = engine::E();
   engine::Object* self = gameObject();
   engine::Object* parent = self->parent();
-  if (!parent || !parent->GetComponent<engine::RectTransform>()) return;  // not on a screen
+  // Only a screen popup dims the screen behind it; a bare title card (a popup without its
+  // template) leaves the screen as it is.
+  if (!parent || !parent->GetComponent<engine::RectTransform>() || !self->GetComponent<engine::RectTransform>())
+    return;
   engine::Object* backdrop = eng.CreateObject("PopupBackground", parent);
   engine::AddRect(backdrop)->Stretch();
   auto* image = backdrop->AddComponent<engine::Image>();
@@ -80,6 +83,8 @@ engine::Routine Popup::FadeBackdrop(float from, float to, float seconds) {
 void Popup::Close() {
   if (closing_) return;
   closing_ = true;
+  // From now on it is not open: a search by its open name finds the next copy, not this one.
+  gameObject()->name += " (closing)";
   if (auto* animator = gameObject()->GetComponent<engine::Animator>();
       animator && animator->currentState() == "Open")
     animator->SetTrigger("Close");
@@ -88,6 +93,9 @@ void Popup::Close() {
     group->interactable = false;
   else
     gameObject()->AddComponent<engine::CanvasGroup>()->interactable = false;
+  // Nor does its backdrop, while it fades: the screen behind takes presses again at once.
+  if (m_background)
+    if (auto* group = m_background->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = false;
   StartCoroutine(FadeBackdrop(1, 0, kBackdropOut));
   StartCoroutine(RemoveLater());
 }

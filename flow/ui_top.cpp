@@ -10,6 +10,7 @@
 #include "board/item_grid.h"
 #include "engine/ui/button.h"
 #include "flow/booster.h"
+#include "flow/popup.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -479,6 +480,19 @@ void WireBoosterBar(Booster& bar) {
   bar.onInteractableChanged = [buttonOf](BOOSTER_TYPE kind, bool on) {
     if (engine::AnimatedButton* button = buttonOf(kind)) button->interactable = on;
   };
+  // Each button's purchase popup, for when its stock runs out.
+  const std::pair<engine::Ref<PopupOpener> Booster::*, const char*> popups[] = {
+      {&Booster::singleBoosterPopup, "SingleBoosterPopup"},
+      {&Booster::rowBoosterPopup, "RowBoosterPopup"},
+      {&Booster::columnBoosterPopup, "ColumnBoosterPopup"},
+      {&Booster::rainbowBoosterPopup, "RainbowBoosterPopup"},
+      {&Booster::ovenBoosterPopup, "OvenBoosterPopup"}};
+  for (const auto& [member, name] : popups) {
+    if (bar.*member) continue;
+    auto* opener = bar.gameObject()->AddComponent<PopupOpener>();
+    opener->popupPrefab = name;
+    bar.*member = opener;
+  }
 }
 
 }  // namespace

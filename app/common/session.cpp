@@ -236,7 +236,11 @@ bool Session::Press(const std::string& target, std::string* why) {
     return false;
   }
   const engine::Vector3 at = rect->ScreenCenter();
-  if (engine::RaycastUI(at) == nullptr) {
+  // The press must land on the element (or something of its own), not on what covers it.
+  bool reaches = false;
+  for (const engine::Object* hit = engine::RaycastUI(at); hit; hit = hit->parent())
+    if (hit == element) reaches = true;
+  if (!reaches) {
     *why = target + " is covered or takes no press";
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include "engine/render.h"
 #include "engine/text.h"
+#include "engine/ui/rect_transform.h"
 #include "foundation/configuration.h"
 #include "play_fixture.h"
 
@@ -16,6 +17,7 @@ using play::Play;
 struct OpenerCase {
   PopupOpener* itemGrid::*field;
   const char* openName;
+  bool screen;  // built from its screen template; else a title card
 };
 
 class GoalsLevelPopups : public ::testing::TestWithParam<OpenerCase> {};
@@ -33,28 +35,39 @@ TEST_P(GoalsLevelPopups, EachOpenerOpensItsNamedPopupUnderTheCanvasAndClosesIt) 
   EXPECT_EQ(popup->parent()->name, "Canvas");
   EXPECT_EQ(popup->parent()->parent(), nullptr);
   EXPECT_NE(popup->GetComponent<Popup>(), nullptr);
-  ASSERT_NE(popup->GetComponent<engine::Text>(), nullptr);
-  EXPECT_FALSE(popup->GetComponent<engine::Text>()->text.empty()) << "a title until the art exists";
+  if (GetParam().screen) {
+    EXPECT_NE(popup->GetComponent<engine::RectTransform>(), nullptr);
+    engine::Object* backdrop = p.eng.Find("PopupBackground");
+    ASSERT_NE(backdrop, nullptr) << "a screen popup dims what is behind it";
+    EXPECT_EQ(backdrop->SiblingIndex() + 1, popup->SiblingIndex()) << "directly behind the popup";
+  } else {
+    ASSERT_NE(popup->GetComponent<engine::Text>(), nullptr);
+    EXPECT_FALSE(popup->GetComponent<engine::Text>()->text.empty()) << "a title until the art exists";
+  }
 
   p.Run(0.5f);
   EXPECT_TRUE(engine::NearlyEqual(popup->localScale, engine::Vector3::one())) << "grown in";
+  engine::Ref<engine::Object> open(popup);
   EXPECT_TRUE(ClosePopup(GetParam().openName));
   p.eng.Step();
-  EXPECT_FALSE(p.IsOpen(GetParam().openName));
+  EXPECT_FALSE(p.IsOpen(GetParam().openName)) << "closing is not open";
   EXPECT_FALSE(ClosePopup(GetParam().openName)) << "nothing left to close";
+  p.Run(0.6f);
+  EXPECT_FALSE(open) << "gone once its closing has played";
+  EXPECT_EQ(p.eng.Find("PopupBackground"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Goals, GoalsLevelPopups,
-    ::testing::Values(OpenerCase{&itemGrid::targetPopup, "Target(Clone)"},
-                      OpenerCase{&itemGrid::completedPopup, "CompletedPopup(Clone)"},
-                      OpenerCase{&itemGrid::winPopup, "WinPopup(Clone)"},
-                      OpenerCase{&itemGrid::losePopup, "LosePopup(Clone)"},
-                      OpenerCase{&itemGrid::noMatchesPopup, "NoMatchesdPopup(Clone)"},
-                      OpenerCase{&itemGrid::plus5MovesPopup, "Plus5MovesPopup(Clone)"},
-                      OpenerCase{&itemGrid::amazingPopup, "AmazingPopup(Clone)"},
-                      OpenerCase{&itemGrid::excellentPopup, "ExcellentPopup(Clone)"},
-                      OpenerCase{&itemGrid::greatPopup, "GreatPopup(Clone)"}));
+    ::testing::Values(OpenerCase{&itemGrid::targetPopup, "Target(Clone)", false},
+                      OpenerCase{&itemGrid::completedPopup, "CompletedPopup(Clone)", false},
+                      OpenerCase{&itemGrid::winPopup, "WinPopup(Clone)", true},
+                      OpenerCase{&itemGrid::losePopup, "LosePopup(Clone)", true},
+                      OpenerCase{&itemGrid::noMatchesPopup, "NoMatchesdPopup(Clone)", false},
+                      OpenerCase{&itemGrid::plus5MovesPopup, "Plus5MovesPopup(Clone)", false},
+                      OpenerCase{&itemGrid::amazingPopup, "AmazingPopup(Clone)", false},
+                      OpenerCase{&itemGrid::excellentPopup, "ExcellentPopup(Clone)", false},
+                      OpenerCase{&itemGrid::greatPopup, "GreatPopup(Clone)", false}));
 
 TEST(GoalsPopupOpener, MakesTheCanvasWhenMissingAndUsesARegisteredTemplate) {
   engine::Engine eng;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../board/board_fixture.h"
+#include "app/common/game_setup.h"
 #include "board/item_grid.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -22,6 +23,7 @@ class Play {
       : board(spec, seed), eng(board.eng) {
     grid = board.grid;
     camera = eng.CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    RegisterScreenClasses();
     AttachLevelDisplay(*grid);
     AttachLevelPopups(*grid);
     // Let the level's own start (the goals popup) play out without a hint check, so that each
@@ -48,10 +50,8 @@ class Play {
     }
     return true;
   }
-  bool IsOpen(const std::string& name) const {
-    engine::Object* o = eng.Find(name);
-    return o && !o->destroyed();
-  }
+  // Open and not closing.
+  bool IsOpen(const std::string& name) const { return FindOpenPopup(name) != nullptr; }
   Item* ItemAt(int i, int j) const {
     Node* n = board.At(i, j);
     return n ? n->item.get() : nullptr;

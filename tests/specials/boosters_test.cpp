@@ -551,7 +551,7 @@ TEST_P(BoosterNoPurchasePopup, AnEmptyStockLeavesTheBoardWaitingForTaps) {
   b.data->SaveSingleBreaker(0);
   if (GetParam().opener) {
     auto* opener = b.eng.CreateObject("Openers")->AddComponent<PopupOpener>();
-    opener->popupPrefab = "SingleBoosterPopup";
+    opener->popupPrefab = "NoSuchBoosterPopup";  // a name no template ships under
     b.bar->singleBoosterPopup = opener;
   }
   engine::GetLogSink().lines.clear();
@@ -559,6 +559,7 @@ TEST_P(BoosterNoPurchasePopup, AnEmptyStockLeavesTheBoardWaitingForTaps) {
   EXPECT_EQ(b.grid->state, GAME_STATE::WAITING_USER_SWAP);
   EXPECT_EQ(b.grid->booster, BOOSTER_TYPE::NONE);
   EXPECT_EQ(b.eng.Find("SingleBoosterPopup(Clone)"), nullptr);
+  EXPECT_EQ(b.eng.Find("NoSuchBoosterPopup(Clone)"), nullptr);
   const auto& lines = engine::GetLogSink().lines;
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("no purchase popup") != std::string::npos;
