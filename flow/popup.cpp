@@ -54,7 +54,8 @@ void Popup::Open() {
   engine::Object* parent = self->parent();
   // Only a screen popup dims the screen behind it; a bare title card (a popup without its
   // template) leaves the screen as it is.
-  if (!parent || !parent->GetComponent<engine::RectTransform>() || !self->GetComponent<engine::RectTransform>())
+  if (!dimsScreen || !parent || !parent->GetComponent<engine::RectTransform>() ||
+      !self->GetComponent<engine::RectTransform>())
     return;
   engine::Object* backdrop = eng.CreateObject("PopupBackground", parent);
   engine::AddRect(backdrop)->Stretch();
@@ -88,11 +89,11 @@ void Popup::Close() {
   if (auto* animator = gameObject()->GetComponent<engine::Animator>();
       animator && animator->currentState() == "Open")
     animator->SetTrigger("Close");
-  // A closing popup takes no more presses.
-  if (auto* group = gameObject()->GetComponent<engine::CanvasGroup>())
-    group->interactable = false;
-  else
-    gameObject()->AddComponent<engine::CanvasGroup>()->interactable = false;
+  // A closing popup takes no more presses: they go to what it uncovers.
+  auto* group = gameObject()->GetComponent<engine::CanvasGroup>();
+  if (!group) group = gameObject()->AddComponent<engine::CanvasGroup>();
+  group->interactable = false;
+  group->blocksRaycasts = false;
   // Nor does its backdrop, while it fades: the screen behind takes presses again at once.
   if (m_background)
     if (auto* group = m_background->GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = false;
@@ -341,7 +342,8 @@ void RegisterPopupClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto& registry = engine::ComponentRegistry::Global();
-    registry.Register<Popup>("Popup", {}, {engine::Operation("Close", &Popup::Close)});
+    registry.Register<Popup>("Popup", {engine::ValueField("dimsScreen", &Popup::dimsScreen)},
+                             {engine::Operation("Close", &Popup::Close)});
     registry.Register<PopupOpener>("PopupOpener", {engine::ValueField("popupPrefab", &PopupOpener::popupPrefab)},
                                    {{"OpenPopup", [](engine::Component* c) {
                                        if (auto* o = dynamic_cast<PopupOpener*>(c)) o->OpenPopup();

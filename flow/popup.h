@@ -16,6 +16,9 @@ class Popup : public engine::Component {
  public:
   engine::Color backgroundColor{10.0f / 255, 10.0f / 255, 10.0f / 255, 0.6f};
   engine::Ref<engine::Object> m_background;
+  // A word shown over the board while it plays on (praise, "+5 Moves") neither dims the
+  // screen nor holds the player's taps.
+  bool dimsScreen = true;
 
   // Called by the opener once the popup is in place: the backdrop fades in behind it.
   void Open();

@@ -232,11 +232,17 @@ engine::Routine UITop::Star2Gold(engine::Image* progressStar) {
 
 void UITarget::Start() {
   // A display in a popup reads the counts the play screen's display shows.
+  // The play screen's own display is the one the board counts down; any other copy (the
+  // goals popup's, say) only showed the counts as they were when it opened.
   const UITarget* partner = nullptr;
-  engine::E().ForEachActive([&](engine::Object& o) {
-    if (auto* other = o.GetComponent<UITarget>(); other && other != this && other->enabled)
-      partner = other;
-  });
+  if (engine::Object* boardObj = engine::E().Find("Board"))
+    if (auto* grid = boardObj->GetComponent<itemGrid>(); grid && grid->UITarget && grid->UITarget != this)
+      partner = grid->UITarget;
+  if (!partner)
+    engine::E().ForEachActive([&](engine::Object& o) {
+      if (auto* other = o.GetComponent<UITarget>(); other && other != this && other->enabled)
+        partner = other;
+    });
   for (int k = 0; k < 4; ++k) {
     const size_t s = static_cast<size_t>(k);
     const int amount = partner ? partner->Count(k + 1) : SlotAmount(k);

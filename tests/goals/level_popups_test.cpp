@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/common/game_setup.h"
 #include "engine/render.h"
 #include "engine/text.h"
 #include "engine/ui/rect_transform.h"
@@ -17,7 +18,7 @@ using play::Play;
 struct OpenerCase {
   PopupOpener* itemGrid::*field;
   const char* openName;
-  bool screen;  // built from its screen template; else a title card
+  bool dims;  // a popup that holds the player dims the screen; a word over the board does not
 };
 
 class GoalsLevelPopups : public ::testing::TestWithParam<OpenerCase> {};
@@ -35,14 +36,13 @@ TEST_P(GoalsLevelPopups, EachOpenerOpensItsNamedPopupUnderTheCanvasAndClosesIt) 
   EXPECT_EQ(popup->parent()->name, "Canvas");
   EXPECT_EQ(popup->parent()->parent(), nullptr);
   EXPECT_NE(popup->GetComponent<Popup>(), nullptr);
-  if (GetParam().screen) {
-    EXPECT_NE(popup->GetComponent<engine::RectTransform>(), nullptr);
-    engine::Object* backdrop = p.eng.Find("PopupBackground");
-    ASSERT_NE(backdrop, nullptr) << "a screen popup dims what is behind it";
+  EXPECT_NE(popup->GetComponent<engine::RectTransform>(), nullptr) << "built from its screen template";
+  engine::Object* backdrop = popup->GetComponent<Popup>()->m_background.get();
+  if (GetParam().dims) {
+    ASSERT_NE(backdrop, nullptr) << "it dims what is behind it";
     EXPECT_EQ(backdrop->SiblingIndex() + 1, popup->SiblingIndex()) << "directly behind the popup";
   } else {
-    ASSERT_NE(popup->GetComponent<engine::Text>(), nullptr);
-    EXPECT_FALSE(popup->GetComponent<engine::Text>()->text.empty()) << "a title until the art exists";
+    EXPECT_EQ(backdrop, nullptr) << "the board stays in view and takes taps";
   }
 
   p.Run(0.5f);
@@ -54,22 +54,22 @@ TEST_P(GoalsLevelPopups, EachOpenerOpensItsNamedPopupUnderTheCanvasAndClosesIt) 
   EXPECT_FALSE(ClosePopup(GetParam().openName)) << "nothing left to close";
   p.Run(0.6f);
   EXPECT_FALSE(open) << "gone once its closing has played";
-  EXPECT_EQ(p.eng.Find("PopupBackground"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Goals, GoalsLevelPopups,
-    ::testing::Values(OpenerCase{&itemGrid::targetPopup, "Target(Clone)", false},
-                      OpenerCase{&itemGrid::completedPopup, "CompletedPopup(Clone)", false},
+    ::testing::Values(OpenerCase{&itemGrid::targetPopup, "Target(Clone)", true},
+                      OpenerCase{&itemGrid::completedPopup, "CompletedPopup(Clone)", true},
                       OpenerCase{&itemGrid::winPopup, "WinPopup(Clone)", true},
                       OpenerCase{&itemGrid::losePopup, "LosePopup(Clone)", true},
-                      OpenerCase{&itemGrid::noMatchesPopup, "NoMatchesdPopup(Clone)", false},
+                      OpenerCase{&itemGrid::noMatchesPopup, "NoMatchesdPopup(Clone)", true},
                       OpenerCase{&itemGrid::plus5MovesPopup, "Plus5MovesPopup(Clone)", false},
                       OpenerCase{&itemGrid::amazingPopup, "AmazingPopup(Clone)", false},
                       OpenerCase{&itemGrid::excellentPopup, "ExcellentPopup(Clone)", false},
                       OpenerCase{&itemGrid::greatPopup, "GreatPopup(Clone)", false}));
 
 TEST(GoalsPopupOpener, MakesTheCanvasWhenMissingAndUsesARegisteredTemplate) {
+  RegisterScreenClasses();
   engine::Engine eng;
   eng.resources.Register("Prefabs/Test/Fancy",
                          [](engine::Object& o) { o.AddComponent<engine::SpriteRenderer>(); });

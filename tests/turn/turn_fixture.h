@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/game_setup.h"
 #include "engine/render.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
@@ -54,7 +55,10 @@ class Turn : public fixture::Board {
   explicit Turn(const fixture::LevelSpec& spec, uint64_t seed = 1) : Board(spec, seed) {
     sfx = eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
     camera = eng.CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    RegisterScreenClasses();
     AttachLevelPopups(*grid);
+    // Straight to play: no goals popup comes up to hold the board (or take its first taps).
+    grid->targetPopup = nullptr;
     grid->state = GAME_STATE::WAITING_USER_SWAP;
     eng.Step();
   }
