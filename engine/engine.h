@@ -87,6 +87,10 @@ class Engine {
 
   void Pause(bool paused);
   void Quit();
+  // The game asks to close the app (the back key on the map); the window's loop ends and a
+  // scripted session stops there.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   Clock clock;
   LocalClock localClock;  // the player's date and time
@@ -171,6 +175,7 @@ class Engine {
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
+  bool quitRequested_ = false;
   std::unique_ptr<EventSystem> eventSystem_;
   friend class Object;
   friend class Component;

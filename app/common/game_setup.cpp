@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/render.h"
 #include "flow/board_camera.h"
+#include "flow/map_scene.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
 #include "flow/ui_top.h"
@@ -120,6 +121,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   RegisterBoardTemplates(eng.resources);
   RegisterEffectTemplates(eng.resources);
   RegisterLevelDisplayClasses();
+  RegisterMapClasses();
   eng.resources.Register(kBackgroundTemplate, [&eng](engine::Object& o) {
     auto* sprite = o.AddComponent<engine::SpriteRenderer>();
     sprite->picture = std::string("art/") + kBackgroundTemplate + ".svg";
@@ -129,7 +131,11 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   });
 
   eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
-  eng.LoadScene(kPlayScene);
+  eng.RegisterScene(kMapScene, [&eng] { BuildMapScene(eng); });
+  if (!options.scene.empty() && options.scene != kPlayScene && options.scene != kMapScene)
+    return "no scene named " + options.scene;
+  if (!options.scene.empty() && options.levelFile.empty() && options.level <= 0) loader->Stage = 0;
+  eng.LoadScene(options.scene.empty() ? kPlayScene : options.scene);
   return std::nullopt;
 }
 

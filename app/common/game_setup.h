@@ -17,6 +17,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
 
 // Name of the play scene.
 inline constexpr const char* kPlayScene = "Play";
+// Name of the level map scene.
+inline constexpr const char* kMapScene = "Map";
 
 // The board controller of the current play scene, or nullptr.
 itemGrid* FindBoard();
