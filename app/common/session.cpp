@@ -313,8 +313,11 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     return false;
   };
   if (cmd == "press") {
-    if (!need(1, "press TARGET")) return false;
-    return Press(words[1], why);
+    // Names may hold spaces ("Level 12"): the target is the rest of the line.
+    if (words.size() < 2) return need(1, "press TARGET");
+    std::string target = words[1];
+    for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
+    return Press(target, why);
   }
   if (cmd == "tap") {
     if (!need(1, "tap ROW,COL")) return false;

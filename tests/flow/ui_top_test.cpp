@@ -12,6 +12,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_template.h"
 #include "flow/ui_top.h"
+#include "flow/map_scene.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ bool Active(const engine::Component* c) { return c && c->gameObject()->activeInH
 
 TEST(UiScreens, EveryShippedTemplateBuilds) {
   RegisterLevelDisplayClasses();
+  RegisterMapClasses();
   std::filesystem::path dir = std::filesystem::path(CORAL_ASSET_DIR) / "ui";
   int built = 0;
   for (auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -70,6 +72,7 @@ TEST(UiTarget, AFailDisplayCrossesWhatWasMissedAndTicksWhatWasMet) {
   p.grid->UITarget->UpdateTargetAmount(1);
   // A popup's copy of the display, with `fail` set, reads the play screen's counts.
   RegisterLevelDisplayClasses();
+  RegisterMapClasses();
   engine::Object* popup = engine::InstantiateTemplate("PlayScreen");
   ASSERT_NE(popup, nullptr);
   UITarget* report = nullptr;
