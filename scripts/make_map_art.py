@@ -88,21 +88,20 @@ def shell(doc, cx, cy, s, col):
                      stroke=mix(col, "#000000", 0.3), stroke_width="2.5", stroke_linecap="round"))
 
 
-def coral_branch(doc, x, y, h, col, rng, depth=0):
-    """A branching coral rooted at x, y growing up by about h."""
-    ang = -90 + rng.uniform(-18, 18)
+def coral_branch(doc, x, y, h, col, rng, depth=0, ang=-90.0):
+    """A branching coral rooted at x, y, growing about h towards ang (degrees)."""
     x2 = x + math.cos(math.radians(ang)) * h
     y2 = y + math.sin(math.radians(ang)) * h
-    w = max(7.0, 24 - depth * 6)
-    doc.add(path("M%s,%s Q%s,%s %s,%s" % (f(x), f(y), f((x + x2) / 2 + rng.uniform(-14, 14)), f((y + y2) / 2), f(x2), f(y2)),
-                 stroke=col, stroke_width=f(w), stroke_linecap="round"))
+    w = max(8.0, 26 - depth * 7)
+    bend = rng.uniform(-16, 16)
+    d = "M%s,%s Q%s,%s %s,%s" % (f(x), f(y), f((x + x2) / 2 + bend), f((y + y2) / 2), f(x2), f(y2))
+    doc.add(path(d, stroke=mix(col, "#000000", 0.3), stroke_width=f(w + 6), stroke_linecap="round"))
+    doc.add(path(d, stroke=col, stroke_width=f(w), stroke_linecap="round"))
     if depth < 2:
-        for side in (-1, 1):
-            bx, by = x + (x2 - x) * 0.55, y + (y2 - y) * 0.55
-            coral_branch(doc, bx, by, h * 0.6, col, rng, depth + 1) if rng.random() < 0.85 else None
-            x2 += side * 0
+        for turn in (-28, 26):
+            coral_branch(doc, x2, y2, h * 0.62, col, rng, depth + 1, ang + turn + rng.uniform(-8, 8))
     else:
-        doc.add(circle(x2, y2, w * 0.7, mix(col, "#ffffff", 0.35)))
+        doc.add(circle(x2, y2, w * 0.8, mix(col, "#ffffff", 0.4)))
 
 
 def kelp(doc, x, y_bottom, h, col, sway, width=22):
@@ -145,16 +144,19 @@ def jelly(doc, cx, cy, r, col):
 # Band tiles
 # ---------------------------------------------------------------------------
 
+def side_shade(doc, deep):
+    return doc.lin([(0, deep, 0.9), (0.28, deep, 0.0), (0.72, deep, 0.0), (1, deep, 0.9)], 0, 0, W, 0)
+
+
 def band_tile(name):
     water, deep, deco, light = BANDS[name]
     doc = Doc(W, TILE_H)
     rng = random.Random("map-" + name)
-    doc.add(rect(0, 0, W, TILE_H, water))
+    # Full-height fills run past both edges: a copy drawn at a fractional scale then has no
+    # half-covered row to show as a seam.
+    doc.add(rect(0, -4, W, TILE_H + 8, water))
     # Darker water at both sides frames the trail in the middle.
-    side = doc.lin([(0, deep, 0.9), (0.28, deep, 0.0), (0.72, deep, 0.0), (1, deep, 0.9)], 0, 0, W, 0)
-    doc.add(rect(0, 0, W, TILE_H, side))
-    # A soft glow down the middle, where the trail runs.
-    doc.add(ellipse(W / 2, TILE_H / 2, 330, TILE_H * 0.55, doc.rad([(0, light, 0.16), (1, light, 0)], W / 2, TILE_H / 2, 420)))
+    doc.add(rect(0, -4, W, TILE_H + 8, side_shade(doc, deep)))
     margin = 70  # nothing crosses the repeating edges
     sides = [(70, 250), (830, 1010)]
     if name == "Lagoon":
@@ -176,7 +178,7 @@ def band_tile(name):
                 y = margin + 280 + j * 380
                 x = (x0 + x1) / 2 + rng.uniform(-50, 50)
                 rock(doc, x, y + 40, 110, 50, mix(deep, "#000000", 0.25))
-                coral_branch(doc, x + rng.uniform(-30, 30), y + 10, rng.uniform(120, 170), cols[(j + 2 * k) % 4], rng)
+                coral_branch(doc, x + rng.uniform(-30, 30), y + 10, rng.uniform(70, 95), cols[(j + 2 * k) % 4], rng)
         for j in range(3):
             fish(doc, rng.uniform(320, 760), margin + 150 + j * 360, 0.8, ["#ffd21e", "#ff8a1c", "#ffffff"][j], j % 2 == 0)
         bubbles(doc, rng, 12, 60, W - 60, margin, TILE_H - margin)
@@ -211,6 +213,16 @@ def join(k):
     a, b = BANDS[ORDER[k]], BANDS[ORDER[k + 1]]
     doc = Doc(W, 800)
     doc.add(rect(0, 0, W, 800, doc.lin([(0, a[0], 0), (0.35, a[0], 1), (0.65, b[0], 1), (1, b[0], 0)], 0, 0, 0, 800)))
+    # The bands' side shading, faded in and out with the blend.
+    # In steps, following the blend's own fade at both ends (the bands below have theirs).
+    steps = 12
+    for i in range(steps):
+        y0, y1 = 280.0 * i / steps, 280.0 * (i + 1) / steps
+        t = (i + 0.5) / steps
+        doc.add(rect(0, y0, W, y1 - y0 + 0.5, side_shade(doc, a[1]), opacity=f(t)))
+        doc.add(rect(0, 800 - y1, W, y1 - y0 + 0.5, side_shade(doc, b[1]), opacity=f(t)))
+    doc.add(rect(0, 280, W, 140, side_shade(doc, a[1])))
+    doc.add(rect(0, 420, W, 100, side_shade(doc, b[1])))
     rng = random.Random("join-%d" % k)
     # A ridge of rocks marks the drop to the next depth.
     for x in range(-40, W + 80, 90):

@@ -16,6 +16,7 @@
 #include "app/common/game_setup.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui/rect_transform.h"
 #include "flow/map_scene.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
@@ -222,43 +223,98 @@ TEST_F(MapSessions, TheBackKeyClosesTheLevelPopupFirstThenTheGame) {
   EXPECT_EQ(r.dumps[0]["scene"], "Map");
 }
 
-// A level without a file, or with a broken one: the player is told, and nothing changes.
-class MapMissingLevel : public ::testing::Test {
+// The map in process, with an assets folder whose level 6 is broken and level 7 missing.
+class MapInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::GetLogSink().toStderr = false;
     engine::GetLogSink().lines.clear();
-    scratch = ::testing::TempDir() + "map_missing_" + std::to_string(::getpid()) + "/";
+    scratch = ::testing::TempDir() + "map_inproc_" + std::to_string(::getpid()) + "/";
     fs::remove_all(scratch);
     WriteProgress(scratch + "data", 8, {3});
+    const fs::path assets(CORAL_ASSET_DIR);
+    fs::create_directories(scratch + "assets/Levels");
+    for (const auto& e : fs::directory_iterator(assets))
+      if (e.path().filename() != "Levels") fs::create_directory_symlink(e.path(), scratch + "assets/" + e.path().filename().string());
+    for (int n = 1; n <= 5; ++n)
+      fs::create_symlink(assets / "Levels" / (std::to_string(n) + ".json"), scratch + "assets/Levels/" + std::to_string(n) + ".json");
+    std::ofstream(scratch + "assets/Levels/6.json") << R"({"width": 3, "height": )";
   }
   void TearDown() override { fs::remove_all(scratch); }
+  void Start(engine::Engine& eng, int level) {
+    GameOptions options;
+    options.dataDir = scratch + "data";
+    options.assetDir = scratch + "assets";
+    options.level = level;
+    options.scene = kMapScene;
+    ASSERT_FALSE(SetUpGame(eng, options));
+    for (int k = 0; k < 30; ++k) eng.Step();
+  }
   std::string scratch;
 };
 
-TEST_F(MapMissingLevel, SaysSoAndKeepsTheLevelItHad) {
-  GameOptions options;
-  options.dataDir = scratch + "data";
-  options.level = 3;
-  options.scene = kMapScene;
+struct Unloadable {
+  const char* name;
+  int level;
+};
+
+class MapUnloadableLevel : public MapInProcess, public ::testing::WithParamInterface<Unloadable> {};
+
+TEST_P(MapUnloadableLevel, SaysSoAndKeepsTheLevelItHad) {
   engine::Engine eng;
-  ASSERT_FALSE(SetUpGame(eng, options));
-  for (int k = 0; k < 30; ++k) eng.Step();
+  Start(eng, 3);
   StageLoader* loader = StageLoader::instance;
   ASSERT_TRUE(loader);
   const StageData before = *loader;
   ASSERT_EQ(loader->Stage, 3);
-  engine::Object* button = eng.Find("Level 7");
+  const std::string name = "Level " + std::to_string(GetParam().level);
+  engine::Object* button = eng.Find(name);
   ASSERT_TRUE(button);
   button->GetComponent<UILevel>()->LevelClick();
   for (int k = 0; k < 30; ++k) eng.Step();
   EXPECT_EQ(loader->Stage, 3) << "the level number stays that of the loaded level";
   EXPECT_TRUE(static_cast<const StageData&>(*loader) == before);
+  EXPECT_TRUE(loader->lastError.empty());
   EXPECT_FALSE(eng.Find("LevelPopup(Clone)"));
   bool told = false;
   for (const std::string& line : engine::GetLogSink().lines)
-    told = told || line.find("Message: Level 7 cannot be opened") != std::string::npos;
+    told = told || line.find("Message: " + name + " cannot be opened") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, MapUnloadableLevel,
+                         ::testing::Values(Unloadable{"Missing", 7}, Unloadable{"Broken", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A finger on the map: a drag that starts on a level button scrolls the map and opens
+// nothing, and the map glides on after the finger lifts.
+TEST_F(MapInProcess, ADragFromAButtonScrollsAndGlidesWithoutOpeningTheLevel) {
+  engine::Engine eng;
+  Start(eng, 1);
+  engine::Object* content = eng.Find("Content");
+  engine::Object* button = eng.Find("Level 2");
+  ASSERT_TRUE(content && button);
+  auto* rect = content->GetComponent<engine::RectTransform>();
+  const float before = rect->anchoredPosition.y;
+  engine::Vector3 at = button->GetComponent<engine::RectTransform>()->ScreenCenter();
+  eng.input.Push(engine::Input::EventType::Down, at);
+  eng.Step();
+  for (int k = 0; k < 8; ++k) {
+    at.y -= 30;  // the finger moves up: the map follows, showing deeper levels
+    eng.input.Push(engine::Input::EventType::Move, at);
+    eng.Step();
+  }
+  eng.input.Push(engine::Input::EventType::Up, at);
+  eng.Step();
+  const float released = rect->anchoredPosition.y;
+  EXPECT_GT(released, before + 200) << "the content followed the finger";
+  for (int k = 0; k < 30; ++k) eng.Step();
+  EXPECT_GT(rect->anchoredPosition.y, released + 10) << "and glides on after the release";
+  EXPECT_FALSE(eng.Find("LevelPopup(Clone)")) << "a drag is no press";
 }
 
 }  // namespace
