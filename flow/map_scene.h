@@ -129,7 +129,7 @@ class LevelPath : public engine::Component {
   engine::Ref<engine::Object> trail;  // the dashes go here, under the buttons
   std::string buttonTemplate = "MapLevelButton";
   std::string dashPicture;
-  float top = 560;        // depth of level 1's centre below the content's top
+  float top = 520;        // depth of level 1's centre below the content's top
   float spacing = 240;    // depth between neighbouring levels
   float amplitude = 300;  // how far the path swings either side of the middle
   float period = 7;       // levels per full swing

@@ -351,6 +351,30 @@ def find_button():
     return doc
 
 
+def treasure():
+    """The chest on the trench floor below the last level: where the dive ends."""
+    doc = Doc(320, 260)
+    doc.add(circle(160, 150, 150, doc.rad([(0, "#ffe27a", 0.55), (1, "#ffe27a", 0)], 160, 150, 150)))
+    doc.add(ellipse(160, 236, 150, 20, "#000000", opacity="0.35"))
+    # lid, open, with its inside lit
+    doc.add(path("M70,120 L90,44 Q160,20 230,44 L250,120 Z", "#7a3e12", stroke=OUT, stroke_width="6", stroke_linejoin="round"))
+    doc.add(path("M88,116 L104,58 Q160,40 216,58 L232,116 Z", "#ffd23a", opacity="0.85"))
+    # gold heaped in the box
+    for x, y, r in ((110, 128, 22), (140, 118, 24), (172, 114, 26), (204, 122, 22), (126, 136, 20), (190, 132, 20)):
+        doc.add(circle(x, y, r, GOLD[1], stroke=GOLD[3], stroke_width="3"))
+        doc.add(circle(x - r * 0.3, y - r * 0.3, r * 0.3, GOLD[0], opacity="0.8"))
+    # box
+    doc.add(rect(60, 130, 200, 100, "#9a4f18", rx=12, stroke=OUT, stroke_width="6"))
+    doc.add(rect(60, 130, 200, 26, "#b8652a", rx=10))
+    for x in (96, 212):
+        doc.add(rect(x, 130, 14, 100, GOLD[2], stroke=OUT, stroke_width="3"))
+    doc.add(rect(146, 156, 28, 34, GOLD[1], rx=5, stroke=OUT, stroke_width="4"))
+    doc.add(circle(160, 170, 5, OUT))
+    for x, y, r in ((60, 60, 14), (262, 70, 12), (160, 16, 12)):
+        sparkle(doc, x, y, r)
+    return doc
+
+
 def logo_plate():
     doc = Doc(1000, 420)
     doc.add(path("M60,80 Q500,0 940,80 L980,300 Q500,380 20,300 Z", "#000000", opacity="0.25", transform="translate(0,12)"))
@@ -378,6 +402,7 @@ def main():
     save("Pill", pill())
     save("FindButton", find_button())
     save("Logo", logo_plate())
+    save("Treasure", treasure())
 
 
 if __name__ == "__main__":
