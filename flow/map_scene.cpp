@@ -149,7 +149,7 @@ void MapScene::Start() {
   StartCoroutine(Delay(0.1f, [self] {
     if (!self) return;
     if (engine::ScrollView* v = self->View())
-      v->SetContentPosition(self->ContentPositionFor(self->TargetPosition()));
+      v->SetContentPosition(self->ContentPositionFor(self->CurrentButtonPosition()));
   }));
 }
 
@@ -201,6 +201,22 @@ engine::Vector3 MapScene::TargetPosition() const {
   for (auto& child : levels->children())
     if (auto* button = child->GetComponent<UILevel>(); button && button->status == MAP_LEVEL_STATUS::CURRENT)
       if (auto* rect = child->GetComponent<engine::RectTransform>()) return rect->anchoredPosition;
+  return {};
+}
+
+engine::Vector3 MapScene::CurrentButtonPosition() const {
+  if (!levels) return {};
+  for (auto& child : levels->children())
+    if (auto* button = child->GetComponent<UILevel>(); button && button->status == MAP_LEVEL_STATUS::CURRENT)
+      return TargetPosition();
+  // Buttons under the hidden map layer (the menu is shown) have not started yet: the
+  // current level's button is the one at the opened level's place.
+  const auto& buttons = levels->children();
+  const int opened = OpenedLevel();
+  if (opened >= 1 && static_cast<size_t>(opened) < buttons.size())
+    if (auto* rect = buttons[static_cast<size_t>(opened)]->GetComponent<engine::RectTransform>();
+        rect && buttons[static_cast<size_t>(opened)]->GetComponent<UILevel>())
+      return rect->anchoredPosition;
   return {};
 }
 
@@ -285,7 +301,8 @@ void UILevel::PlacePointer() {
 
 void UILevel::LevelClick() {
   ClickSound();
-  if (status == MAP_LEVEL_STATUS::LOCKED) return;
+  // One level popup at a time, whatever reaches the map behind an open one.
+  if (status == MAP_LEVEL_STATUS::LOCKED || IsOpen(kLevelPopupOpen)) return;
   if (!LoadLevelForPopup(level)) return;
   PopupOpener* opener = levelPopup ? levelPopup : MapScene::Instance ? MapScene::Instance->levelPopup : nullptr;
   if (opener)

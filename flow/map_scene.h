@@ -4,6 +4,7 @@
 // sizes, and LevelPath, which lays the buttons along the winding path.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class MapScene : public engine::Component {
   // Where the current level's button sits in the levels' space; (0, 0, 0) when no level is
   // current.
   engine::Vector3 TargetPosition() const;
+  // TargetPosition, also before the buttons have started (while the menu layer hides them).
+  engine::Vector3 CurrentButtonPosition() const;
 
   engine::Routine OpenLevelPopup();
   // Glides the content to `target` (its anchored position) over about a second.

@@ -181,7 +181,10 @@ bool Session::Settle(std::string* why) {
       return false;
     }
     engine::Object* popup = driver_->FrontPopup();
-    if (!popup || eng_->tweens.IsTweening(popup)) return false;
+    // Without a board (the map), the screen waits for the player once nothing has opened
+    // for a while: a popup the map opens by itself comes well within that.
+    if (!popup) return !board && eng_->clock.nowUnits - since >= quiet;
+    if (eng_->tweens.IsTweening(popup)) return false;
     if (auto* animator = popup->GetComponent<engine::Animator>(); animator && animator->IsPlaying())
       return false;
     return eng_->clock.nowUnits - since >= quiet;

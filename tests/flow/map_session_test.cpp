@@ -42,7 +42,10 @@ void WriteProgress(const std::string& dir, int opened, std::vector<int> stars, b
                               {"oven_breaker", 3},       {"begin_five_moves", 3},   {"begin_rainbow", 3},
                               {"begin_bomb_breaker", 3}, {"level_statistics", stats}};
   std::ofstream(dir + "/items.dat", std::ios::binary) << nrbf::EncodeString(j.dump());
-  if (mapLayer) std::ofstream(dir + "/settings.json") << R"({"canvas": 1})";
+  if (mapLayer)
+    std::ofstream(dir + "/settings.json") << R"({"canvas": 1})";
+  else
+    fs::remove(dir + "/settings.json");
 }
 
 class MapSessions : public ::testing::Test {
@@ -196,6 +199,11 @@ TEST_F(MapSessions, AFirstVisitScrollsToTheCurrentLevelAndNeverPastTheTop) {
   auto r = Play("wait 1\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NEAR(CentreY(r.dumps.at(0), kLevels + "Level 40"), 480, 2);
+  // Behind the menu layer the buttons have not started, yet the map opens on the current one.
+  WriteProgress(dir + "data", 40, {3}, /*mapLayer=*/false);
+  r = Play("wait 1\npress PlayButton\nsettle\ndump\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NEAR(CentreY(r.dumps.at(0), kLevels + "Level 40"), 480, 2);
   WriteProgress(dir + "data", 1, {3});
   r = Play("wait 1\npress FindLevel\nwait 2\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -206,11 +214,12 @@ TEST_F(MapSessions, AFirstVisitScrollsToTheCurrentLevelAndNeverPastTheTop) {
 TEST_F(MapSessions, AfterALevelTheMapOpensTheNextLevelsPopupByItself) {
   WriteProgress(dir + "data", 4, {3});
   std::ofstream(dir + "tunables.json") << R"({"autoPopup": 4})";
-  auto r = Play("wait 0.4\ndump\nwait 0.3\ndump\n", "--level 3 --config " + Quote(dir + "tunables.json"));
+  auto r = Play("wait 0.4\ndump\nwait 0.3\ndump\nsettle\ndump\n", "--level 3 --config " + Quote(dir + "tunables.json"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 2u);
+  ASSERT_EQ(r.dumps.size(), 3u);
   EXPECT_TRUE(r.dumps[0]["popups"].empty()) << "not before half a second";
   EXPECT_EQ(r.dumps[1]["popups"], nlohmann::json::array({"LevelPopup(Clone)"}));
+  EXPECT_EQ(r.dumps[2]["popups"], nlohmann::json::array({"LevelPopup(Clone)"})) << "it waits for the player";
 }
 
 TEST_F(MapSessions, TheBackKeyClosesTheLevelPopupFirstThenTheGame) {
