@@ -92,6 +92,10 @@ class Engine {
   // Frames a second the game asks for (the window paces to it; headless ignores it).
   int targetFrameRate = 60;
   void Quit();
+  // The game asks to close the app (the back key on the map); the window's loop ends and a
+  // scripted session stops there.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   Clock clock;
   LocalClock localClock;  // the player's date and time
@@ -176,6 +180,7 @@ class Engine {
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
+  bool quitRequested_ = false;
   std::unique_ptr<EventSystem> eventSystem_;
   friend class Object;
   friend class Component;

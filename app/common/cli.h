@@ -16,6 +16,10 @@ struct GameOptions {
   uint64_t seed = 1;        // --seed N
   bool seedGiven = false;
   bool persistProgress = true;  // false: progress stays in memory (bot plays)
+  // --scene NAME (not in the README: for tests until the start scene leads to the map): the
+  // scene to open instead of the play scene. Without --level or --level-file the map opens as
+  // on a first visit (no level played yet).
+  std::string scene;
 };
 
 // Reads argv[first..] into options; flags not listed in `extraFlags` (each taking one value)

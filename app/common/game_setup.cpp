@@ -14,6 +14,7 @@
 #include "flow/decorations.h"
 #include "flow/end_popups.h"
 #include "flow/level_popups.h"
+#include "flow/map_scene.h"
 #include "flow/start_scene.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
@@ -77,6 +78,7 @@ void BuildPlayScene(engine::Engine& eng) {
 
 void RegisterScreenClasses() {
   RegisterLevelDisplayClasses();
+  RegisterMapClasses();
   RegisterPopupClasses();
   RegisterLevelPopupClasses();
   RegisterEndPopupClasses();
@@ -106,8 +108,11 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   if (!options.configFile.empty())
     if (auto err = Configuration::instance->LoadTunablesFile(options.configFile)) return *err;
 
+  if (!options.scene.empty() && options.scene != kStartScene && options.scene != kMapScene &&
+      options.scene != kPlayScene)
+    return "no scene named " + options.scene;
   // A level named on the command line starts straight in its play scene (a designer's
-  // shortcut); otherwise the game opens on its start scene.
+  // shortcut); otherwise the game opens on its start scene (or the one --scene names).
   const bool straightToPlay = !options.levelFile.empty() || options.level > 0;
   if (!options.levelFile.empty()) {
     if (auto err = loader->LoadLevelFile(options.levelFile)) return *err;
@@ -147,7 +152,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   RegisterScreenClasses();
   eng.RegisterScene(kStartScene, [&eng] { BuildStartScene(eng); });
   eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
-  eng.LoadScene(straightToPlay ? kPlayScene : kStartScene);
+  eng.RegisterScene(kMapScene, [&eng] { BuildMapScene(eng); });
+  eng.LoadScene(!options.scene.empty() ? options.scene : straightToPlay ? kPlayScene : kStartScene);
   return std::nullopt;
 }
 

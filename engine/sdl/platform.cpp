@@ -365,7 +365,7 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
       firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                g_processStart)
                          .count();
-    if (lastFrame || (opt.until && opt.until())) running_ = false;
+    if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
   }
 
   if (!shotTaken && !opt.screenshot.empty()) {

@@ -235,6 +235,28 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
     // No usable border: drawn whole.
   }
 
+  if (image.type == Image::Type::Tiled) {
+    const Vector3 native = image.NativeSize();
+    const int tw = static_cast<int>(std::lround(native.x * kx));
+    const int th = static_cast<int>(std::lround(native.y * ky));
+    if (tw > 0 && th > 0) {
+      SDL_Texture* texture = pictures_.Get(file, tw, th);
+      if (!texture) return;
+      Tint(texture, image.color, alpha);
+      // Only the copies that can show: a long strip holds many more out of sight.
+      const SDL_Rect& shown = clips_.empty() ? screen_ : clips_.back();
+      const int row0 = std::max(0, (shown.y - dst.y) / th);
+      const int col0 = std::max(0, (shown.x - dst.x) / tw);
+      for (int y = dst.y + row0 * th; y < dst.y + dst.h && y < shown.y + shown.h; y += th)
+        for (int x = dst.x + col0 * tw; x < dst.x + dst.w && x < shown.x + shown.w; x += tw) {
+          const int w = std::min(tw, dst.x + dst.w - x), h = std::min(th, dst.y + dst.h - y);
+          const SDL_Rect src{0, 0, w, h};
+          Copy(texture, &src, SDL_Rect{x, y, w, h});
+        }
+      return;
+    }
+  }
+
   if (image.preserveAspect && image.type == Image::Type::Simple) {
     const Vector3 native = image.NativeSize();
     if (native.x > 0 && native.y > 0) {

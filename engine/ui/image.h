@@ -1,5 +1,5 @@
 // A picture on a canvas: stretched over its rectangle, nine-sliced for panels and buttons whose
-// corners keep their size, or filled from the left for bars.
+// corners keep their size, filled from the left for bars, or tiled for long backgrounds.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace engine {
 
 class Image : public Component {
  public:
-  enum class Type { Simple, Sliced, Filled };
+  enum class Type { Simple, Sliced, Filled, Tiled };
   // Sliced: the corners' sizes, in canvas units where drawn and in the picture's own pixels
   // in the source (a picture drawn at its native size is cut exactly at its borders).
   struct Border {
@@ -24,6 +24,8 @@ class Image : public Component {
   Type type = Type::Simple;
   Border border;
   float fillAmount = 1;  // Filled: the part shown, from the left
+  // Tiled: copies at the picture's native size repeat from the rectangle's top-left corner, so
+  // a background thousands of units long costs one small raster.
   bool preserveAspect = false;
   bool raycastTarget = true;
   bool visible = true;

@@ -386,7 +386,8 @@ class Loader {
     With(a, "type", [&](const At& p) {
       image->type = Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
                                             {"sliced", Image::Type::Sliced},
-                                            {"filled", Image::Type::Filled}});
+                                            {"filled", Image::Type::Filled},
+                                            {"tiled", Image::Type::Tiled}});
     });
     With(a, "border", [&](const At& p) {
       if (!p.v.is_array() || p.v.size() != 4) p.Wrong("[left, top, right, bottom]");

@@ -20,7 +20,7 @@ namespace engine {
 //   "scale": [x, y], "rotation": degrees (turned about the pivot),
 //   "canvas": {"referenceResolution", "matchWidthOrHeight", "sortingOrder"},
 //   "canvasGroup": true or {"alpha", "interactable", "blocksRaycasts"},
-//   "image": {"picture", "color" "#RRGGBB[AA]", "type" simple|sliced|filled,
+//   "image": {"picture", "color" "#RRGGBB[AA]", "type" simple|sliced|filled|tiled,
 //             "border" [l, t, r, b], "fillAmount", "preserveAspect", "raycastTarget",
 //             "nativeSize"},
 //   "label": {"text", "fontSize", "color", "align" left|center|right,

@@ -5,6 +5,7 @@ fixtures, conversion to the layout current Tiled writes, and a sanity check for 
   level_tool.py tileset OUT            write the canonical Tiled tileset (coral_rush.tsj)
   level_tool.py make-999 OUT           write the test level in the game's older layout
   level_tool.py make-fixtures DIR      write the small loader fixtures and 999_tiled.json
+  level_tool.py make-levels DIR        write the first levels of the map (1.json .. 5.json)
   level_tool.py to-tiled IN OUT        convert a level to the layout Tiled 1.8+ writes
   level_tool.py check IN...            sanity-check level files (exit 1 on any fault)
   level_tool.py show IN                draw a level's board as text
@@ -731,6 +732,41 @@ def flipped(level):
 
 # ---------------------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------------------
+# The first levels of the map: plain pieces on small boards with colour goals, so a new
+# player learns the tap before any obstacle. A random bot wins most plays of each (the
+# thresholds put three stars within reach of a player who makes big groups).
+
+def _random_board(rows, cols):
+    return "\n".join(" ".join(["??"] * cols) for _ in range(rows))
+
+
+FIRST_LEVELS = [
+    # (rows, columns, colour flags B G O P R Y, moves, goals, star scores)
+    (6, 6, "1,1,0,0,0,1", 20, ["2,12,1"], (900, 1900, 3200)),
+    (7, 7, "1,1,0,0,1,1", 22, ["2,14,2", "2,14,5"], (1100, 2300, 3900)),
+    (7, 7, "1,1,1,0,1,0", 22, ["2,18,3"], (900, 1900, 3100)),
+    (8, 7, "1,0,1,1,1,0", 22, ["2,16,4", "2,16,1"], (1000, 2200, 3600)),
+    (8, 8, "1,1,0,0,1,1", 25, ["2,14,6", "2,14,2", "2,14,5"], (1100, 2300, 3800)),
+]
+
+
+def first_level(k):
+    rows, cols, colours, moves, goals, stars = FIRST_LEVELS[k - 1]
+    props = [("items", colours), ("items_weight", ",".join("10" if c == "1" else "0" for c in colours.split(","))),
+             ("moves", str(moves))]
+    props += [("target_%d" % (i + 1), goals[i] if i < len(goals) else "0,0") for i in range(4)]
+    props += [("score_star_1", str(stars[0])), ("score_star_2", str(stars[1])), ("score_star_3", str(stars[2])),
+              ("doll", "1"), ("target_lbl", "Level %d" % k)]
+    return build_level(_random_board(rows, cols), {}, [], props)
+
+
+def cmd_make_levels(args):
+    for k in range(1, len(FIRST_LEVELS) + 1):
+        level = first_level(k)
+        _write(os.path.join(args.dir, "%d.json" % k), dumps(older_doc(level), level.width))
+
+
 def cmd_tileset(args):
     _write(args.out, dumps(tileset_doc()))
 
@@ -834,6 +870,9 @@ def main(argv=None):
     s = sub.add_parser("make-fixtures", help="write the loader fixtures")
     s.add_argument("dir")
     s.set_defaults(func=cmd_make_fixtures)
+    s = sub.add_parser("make-levels", help="write the first levels of the map (1.json ...)")
+    s.add_argument("dir")
+    s.set_defaults(func=cmd_make_levels)
     s = sub.add_parser("to-tiled", help="convert a level to the layout Tiled 1.8+ writes")
     s.add_argument("input")
     s.add_argument("out")

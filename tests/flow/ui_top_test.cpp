@@ -13,6 +13,7 @@
 #include "engine/ui/ui_template.h"
 #include "flow/ui_top.h"
 #include "app/common/game_setup.h"
+#include "flow/map_scene.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(UiTarget, AFailDisplayCrossesWhatWasMissedAndTicksWhatWasMet) {
   p.grid->UITarget->UpdateTargetAmount(1);
   // A popup's copy of the display, with `fail` set, reads the play screen's counts.
   RegisterLevelDisplayClasses();
+  RegisterMapClasses();
   engine::Object* popup = engine::InstantiateTemplate("PlayScreen");
   ASSERT_NE(popup, nullptr);
   UITarget* report = nullptr;
