@@ -28,8 +28,12 @@ namespace {
 constexpr const char* kMapTemplate = "MapScene";
 constexpr const char* kLevelPopupOpen = "LevelPopup(Clone)";
 
-int OpenedLevel() { return CoreData::instance ? CoreData::instance->openedLevel : 1; }
-int MaxLevel() { return Configuration::instance ? Configuration::instance->maxLevel : 100; }
+int OpenedLevel() {
+  return CoreData::instance ? CoreData::instance->openedLevel : 1;
+}
+int MaxLevel() {
+  return Configuration::instance ? Configuration::instance->maxLevel : 100;
+}
 
 void ClickSound() {
   if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
@@ -130,7 +134,8 @@ void MapScene::Start() {
   if (config && config->autoPopup >= 1 && config->autoPopup <= config->maxLevel)
     StartCoroutine(OpenLevelPopup());
 
-  if (starText) starText->text = std::to_string(StarTotal()) + "/" + std::to_string(3 * OpenedLevel());
+  if (starText)
+    starText->text = std::to_string(StarTotal()) + "/" + std::to_string(3 * OpenedLevel());
 
   engine::ScrollView* view = View();
   if (!view || !levels) return;
@@ -194,12 +199,15 @@ void MapScene::FoundTargetButtonClick() {
   StartCoroutine(ScrollContent(ContentPositionFor(TargetPosition())));
 }
 
-void MapScene::ButtonClickAudio() { ClickSound(); }
+void MapScene::ButtonClickAudio() {
+  ClickSound();
+}
 
 engine::Vector3 MapScene::TargetPosition() const {
   if (!levels) return {};
   for (auto& child : levels->children())
-    if (auto* button = child->GetComponent<UILevel>(); button && button->status == MAP_LEVEL_STATUS::CURRENT)
+    if (auto* button = child->GetComponent<UILevel>();
+        button && button->status == MAP_LEVEL_STATUS::CURRENT)
       if (auto* rect = child->GetComponent<engine::RectTransform>()) return rect->anchoredPosition;
   return {};
 }
@@ -207,7 +215,8 @@ engine::Vector3 MapScene::TargetPosition() const {
 engine::Vector3 MapScene::CurrentButtonPosition() const {
   if (!levels) return {};
   for (auto& child : levels->children())
-    if (auto* button = child->GetComponent<UILevel>(); button && button->status == MAP_LEVEL_STATUS::CURRENT)
+    if (auto* button = child->GetComponent<UILevel>();
+        button && button->status == MAP_LEVEL_STATUS::CURRENT)
       return TargetPosition();
   // Buttons under the hidden map layer (the menu is shown) have not started yet: the
   // current level's button is the one at the opened level's place.
@@ -236,7 +245,8 @@ engine::Routine MapScene::ScrollContent(engine::Vector3 target) {
   const uint64_t mine = ++scrollGeneration_;
   if (target.y < 0) target.y = 0;  // never past the top
   engine::ScrollView* view = View();
-  engine::RectTransform* rect = scrollContent ? scrollContent->GetComponent<engine::RectTransform>() : nullptr;
+  engine::RectTransform* rect =
+      scrollContent ? scrollContent->GetComponent<engine::RectTransform>() : nullptr;
   if (!view || !rect) co_return;
   const engine::Vector3 from = rect->anchoredPosition;
   const float step = engine::E().clock.fixedDeltaTime();
@@ -265,7 +275,8 @@ void UILevel::Start() {
   const int opened = OpenedLevel();
   if (level == opened) {
     status = MAP_LEVEL_STATUS::CURRENT;
-    if (background && !currentBackgroundSprite.empty()) background->picture = currentBackgroundSprite;
+    if (background && !currentBackgroundSprite.empty())
+      background->picture = currentBackgroundSprite;
     if (level == MaxLevel()) ShowStars();
     PlacePointer();
   } else if (level < opened) {
@@ -296,7 +307,8 @@ void UILevel::PlacePointer() {
   rect->anchorMax = mine->anchorMax;
   // Just over the button, pointing down at it.
   rect->anchoredPosition =
-      mine->anchoredPosition + engine::Vector3{0, mine->sizeDelta.y * 0.5f + rect->sizeDelta.y * 0.5f + 2, 0};
+      mine->anchoredPosition +
+      engine::Vector3{0, mine->sizeDelta.y * 0.5f + rect->sizeDelta.y * 0.5f + 2, 0};
 }
 
 void UILevel::LevelClick() {
@@ -304,14 +316,18 @@ void UILevel::LevelClick() {
   // One level popup at a time, whatever reaches the map behind an open one.
   if (status == MAP_LEVEL_STATUS::LOCKED || IsOpen(kLevelPopupOpen)) return;
   if (!LoadLevelForPopup(level)) return;
-  PopupOpener* opener = levelPopup ? levelPopup : MapScene::Instance ? MapScene::Instance->levelPopup : nullptr;
+  PopupOpener* opener = levelPopup           ? levelPopup
+                        : MapScene::Instance ? MapScene::Instance->levelPopup
+                                             : nullptr;
   if (opener)
     opener->OpenPopup();
   else
     engine::Log("UILevel: no level popup set");
 }
 
-void UILevel::ShowHelp(int lvl) { StartCoroutine(StartShowHelp(lvl)); }
+void UILevel::ShowHelp(int lvl) {
+  StartCoroutine(StartShowHelp(lvl));
+}
 
 engine::Routine UILevel::StartShowHelp(int) {
   co_await engine::Wait(0.5f);
@@ -320,7 +336,9 @@ engine::Routine UILevel::StartShowHelp(int) {
 
 // ---------------------------------------------------------------- PointerBob
 
-void PointerBob::Start() { StartCoroutine(Bob()); }
+void PointerBob::Start() {
+  StartCoroutine(Bob());
+}
 
 engine::Routine PointerBob::Bob() {
   engine::RectTransform* rect = engine::AddRect(gameObject());
@@ -390,7 +408,8 @@ bool LevelPath::Build(int count) {
   // The trail: dashes along the straight line between each level and the next.
   if (trail && !dashPicture.empty() && dashesPerGap > 0) {
     for (int n = 0; n < count; ++n) {
-      const engine::Vector3 a = n == 0 ? LevelPosition(1) + engine::Vector3{0, spacing * 0.6f, 0} : LevelPosition(n);
+      const engine::Vector3 a =
+          n == 0 ? LevelPosition(1) + engine::Vector3{0, spacing * 0.6f, 0} : LevelPosition(n);
       const engine::Vector3 b = LevelPosition(n + 1);
       for (int k = 1; k <= dashesPerGap; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(dashesPerGap + 1);
@@ -437,12 +456,12 @@ engine::ComponentField OpenerField(std::string name, PopupOpener* C::*member) {
 }
 
 void RegisterOnce() {
+  using engine::Image;
+  using engine::Label;
   using engine::ObjectField;
   using engine::Operation;
   using engine::ValueField;
   using engine::WidgetField;
-  using engine::Image;
-  using engine::Label;
   auto& registry = engine::ComponentRegistry::Global();
   // Popup openers are plain scene data: the template names the popup.
   if (!registry.Find("PopupOpener"))
@@ -455,11 +474,9 @@ void RegisterOnce() {
       {OpenerField("levelPopup", &MapScene::levelPopup),
        WidgetField<MapScene, Label>("coinText", &MapScene::coinText),
        WidgetField<MapScene, Label>("starText", &MapScene::starText),
-       OpenerField("shopPopup", &MapScene::shopPopup),
-       ObjectField("levels", &MapScene::levels),
+       OpenerField("shopPopup", &MapScene::shopPopup), ObjectField("levels", &MapScene::levels),
        ObjectField("scrollContent", &MapScene::scrollContent),
-       OpenerField("lifePopup", &MapScene::lifePopup),
-       ObjectField("_avatar", &MapScene::_avatar)},
+       OpenerField("lifePopup", &MapScene::lifePopup), ObjectField("_avatar", &MapScene::_avatar)},
       {Operation("CoinButtonClick", &MapScene::CoinButtonClick),
        Operation("UpdateCoinAmountLabel", &MapScene::UpdateCoinAmountLabel),
        Operation("LifeButtonClick", &MapScene::LifeButtonClick),
@@ -477,32 +494,33 @@ void RegisterOnce() {
        ValueField("lockedBackgroundSprite", &UILevel::lockedBackgroundSprite),
        ValueField("starGoldSprite", &UILevel::starGoldSprite),
        ValueField("starGreySprite", &UILevel::starGreySprite),
-       ObjectField("button", &UILevel::button),
-       OpenerField("levelPopup", &UILevel::levelPopup)},
+       ObjectField("button", &UILevel::button), OpenerField("levelPopup", &UILevel::levelPopup)},
       {Operation("LevelClick", &UILevel::LevelClick), Operation("ShowHelp", &UILevel::ShowHelp)});
-  registry.Register<PointerBob>("PointerBob",
-                                {ValueField("height", &PointerBob::height), ValueField("period", &PointerBob::period)},
-                                {});
-  registry.Register<MenuController>("MenuController",
-                                    {ObjectField("menucanvas", &MenuController::menucanvas),
-                                     ObjectField("mapCanvas", &MenuController::mapCanvas),
-                                     ObjectField("AdditionalCanvas", &MenuController::AdditionalCanvas)},
-                                    {Operation("playButton", &MenuController::playButton)});
+  registry.Register<PointerBob>(
+      "PointerBob",
+      {ValueField("height", &PointerBob::height), ValueField("period", &PointerBob::period)}, {});
+  registry.Register<MenuController>(
+      "MenuController",
+      {ObjectField("menucanvas", &MenuController::menucanvas),
+       ObjectField("mapCanvas", &MenuController::mapCanvas),
+       ObjectField("AdditionalCanvas", &MenuController::AdditionalCanvas)},
+      {Operation("playButton", &MenuController::playButton)});
   registry.Register<UIScrollContent>(
-      "UIScrollContent", {engine::WidgetListField<UIScrollContent, Image>("images", &UIScrollContent::images)}, {});
+      "UIScrollContent",
+      {engine::WidgetListField<UIScrollContent, Image>("images", &UIScrollContent::images)}, {});
   registry.Register<UIScrollViewport>(
       "UIScrollViewport",
-      {WidgetField<UIScrollViewport, engine::RectTransform>("canvas", &UIScrollViewport::canvas)}, {});
-  registry.Register<LevelPath>("LevelPath",
-                               {ObjectField("levels", &LevelPath::levels), ObjectField("trail", &LevelPath::trail),
-                                ValueField("buttonTemplate", &LevelPath::buttonTemplate),
-                                ValueField("dashPicture", &LevelPath::dashPicture),
-                                ValueField("top", &LevelPath::top), ValueField("spacing", &LevelPath::spacing),
-                                ValueField("amplitude", &LevelPath::amplitude),
-                                ValueField("period", &LevelPath::period),
-                                ValueField("dashSize", &LevelPath::dashSize),
-                                ValueField("dashesPerGap", &LevelPath::dashesPerGap)},
-                               {});
+      {WidgetField<UIScrollViewport, engine::RectTransform>("canvas", &UIScrollViewport::canvas)},
+      {});
+  registry.Register<LevelPath>(
+      "LevelPath",
+      {ObjectField("levels", &LevelPath::levels), ObjectField("trail", &LevelPath::trail),
+       ValueField("buttonTemplate", &LevelPath::buttonTemplate),
+       ValueField("dashPicture", &LevelPath::dashPicture), ValueField("top", &LevelPath::top),
+       ValueField("spacing", &LevelPath::spacing), ValueField("amplitude", &LevelPath::amplitude),
+       ValueField("period", &LevelPath::period), ValueField("dashSize", &LevelPath::dashSize),
+       ValueField("dashesPerGap", &LevelPath::dashesPerGap)},
+      {});
 }
 
 }  // namespace

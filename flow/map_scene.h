@@ -29,7 +29,7 @@ class MapScene : public engine::Component {
   PopupOpener* levelPopup = nullptr;
   engine::Label* coinText = nullptr;
   engine::Label* starText = nullptr;
-  PopupOpener* shopPopup = nullptr;  // unset until the map has its coin shop
+  PopupOpener* shopPopup = nullptr;           // unset until the map has its coin shop
   engine::Ref<engine::Object> levels;         // child n is the button of level n
   engine::Ref<engine::Object> scrollContent;  // the scrolled rectangle
   PopupOpener* lifePopup = nullptr;

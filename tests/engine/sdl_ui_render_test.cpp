@@ -130,6 +130,37 @@ TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
   }
 }
 
+// Tiled, slice_test.svg repeats at its native size (30 units) from the rectangle's top-left
+// corner, on either canvas scale, and the copy at the edge is cut rather than squeezed.
+TEST_F(SdlUiRender, TiledImageRepeatsAtItsOwnSizeAndCutsTheLastCopy) {
+  for (const float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    TearDown();
+    Open(240, 240);
+    engine::Canvas* canvas = PixelCanvas(scale);
+    Object* strip = Element(*eng_, "Strip", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 60});
+    auto* img = strip->AddComponent<Image>();
+    img->picture = "ui/slice_test.svg";
+    img->type = Image::Type::Tiled;
+    StepAndDraw();
+    const auto px = [&](float units) { return static_cast<int>(units * scale); };
+    const int x0 = 120 - px(50), y0 = 120 - px(30);
+    const struct {
+      float x, y;  // canvas units from the strip's top-left corner
+      Rgb want;
+    } probes[] = {
+        {1, 1, kRed},     {15, 15, kBlue},   {15, 1, kGreen},      // the first copy
+        {31, 1, kRed},    {45, 15, kBlue},   {45, 45, kBlue},      // the next ones
+        {61, 31, kRed},   {91, 1, kRed},     {99, 15, kGreen},     // the cut copy: its left part
+        {102, 15, kBackground}, {15, 62, kBackground},
+    };
+    for (const auto& p : probes) {
+      const int x = x0 + px(p.x), y = y0 + px(p.y);
+      EXPECT_TRUE(At(x, y).Near(p.want, 8)) << "at " << p.x << "," << p.y << ": " << At(x, y);
+    }
+  }
+}
+
 TEST_F(SdlUiRender, FilledImageShowsItsLeftPartAndTintsMultiplyWithTheGroupAlpha) {
   Open(200, 200);
   engine::Canvas* canvas = PixelCanvas(1);

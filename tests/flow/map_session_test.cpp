@@ -2,6 +2,7 @@
 // buttons' looks from saved progress, the star total, pressing levels, the view after a level,
 // finding the current level, the popup the map opens by itself, and the back key.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "../app/run_command.h"
 #include "app/common/game_setup.h"
@@ -32,15 +31,18 @@ const std::string kSim = CORAL_SIM_PATH;
 
 // Saved progress: `opened` is the current level; levels below it carry these best stars,
 // repeating.
-void WriteProgress(const std::string& dir, int opened, std::vector<int> stars, bool mapLayer = true) {
+void WriteProgress(const std::string& dir, int opened, std::vector<int> stars,
+                   bool mapLayer = true) {
   fs::create_directories(dir);
   nlohmann::json stats = nlohmann::json::array();
   for (int n = 1; n < opened; ++n)
-    stats.push_back({{"level_number", n}, {"level_score", 500}, {"level_star", stars[(n - 1) % stars.size()]}});
-  nlohmann::ordered_json j = {{"player_coin", 1250},     {"opened_level", opened},  {"single_breaker", 3},
-                              {"row_breaker", 3},        {"column_breaker", 3},     {"rainbow_breaker", 3},
-                              {"oven_breaker", 3},       {"begin_five_moves", 3},   {"begin_rainbow", 3},
-                              {"begin_bomb_breaker", 3}, {"level_statistics", stats}};
+    stats.push_back(
+        {{"level_number", n}, {"level_score", 500}, {"level_star", stars[(n - 1) % stars.size()]}});
+  nlohmann::ordered_json j = {
+      {"player_coin", 1250},     {"opened_level", opened},   {"single_breaker", 3},
+      {"row_breaker", 3},        {"column_breaker", 3},      {"rainbow_breaker", 3},
+      {"oven_breaker", 3},       {"begin_five_moves", 3},    {"begin_rainbow", 3},
+      {"begin_bomb_breaker", 3}, {"level_statistics", stats}};
   std::ofstream(dir + "/items.dat", std::ios::binary) << nrbf::EncodeString(j.dump());
   if (mapLayer)
     std::ofstream(dir + "/settings.json") << R"({"canvas": 1})";
@@ -66,8 +68,8 @@ class MapSessions : public ::testing::Test {
   };
   Result Play(const std::string& script, const std::string& extra = "") {
     std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --scene Map --data-dir " +
-                        Quote(dir + "data") + " " + extra);
+    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") +
+                        " --scene Map --data-dir " + Quote(dir + "data") + " " + extra);
     Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
@@ -82,7 +84,8 @@ class MapSessions : public ::testing::Test {
   static const nlohmann::json* Element(const nlohmann::json& dump, const std::string& pathEnd) {
     for (auto& e : dump["ui"]) {
       const std::string p = e["path"];
-      if (p.size() >= pathEnd.size() && p.compare(p.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+      if (p.size() >= pathEnd.size() &&
+          p.compare(p.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
         return &e;
     }
     return nullptr;
@@ -207,19 +210,22 @@ TEST_F(MapSessions, AFirstVisitScrollsToTheCurrentLevelAndNeverPastTheTop) {
   WriteProgress(dir + "data", 1, {3});
   r = Play("wait 1\npress FindLevel\nwait 2\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_LT(CentreY(r.dumps.at(0), kLevels + "Level 1"), 480) << "level 1 near the top: held at the top";
+  EXPECT_LT(CentreY(r.dumps.at(0), kLevels + "Level 1"), 480)
+      << "level 1 near the top: held at the top";
   EXPECT_NEAR(CentreY(r.dumps.at(0), "Map/Viewport/Content/Surface"), 200 * 960 / 1920.0, 1);
 }
 
 TEST_F(MapSessions, AfterALevelTheMapOpensTheNextLevelsPopupByItself) {
   WriteProgress(dir + "data", 4, {3});
   std::ofstream(dir + "tunables.json") << R"({"autoPopup": 4})";
-  auto r = Play("wait 0.4\ndump\nwait 0.3\ndump\nsettle\ndump\n", "--level 3 --config " + Quote(dir + "tunables.json"));
+  auto r = Play("wait 0.4\ndump\nwait 0.3\ndump\nsettle\ndump\n",
+                "--level 3 --config " + Quote(dir + "tunables.json"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 3u);
   EXPECT_TRUE(r.dumps[0]["popups"].empty()) << "not before half a second";
   EXPECT_EQ(r.dumps[1]["popups"], nlohmann::json::array({"LevelPopup(Clone)"}));
-  EXPECT_EQ(r.dumps[2]["popups"], nlohmann::json::array({"LevelPopup(Clone)"})) << "it waits for the player";
+  EXPECT_EQ(r.dumps[2]["popups"], nlohmann::json::array({"LevelPopup(Clone)"}))
+      << "it waits for the player";
 }
 
 TEST_F(MapSessions, TheBackKeyClosesTheLevelPopupFirstThenTheGame) {
@@ -244,9 +250,11 @@ class MapInProcess : public ::testing::Test {
     const fs::path assets(CORAL_ASSET_DIR);
     fs::create_directories(scratch + "assets/Levels");
     for (const auto& e : fs::directory_iterator(assets))
-      if (e.path().filename() != "Levels") fs::create_directory_symlink(e.path(), scratch + "assets/" + e.path().filename().string());
+      if (e.path().filename() != "Levels")
+        fs::create_directory_symlink(e.path(), scratch + "assets/" + e.path().filename().string());
     for (int n = 1; n <= 5; ++n)
-      fs::create_symlink(assets / "Levels" / (std::to_string(n) + ".json"), scratch + "assets/Levels/" + std::to_string(n) + ".json");
+      fs::create_symlink(assets / "Levels" / (std::to_string(n) + ".json"),
+                         scratch + "assets/Levels/" + std::to_string(n) + ".json");
     std::ofstream(scratch + "assets/Levels/6.json") << R"({"width": 3, "height": )";
   }
   void TearDown() override { fs::remove_all(scratch); }
