@@ -344,7 +344,8 @@ void RegisterPopupClasses() {
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<Popup>("Popup", {engine::ValueField("dimsScreen", &Popup::dimsScreen)},
                              {engine::Operation("Close", &Popup::Close)});
-    registry.Register<PopupOpener>("PopupOpener", {engine::ValueField("popupPrefab", &PopupOpener::popupPrefab)},
+    registry.Register<PopupOpener>("PopupOpener", {engine::ValueField("popupPrefab", &PopupOpener::popupPrefab),
+                                                   engine::ValueField("title", &PopupOpener::title)},
                                    {{"OpenPopup", [](engine::Component* c) {
                                        if (auto* o = dynamic_cast<PopupOpener*>(c)) o->OpenPopup();
                                      }}});

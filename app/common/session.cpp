@@ -312,14 +312,21 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
   const std::vector<std::string> words = Words(line);
   if (words.empty()) return true;
   const std::string& cmd = words[0];
+  if (!eng_ && cmd != "restart") {
+    *why = "the game has closed (the back key on the map closes it; restart starts it again)";
+    return false;
+  }
   auto need = [&](size_t n, const char* usage) {
     if (words.size() == n + 1) return true;
     *why = std::string("usage: ") + usage;
     return false;
   };
   if (cmd == "press") {
-    if (!need(1, "press TARGET")) return false;
-    return Press(words[1], why);
+    // Names may hold spaces ("Level 12"): the target is the rest of the line.
+    if (words.size() < 2) return need(1, "press TARGET");
+    std::string target = words[1];
+    for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
+    return Press(target, why);
   }
   if (cmd == "tap") {
     if (!need(1, "tap ROW,COL")) return false;
@@ -375,6 +382,8 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     eng_->input.Push(engine::Input::EventType::Back);
     const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
     while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
+    // The app closes as it does on a phone: quit notifications, and nothing more runs.
+    if (eng_->quitRequested()) Stop();
     return true;
   }
   if (cmd == "restart") {
