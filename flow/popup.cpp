@@ -3,9 +3,11 @@
 
 #include "board/item_grid.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/tween.h"
+#include "engine/ui/ui_template.h"
 
 namespace {
 
@@ -50,6 +52,12 @@ engine::Object* PopupOpener::OpenPopup() {
   engine::Engine& eng = engine::E();
   engine::Object* popup = nullptr;
   if (eng.resources.Has(popupPrefab)) popup = eng.resources.Instantiate(popupPrefab);
+  const std::string screen = eng.resources.assetDir() + "/ui/" + LastSegment(popupPrefab) + ".json";
+  if (!popup && engine::files::Exists(screen)) {
+    std::string error;
+    popup = engine::InstantiateTemplate(screen, m_canvas.get(), &error);
+    if (!popup) engine::Log("PopupOpener: " + error);
+  }
   if (!popup) {
     // No art yet: a bare copy carrying the popup's title.
     popup = eng.CreateObject(CloneName());

@@ -10,6 +10,7 @@
 #include "board/item_grid.h"
 #include "engine/ui/button.h"
 #include "flow/booster.h"
+#include "flow/ui_settings.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -484,6 +485,7 @@ void WireBoosterBar(Booster& bar) {
 
 engine::Object* AttachLevelDisplay(itemGrid& grid) {
   RegisterLevelDisplayClasses();
+  RegisterSettingsClasses();  // the settings button and its popup
   engine::Engine& eng = engine::E();
   std::string error;
   engine::Object* screen = engine::InstantiateTemplate(kPlayScreenTemplate, nullptr, &error);

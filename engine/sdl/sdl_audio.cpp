@@ -158,13 +158,20 @@ void MixerAudio::SetMusicVolume(float volume) {
 void MixerAudio::SetListenerVolume(float volume) {
   recorder_.SetListenerVolume(volume);
   listenerVolume_ = volume;
+  if (open_) Mix_MasterVolume(MixerVolume(volume));  // the effects' channels, not the music
+}
+
+void MixerAudio::PauseMusic(bool paused) {
+  recorder_.PauseMusic(paused);
   if (!open_) return;
-  Mix_MasterVolume(MixerVolume(volume));  // effects only; music is scaled below
-  ApplyMusicVolume();
+  if (paused)
+    Mix_PauseMusic();
+  else
+    Mix_ResumeMusic();
 }
 
 void MixerAudio::ApplyMusicVolume() {
-  if (open_) Mix_VolumeMusic(MixerVolume(musicVolume_ * listenerVolume_));
+  if (open_) Mix_VolumeMusic(MixerVolume(musicVolume_));
 }
 
 }  // namespace engine::sdl

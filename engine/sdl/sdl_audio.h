@@ -29,6 +29,7 @@ class MixerAudio : public AudioBackend {
   void PlayMusic(const AudioClip& clip, bool loop, float volume) override;
   void StopMusic() override;
   void SetMusicVolume(float volume) override;
+  void PauseMusic(bool paused) override;
   void SetListenerVolume(float volume) override;
   RecordingAudio* recorder() override { return &recorder_; }
 
