@@ -440,7 +440,7 @@ void SetMusicSwitch(bool on) {
 engine::Object* CreateBGSoundFX(engine::Object* parent) {
   engine::Object* o = engine::E().CreateObject(kBGSoundFX, parent);
   auto* source = o->AddComponent<engine::AudioSource>();
-  source->clip = SfxClip("music");
+  source->clip = MusicClip();
   source->loop = true;
   source->Play();
   return o;

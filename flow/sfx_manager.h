@@ -17,6 +17,11 @@ inline engine::AudioClip SfxClip(const std::string& name) {
   return {name, "sounds/" + name + ".wav"};
 }
 
+// The background music: a loop of Ogg Vorbis, streamed rather than decoded whole.
+inline engine::AudioClip MusicClip() {
+  return {"music", "sounds/music.ogg"};
+}
+
 // One call of an SFXManager operation, whether or not it made a sound.
 struct SfxRequest {
   double t;
@@ -228,7 +233,7 @@ class SoundController : public engine::Component {
   engine::Ref<engine::Object> musicOn;
   engine::Ref<engine::Object> musicOff;
   engine::AudioSource* bgMusic = nullptr;  // made on our own object at start
-  engine::AudioClip backGround = SfxClip("music");
+  engine::AudioClip backGround = MusicClip();
 
   void Start() override;
   void mute_Btn();

@@ -361,6 +361,7 @@ void RegisterClassesOnce();
 void RegisterLevelDisplayClasses() {
   static std::once_flag once;
   std::call_once(once, RegisterClassesOnce);
+  RegisterSettingsClasses();  // the top bar's settings button and its popup
 }
 
 namespace {
@@ -485,7 +486,6 @@ void WireBoosterBar(Booster& bar) {
 
 engine::Object* AttachLevelDisplay(itemGrid& grid) {
   RegisterLevelDisplayClasses();
-  RegisterSettingsClasses();  // the settings button and its popup
   engine::Engine& eng = engine::E();
   std::string error;
   engine::Object* screen = engine::InstantiateTemplate(kPlayScreenTemplate, nullptr, &error);

@@ -68,7 +68,7 @@ TEST_F(AudioMixerFixture, AudioMixerBrokenFilesAreRefusedNotCrashedOn) {
 TEST_F(AudioMixerFixture, AudioMixerPlaysMusicThroughTheSourcesAndLeavesCleanly) {
   engine::SetAudioBackend(mixer.get());
   auto* source = eng.CreateObject("BGSoundFX")->AddComponent<engine::AudioSource>();
-  source->clip = {"music", "sounds/music.wav"};
+  source->clip = {"music", "sounds/music.ogg"};
   source->loop = true;
   source->Play();
   source->SetVolume(0.5f);
@@ -78,7 +78,7 @@ TEST_F(AudioMixerFixture, AudioMixerPlaysMusicThroughTheSourcesAndLeavesCleanly)
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].kind, "music");
   EXPECT_EQ(r[2].kind, "listener_volume");
-  EXPECT_EQ(LogLinesWith("sounds/music.wav"), 0u);  // found and playing
+  EXPECT_EQ(LogLinesWith("sounds/music.ogg"), 0u);  // found and playing
 
   mixer.reset();  // must not leave a dangling back end behind
   EXPECT_EQ(&engine::Audio(), &engine::SilentAudio());
