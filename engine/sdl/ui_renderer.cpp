@@ -50,6 +50,7 @@ void UiRenderer::Draw(const Engine& eng) {
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
   assetDir_ = eng.resources.assetDir();
+  resources_ = &eng.resources;
   screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   for (Canvas* canvas : events.CanvasesInDrawOrder()) {
     const Object& root = *canvas->gameObject();
@@ -187,7 +188,8 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
     Fill(dst, image.color, alpha);
     return;
   }
-  const std::string file = assetDir_ + "/" + image.picture;
+  const std::string file =
+      resources_ ? resources_->PictureFile(image.picture, screen_.h) : assetDir_ + "/" + image.picture;
   const float k = canvas.scaleFactor();
   const float kx = k * layout.ScaleX(), ky = k * layout.ScaleY();
 
