@@ -46,6 +46,8 @@ void SFXManager::Awake() {
   instance = this;
   gameObject()->dontDestroyOnLoad = true;
   ReconcileMusicKeys();
+  // The listener is what the effects switch turns down: start where the player left it.
+  engine::AudioListener::SetVolume(engine::E().settings.GetInt(kSoundOn, 1) == 1 ? 1.0f : 0.0f);
 }
 
 engine::Routine SFXManager::DestroyDuplicate() {
