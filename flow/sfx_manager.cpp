@@ -47,7 +47,8 @@ void SFXManager::Awake() {
   gameObject()->dontDestroyOnLoad = true;
   ReconcileMusicKeys();
   // The listener is what the effects switch turns down: start where the player left it.
-  engine::AudioListener::SetVolume(engine::E().settings.GetInt(kSoundOn, 1) == 1 ? 1.0f : 0.0f);
+  const float listener = engine::E().settings.GetInt(kSoundOn, 1) == 1 ? 1.0f : 0.0f;
+  if (engine::AudioListener::volume() != listener) engine::AudioListener::SetVolume(listener);
 }
 
 engine::Routine SFXManager::DestroyDuplicate() {
