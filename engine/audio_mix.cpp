@@ -10,7 +10,8 @@ namespace {
 
 uint32_t Le(std::string_view b, size_t at, int bytes) {
   uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+  for (int i = bytes - 1; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
   return v;
 }
 
@@ -34,7 +35,8 @@ std::optional<Pcm> ReadWavPcm(std::string_view b) {
       pcm.samples.resize(size / 2);
       for (size_t i = 0; i < pcm.samples.size(); ++i)
         pcm.samples[i] = static_cast<int16_t>(Le(b, at + 8 + 2 * i, 2));
-      pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % static_cast<size_t>(pcm.channels));
+      pcm.samples.resize(pcm.samples.size() -
+                         pcm.samples.size() % static_cast<size_t>(pcm.channels));
       return pcm;
     }
     at += 8 + size + (size & 1);
@@ -44,7 +46,8 @@ std::optional<Pcm> ReadWavPcm(std::string_view b) {
 
 EffectMixer::EffectMixer(int channels, int rate, MixRules rules)
     : channels_(std::max(1, channels)), rate_(std::max(1, rate)), rules_(rules) {
-  release_ = 1.0f - std::exp(-1.0f / (std::max(0.001f, rules_.releaseSeconds) * static_cast<float>(rate_)));
+  release_ = 1.0f - std::exp(-1.0f /
+                             (std::max(0.001f, rules_.releaseSeconds) * static_cast<float>(rate_)));
 }
 
 bool EffectMixer::Start(std::string_view clip, const int16_t* samples, size_t frames, int channels,
@@ -52,10 +55,11 @@ bool EffectMixer::Start(std::string_view clip, const int16_t* samples, size_t fr
   if (!samples || frames == 0 || !(volume > 0)) return false;
   if (channels != 1 && channels != channels_) return false;
   if (static_cast<int>(voices_.size()) >= rules_.maxVoices) return false;
-  const auto same = std::count_if(voices_.begin(), voices_.end(),
-                                  [&](const Voice& v) { return v.clip == clip; });
+  const auto same =
+      std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.clip == clip; });
   if (same >= rules_.maxVoicesPerClip) return false;
-  voices_.push_back({std::string(clip), samples, frames, channels, 0, std::min(volume, 1.0f) * rules_.effectGain});
+  voices_.push_back({std::string(clip), samples, frames, channels, 0,
+                     std::min(volume, 1.0f) * rules_.effectGain});
   return true;
 }
 
@@ -74,7 +78,8 @@ void EffectMixer::Mix(float* out, size_t frames) {
     }
     v.at += n;
   }
-  voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.at >= v.frames; }),
+  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
+                               [](const Voice& v) { return v.at >= v.frames; }),
                 voices_.end());
   if (!rules_.limiter) return;
   // Instant attack, so no frame leaves above the ceiling; a smooth release, so the level

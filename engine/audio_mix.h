@@ -13,11 +13,11 @@
 namespace engine {
 
 struct MixRules {
-  float effectGain = 0.5f;    // each effect's level in the mix: room for a few at once
-  int maxVoices = 24;         // a new effect beyond these is dropped
-  int maxVoicesPerClip = 2;   // more of the same clip adds loudness, not news
+  float effectGain = 0.5f;   // each effect's level in the mix: room for a few at once
+  int maxVoices = 24;        // a new effect beyond these is dropped
+  int maxVoicesPerClip = 2;  // more of the same clip adds loudness, not news
   bool limiter = true;
-  float ceiling = 0.891f;     // the limiter's ceiling, -1 dB below full scale
+  float ceiling = 0.891f;  // the limiter's ceiling, -1 dB below full scale
   float releaseSeconds = 0.15f;
 
   // How effects were mixed before: every effect at full level, no cap per clip, no limiter;
@@ -30,7 +30,9 @@ struct Pcm {
   int channels = 0;
   int rate = 0;
   std::vector<int16_t> samples;
-  size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+  size_t frames() const {
+    return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+  }
 };
 // A 16-bit PCM WAV file's samples; nullopt for anything else.
 std::optional<Pcm> ReadWavPcm(std::string_view bytes);

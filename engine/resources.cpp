@@ -28,7 +28,8 @@ std::string Resources::PictureFile(const std::string& picture, int screenHeight)
   if (!set.prefix.empty() && picture.find("..") == std::string::npos) {
     auto it = reducedFiles_.find(picture);
     if (it == reducedFiles_.end())
-      it = reducedFiles_.emplace(picture, files::Exists(assetDir_ + "/" + set.prefix + picture)).first;
+      it = reducedFiles_.emplace(picture, files::Exists(assetDir_ + "/" + set.prefix + picture))
+               .first;
     if (it->second) return assetDir_ + "/" + set.prefix + picture;
   }
   return assetDir_ + "/" + picture;

@@ -416,8 +416,8 @@ bool MusicSwitchOn() {
 void ReconcileMusicKeys() {
   engine::Settings& s = engine::E().settings;
   const bool on = MusicSwitchOn();
-  const bool agree = s.HasKey(kMusicOn) && (s.GetInt(kMusicOn) == 1) == on &&
-                     s.GetInt(kMusic, 0) == (on ? 0 : 1);
+  const bool agree =
+      s.HasKey(kMusicOn) && (s.GetInt(kMusicOn) == 1) == on && s.GetInt(kMusic, 0) == (on ? 0 : 1);
   if (agree) return;
   s.SetInt(kMusicOn, on ? 1 : 0);
   s.SetInt(kMusic, on ? 0 : 1);
@@ -458,11 +458,10 @@ void RegisterSoundClasses() {
     using engine::Operation;
     using engine::ValueField;
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-    registry.Register<SpriteSwapper>(
-        "SpriteSwapper",
-        {ValueField("enabledSprite", &SpriteSwapper::enabledSprite),
-         ValueField("disabledSprite", &SpriteSwapper::disabledSprite)},
-        {Operation("SwapSprite", &SpriteSwapper::SwapSprite)});
+    registry.Register<SpriteSwapper>("SpriteSwapper",
+                                     {ValueField("enabledSprite", &SpriteSwapper::enabledSprite),
+                                      ValueField("disabledSprite", &SpriteSwapper::disabledSprite)},
+                                     {Operation("SwapSprite", &SpriteSwapper::SwapSprite)});
     registry.Register<SoundButton>("SoundButton", {},
                                    {Operation("Toggle", &SoundButton::Toggle),
                                     Operation("ToggleSprite", &SoundButton::ToggleSprite)});
@@ -470,12 +469,11 @@ void RegisterSoundClasses() {
                                    {Operation("Toggle", &MusicButton::Toggle),
                                     Operation("ToggleSprite", &MusicButton::ToggleSprite)});
     registry.Register<BackgroundMusic>("BackgroundMusic", {}, {});
-    registry.Register<SoundController>(
-        "SoundController",
-        {ObjectField("musicOn", &SoundController::musicOn),
-         ObjectField("musicOff", &SoundController::musicOff)},
-        {Operation("mute_Btn", &SoundController::mute_Btn),
-         Operation("unmute_Btn", &SoundController::unmute_Btn),
-         Operation("on_click", &SoundController::on_click)});
+    registry.Register<SoundController>("SoundController",
+                                       {ObjectField("musicOn", &SoundController::musicOn),
+                                        ObjectField("musicOff", &SoundController::musicOff)},
+                                       {Operation("mute_Btn", &SoundController::mute_Btn),
+                                        Operation("unmute_Btn", &SoundController::unmute_Btn),
+                                        Operation("on_click", &SoundController::on_click)});
   });
 }

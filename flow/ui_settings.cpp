@@ -141,22 +141,25 @@ void RegisterSettingsClasses() {
     using engine::WidgetField;
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     registry.Register<UISettings>(
-        "UISettings", {WidgetField<UISettings, PopupOpener>("settingsPopup", &UISettings::settingsPopup)},
+        "UISettings",
+        {WidgetField<UISettings, PopupOpener>("settingsPopup", &UISettings::settingsPopup)},
         {Operation("SettingsClick", &UISettings::SettingsClick)});
     registry.Register<UISettingsPopup>(
         "UISettingsPopup",
         {ValueField("toMap", &UISettingsPopup::toMap),
          ValueField("toMapDuration", &UISettingsPopup::toMapDuration)},
         {Operation("CloseButtonClick", &UISettingsPopup::CloseButtonClick),
-         Operation("GoToMap", &UISettingsPopup::GoToMap), Operation("Replay", &UISettingsPopup::Replay),
+         Operation("GoToMap", &UISettingsPopup::GoToMap),
+         Operation("Replay", &UISettingsPopup::Replay),
          Operation("ButtonClickAudio", &UISettingsPopup::ButtonClickAudio)});
     // Until popups are registered with the rest of the popup flow, the settings button needs
     // its opener by name.
     if (!registry.Find("PopupOpener"))
-      registry.Register<PopupOpener>(
-          "PopupOpener", {ValueField("popupPrefab", &PopupOpener::popupPrefab)},
-          {{"OpenPopup", [](engine::Component* c) {
-              if (auto* opener = dynamic_cast<PopupOpener*>(c)) opener->OpenPopup();
-            }}});
+      registry.Register<PopupOpener>("PopupOpener",
+                                     {ValueField("popupPrefab", &PopupOpener::popupPrefab)},
+                                     {{"OpenPopup", [](engine::Component* c) {
+                                         if (auto* opener = dynamic_cast<PopupOpener*>(c))
+                                           opener->OpenPopup();
+                                       }}});
   });
 }

@@ -197,7 +197,8 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                         : pictures_.Get(file, texW, texH);
   if (!texture) return false;
   // The reduced texture set of small screens hands back a smaller raster, stretched here.
-  if (!sprite.sizeLadder && pictures_.rasterScale() < 1) SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+  if (!sprite.sizeLadder && pictures_.rasterScale() < 1)
+    SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
   // A neighbouring rung is drawn at its own size, which is cheaper than stretching it; one
   // far from the size wanted (a band just starting to grow) is stretched to it.
   if ((texW != fitW || texH != fitH) && std::abs(texW - fitW) <= fitW * 0.15f &&

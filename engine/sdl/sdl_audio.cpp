@@ -85,7 +85,8 @@ void MixerAudio::PostMix(void* self, unsigned char* stream, int bytes) {
   for (size_t i = 0; i < n; ++i) mix[i] = samples[i] / 32768.0f;
   me->effects_->Mix(mix.data(), frames);
   for (size_t i = 0; i < n; ++i)
-    samples[i] = static_cast<Sint16>(std::lround(std::clamp(mix[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    samples[i] =
+        static_cast<Sint16>(std::lround(std::clamp(mix[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
 }
 
 size_t MixerAudio::playingEffects() const {
@@ -156,7 +157,8 @@ void MixerAudio::PlayOneShot(const AudioClip& clip, float volume) {
   if (effects_) {
     const size_t frames = chunk->alen / (sizeof(Sint16) * static_cast<size_t>(deviceChannels_));
     SDL_LockAudio();
-    effects_->Start(clip.path, reinterpret_cast<const int16_t*>(chunk->abuf), frames, deviceChannels_,
+    effects_->Start(clip.path, reinterpret_cast<const int16_t*>(chunk->abuf), frames,
+                    deviceChannels_,
                     volume);  // a voice cap may drop it
     SDL_UnlockAudio();
     return;

@@ -188,8 +188,8 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
     Fill(dst, image.color, alpha);
     return;
   }
-  const std::string file =
-      resources_ ? resources_->PictureFile(image.picture, screen_.h) : assetDir_ + "/" + image.picture;
+  const std::string file = resources_ ? resources_->PictureFile(image.picture, screen_.h)
+                                      : assetDir_ + "/" + image.picture;
   const float k = canvas.scaleFactor();
   const float kx = k * layout.ScaleX(), ky = k * layout.ScaleY();
 

@@ -54,7 +54,8 @@ engine::MixLevel Render(const std::vector<Shot>& shots, const engine::MixRules& 
   std::map<std::string, engine::Pcm> clips;
   for (const Shot& s : shots) {
     if (clips.count(s.clip)) continue;
-    auto bytes = engine::files::ReadFile(std::string(CORAL_ASSET_DIR) + "/sounds/" + s.clip + ".wav");
+    auto bytes =
+        engine::files::ReadFile(std::string(CORAL_ASSET_DIR) + "/sounds/" + s.clip + ".wav");
     auto pcm = bytes ? engine::ReadWavPcm(*bytes) : std::nullopt;
     EXPECT_TRUE(pcm && pcm->rate == kRate && pcm->channels == 1) << s.clip;
     clips[s.clip] = pcm ? std::move(*pcm) : engine::Pcm{};
@@ -89,11 +90,12 @@ TEST(ChainMix, ABombChainPeaksBelowFullScale) {
   engine::MixRules headroomOnly;
   headroomOnly.limiter = false;
   const engine::MixLevel unlimited = Render(shots, headroomOnly);
-  std::printf("bomb chain: %zu effects, up to %d at once; peak of the sum %.2f (%zu samples "
-              "over full scale, %.3f s) at full level; %.2f with the effect level and voice "
-              "caps alone; %.3f with the limiter\n",
-              shots.size(), most, before.peak, before.clipped, before.loudSeconds, unlimited.peak,
-              after.peak);
+  std::printf(
+      "bomb chain: %zu effects, up to %d at once; peak of the sum %.2f (%zu samples "
+      "over full scale, %.3f s) at full level; %.2f with the effect level and voice "
+      "caps alone; %.3f with the limiter\n",
+      shots.size(), most, before.peak, before.clipped, before.loudSeconds, unlimited.peak,
+      after.peak);
   EXPECT_GT(before.clipped, 0u) << "the unguarded mix no longer clips: the fixture lost its chain";
   EXPECT_LT(after.peak, 0.9f);
   EXPECT_EQ(after.clipped, 0u);

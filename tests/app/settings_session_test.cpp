@@ -2,6 +2,7 @@
 // would: the settings button and the back key pause the board, resume gives it back, the
 // switches survive a restart, and the two keys of the music switch always agree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/common/game_setup.h"
 #include "app/common/sim_driver.h"
@@ -76,7 +75,8 @@ class SettingsSessions : public ::testing::Test {
   static const json* Element(const json& dump, const std::string& suffix) {
     for (auto& e : dump["ui"]) {
       const std::string path = e["path"];
-      if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+      if (path.size() >= suffix.size() &&
+          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
         return &e;
     }
     return nullptr;
@@ -106,7 +106,8 @@ TEST_F(SettingsSessions, TheSettingsButtonPausesTheBoardAndResumeGivesItBack) {
                             "UISettingsPopup.Replay", "SoundButton.Toggle", "MusicButton.Toggle"}) {
     bool found = false;
     for (auto& e : open["ui"])
-      if (e.contains("onClick") && e["onClick"][0] == click) found = e["visible"] && e["interactable"];
+      if (e.contains("onClick") && e["onClick"][0] == click)
+        found = e["visible"] && e["interactable"];
     EXPECT_TRUE(found) << click;
   }
   EXPECT_FALSE(Open(resumed));
@@ -167,7 +168,8 @@ TEST_F(SettingsSessions, TheMusicHoldsInTheBackgroundAndFollowsItsSwitch) {
     EXPECT_EQ(r.dumps[i]["music"]["audible"], audible[i]);
     EXPECT_EQ(r.dumps[i]["music"]["paused"], paused[i]);
   }
-  EXPECT_EQ(r.dumps[4]["effects"]["listenerVolume"], 1.0) << "the music switch leaves effects alone";
+  EXPECT_EQ(r.dumps[4]["effects"]["listenerVolume"], 1.0)
+      << "the music switch leaves effects alone";
 }
 
 // ---------------------------------------------------------------- the one music switch
@@ -200,8 +202,12 @@ TEST_P(MusicKeysAgree, InEveryOrderOfPresses) {
         button->Toggle();
         swapper->SwapSprite();
         break;
-      case 'm': controller->mute_Btn(); break;
-      case 'u': controller->unmute_Btn(); break;
+      case 'm':
+        controller->mute_Btn();
+        break;
+      case 'u':
+        controller->unmute_Btn();
+        break;
     }
     const bool on = eng.settings.GetInt("music_on") == 1;
     SCOPED_TRACE(std::string("after ") + press);
@@ -215,8 +221,8 @@ TEST_P(MusicKeysAgree, InEveryOrderOfPresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(App, MusicKeysAgree,
-                         ::testing::Values("t", "tt", "u", "um", "tu", "ut", "tm", "mt", "utm", "tmt",
-                                           "umtu", "ttuumm"));
+                         ::testing::Values("t", "tt", "u", "um", "tu", "ut", "tm", "mt", "utm",
+                                           "tmt", "umtu", "ttuumm"));
 
 TEST(MusicKeys, AFileWhereTheyDisagreeIsMendedAtStartWithMusicOnWinning) {
   struct Case {
@@ -251,7 +257,8 @@ class SettingsPause : public ::testing::Test {
     board = driver->board();
     for (auto& root : eng.roots())
       if (!settings)
-        if (engine::Object* b = root->FindInSubtree("Settings")) settings = b->GetComponent<UISettings>();
+        if (engine::Object* b = root->FindInSubtree("Settings"))
+          settings = b->GetComponent<UISettings>();
     ASSERT_NE(settings, nullptr) << "the play screen carries the settings button";
   }
   void TearDown() override { CoreData::persist = true; }
@@ -311,7 +318,8 @@ TEST_F(SettingsPause, MapAndReplayLeaveThroughTheMapAndReplayAsksForThisLevelsPo
     settings = nullptr;
     for (auto& root : eng.roots())
       if (!settings)
-        if (engine::Object* b = root->FindInSubtree("Settings")) settings = b->GetComponent<UISettings>();
+        if (engine::Object* b = root->FindInSubtree("Settings"))
+          settings = b->GetComponent<UISettings>();
     ASSERT_NE(settings, nullptr);
   }
 }

@@ -1,11 +1,11 @@
 // The effect mixer's rules: effects at their level, voice caps in all and per clip, and a
 // limiter that keeps any sum under its ceiling and gives the level back afterwards.
+#include "engine/audio_mix.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/audio_mix.h"
 
 namespace {
 

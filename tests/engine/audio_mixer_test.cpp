@@ -44,6 +44,16 @@ TEST_F(AudioMixerFixture, AudioMixerLoadsAGeneratedClipOnceAndPlaysIt) {
   EXPECT_EQ(mixer->recorder()->requests()[1].clip, "tap");
 }
 
+TEST_F(AudioMixerFixture, AudioMixerCapsVoicesOfOneClipAndStillMixesOthers) {
+  // The longest clips: the dummy device plays in real time, and none ends this soon.
+  const engine::AudioClip win{"Win", "sounds/Win.wav"};
+  const engine::AudioClip done{"completed", "sounds/completed.wav"};
+  for (int i = 0; i < 5; ++i) mixer->PlayOneShot(win, 1);
+  mixer->PlayOneShot(done, 1);
+  EXPECT_EQ(mixer->playingEffects(), 3u);  // two of the first, and the other
+  EXPECT_EQ(mixer->recorder()->requests().size(), 6u);  // what the game asked for
+}
+
 TEST_F(AudioMixerFixture, AudioMixerMissingClipIsLoggedOnceAndPlaysNothing) {
   const engine::AudioClip missing{"ghost", "sounds/no_such_clip_for_tests.wav"};
   const size_t before = LogLinesWith("no_such_clip_for_tests");

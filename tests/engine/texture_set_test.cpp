@@ -1,12 +1,11 @@
 // Which texture set a screen gets: screens 699 pixels high or less draw pictures at half
 // size and read them from under "360p/" where that set has its own file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/resources.h"
 
