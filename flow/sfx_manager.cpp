@@ -379,9 +379,9 @@ void SoundController::Start() {
   engine::Object* shared = engine::E().Find(kBGSoundFX);
   engine::AudioSource* playing = shared ? shared->GetComponent<engine::AudioSource>() : nullptr;
   if (playing && playing->isPlaying() && playing->clip.path == backGround.path) {
-    bgMusic = playing;
+    bgMusic = engine::Ref<engine::AudioSource>(playing);
   } else {
-    bgMusic = gameObject()->AddComponent<engine::AudioSource>();
+    bgMusic = engine::Ref<engine::AudioSource>(gameObject()->AddComponent<engine::AudioSource>());
     bgMusic->clip = backGround;
     bgMusic->loop = true;
     bgMusic->Play();

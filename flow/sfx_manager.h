@@ -232,7 +232,9 @@ class SoundController : public engine::Component {
  public:
   engine::Ref<engine::Object> musicOn;
   engine::Ref<engine::Object> musicOff;
-  engine::AudioSource* bgMusic = nullptr;  // made on our own object at start
+  // Made on our own object at start, or the music source of "BGSoundFX" when that already
+  // plays the same music (it may be unloaded before us: a weak handle).
+  engine::Ref<engine::AudioSource> bgMusic;
   engine::AudioClip backGround = MusicClip();
 
   void Start() override;
