@@ -20,6 +20,7 @@ double Now() {
 thread_local AudioBackend* g_backend = nullptr;
 thread_local float g_listenerVolume = 1;
 thread_local Ref<AudioSource> g_musicOwner;  // the source whose clip is on the music track
+thread_local bool g_musicPaused = false;
 
 }  // namespace
 
@@ -46,6 +47,9 @@ void RecordingAudio::StopMusic() {
 void RecordingAudio::SetMusicVolume(float volume) {
   Record("music_volume", "", volume);
 }
+void RecordingAudio::PauseMusic(bool paused) {
+  Record(paused ? "music_pause" : "music_resume", "", 0);
+}
 void RecordingAudio::SetListenerVolume(float volume) {
   Record("listener_volume", "", volume);
 }
@@ -69,11 +73,22 @@ AudioBackend& Audio() {
 void SetAudioBackend(AudioBackend* backend) {
   g_backend = backend;
   g_musicOwner.reset();  // the new back end has no track playing
+  g_musicPaused = false;
   if (g_listenerVolume != 1) Audio().SetListenerVolume(g_listenerVolume);
 }
 
 RecordingAudio* AudioRecorder() {
   return Audio().recorder();
+}
+
+MusicTrack CurrentMusic() {
+  MusicTrack track;
+  if (AudioSource* owner = g_musicOwner.get()) {
+    track.clip = owner->clip.name;
+    track.volume = owner->volume();
+    track.paused = g_musicPaused;
+  }
+  return track;
 }
 
 float AudioListener::volume() {
@@ -96,11 +111,13 @@ void AudioSource::Play() {
   if (clip.empty()) return;
   g_musicOwner = Ref<AudioSource>(this);
   Audio().PlayMusic(clip, loop, volume_);
+  if (g_musicPaused) Audio().PauseMusic(true);  // started in the background: wait for the return
 }
 
 void AudioSource::Stop() {
   if (!isPlaying()) return;
   g_musicOwner.reset();
+  g_musicPaused = false;
   Audio().StopMusic();
 }
 
@@ -111,6 +128,12 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
 
 bool AudioSource::isPlaying() const {
   return g_musicOwner.get() == this;
+}
+
+void AudioSource::OnApplicationPause(bool paused) {
+  if (!isPlaying() || g_musicPaused == paused) return;
+  g_musicPaused = paused;
+  Audio().PauseMusic(paused);
 }
 
 void AudioSource::OnDestroy() {

@@ -21,7 +21,9 @@ struct AudioClip {
 // One thing the game asked the sound system to do, stamped with game time.
 struct AudioRequest {
   double t = 0;
-  std::string kind;  // "oneshot", "music", "music_stop", "music_volume", "listener_volume"
+  // "oneshot", "music", "music_stop", "music_volume", "music_pause", "music_resume",
+  // "listener_volume"
+  std::string kind;
   std::string clip;  // clip name ("" for stop and volume changes)
   float volume = 1;
 };
@@ -37,7 +39,10 @@ class AudioBackend {
   virtual void PlayMusic(const AudioClip& clip, bool loop, float volume) = 0;
   virtual void StopMusic() = 0;
   virtual void SetMusicVolume(float volume) = 0;
-  // Scales everything, effects and music alike.
+  // Holds the music track where it is (the app went to the background) or lets it go on.
+  virtual void PauseMusic(bool paused) = 0;
+  // Scales the effects. The music has a switch of its own, so the listener leaves it alone:
+  // with effects off the music still plays when its switch is on.
   virtual void SetListenerVolume(float volume) = 0;
   // The log of requests this back end keeps, if it keeps one.
   virtual RecordingAudio* recorder() { return nullptr; }
@@ -53,6 +58,7 @@ class RecordingAudio : public AudioBackend {
   void PlayMusic(const AudioClip& clip, bool loop, float volume) override;
   void StopMusic() override;
   void SetMusicVolume(float volume) override;
+  void PauseMusic(bool paused) override;
   void SetListenerVolume(float volume) override;
   RecordingAudio* recorder() override { return this; }
 
@@ -77,6 +83,16 @@ RecordingAudio* AudioRecorder();
 // The built-in silent recorder (the back end when none is set).
 RecordingAudio& SilentAudio();
 
+// What the music track is doing, as the game last asked: the clip ("" when none plays), its
+// volume, and whether it is held because the app is in the background.
+struct MusicTrack {
+  std::string clip;
+  float volume = 0;
+  bool paused = false;
+  bool audible() const { return !clip.empty() && volume > 0 && !paused; }
+};
+MusicTrack CurrentMusic();
+
 // The global listener volume, 0..1 (1 at start).
 struct AudioListener {
   static float volume();
@@ -97,6 +113,8 @@ class AudioSource : public Component {
   void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1);
   bool isPlaying() const;
 
+  // The music track stops where it is while the app is in the background.
+  void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
 
  private:

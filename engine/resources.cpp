@@ -11,10 +11,28 @@
 
 namespace engine {
 
+TextureSet TextureSetFor(int screenHeight) {
+  if (screenHeight > 0 && screenHeight <= kReducedTexturesMaxHeight) return {"360p/", 0.5f};
+  return {"", 1.0f};
+}
+
 void Resources::SetAssetDir(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   assetDir_ = std::move(dir);
   pictureSizes_.clear();
+  reducedFiles_.clear();
+}
+
+std::string Resources::PictureFile(const std::string& picture, int screenHeight) const {
+  const TextureSet set = TextureSetFor(screenHeight);
+  if (!set.prefix.empty() && picture.find("..") == std::string::npos) {
+    auto it = reducedFiles_.find(picture);
+    if (it == reducedFiles_.end())
+      it = reducedFiles_.emplace(picture, files::Exists(assetDir_ + "/" + set.prefix + picture))
+               .first;
+    if (it->second) return assetDir_ + "/" + set.prefix + picture;
+  }
+  return assetDir_ + "/" + picture;
 }
 
 void Resources::Register(const std::string& path, Builder builder) {

@@ -14,6 +14,17 @@ namespace engine {
 
 class Object;
 
+// Small screens get the reduced texture set: pictures rasterised at half the size they are
+// drawn at (they are stretched back up), and read from under "360p/" where that set has its
+// own file for the picture.
+inline constexpr int kReducedTexturesMaxHeight = 699;
+struct TextureSet {
+  std::string prefix;  // put before a picture's resource path: "360p/" or ""
+  float rasterScale;   // of the drawn size: 0.5 or 1
+  bool operator==(const TextureSet&) const = default;
+};
+TextureSet TextureSetFor(int screenHeight);
+
 class Resources {
  public:
   using Builder = std::function<void(Object&)>;
@@ -35,10 +46,15 @@ class Resources {
   // A missing or unreadable picture gives `fallback` and one log line.
   Vector3 PictureSize(const std::string& picture, Vector3 fallback = {0.96f, 0.96f, 0});
 
+  // The file a picture is drawn from on a screen this high: the reduced set's own file when
+  // it has one, else the picture itself (assetDir/picture). Looked up once per picture.
+  std::string PictureFile(const std::string& picture, int screenHeight) const;
+
  private:
   std::string assetDir_ = CORAL_ASSET_DIR;
   std::map<std::string, Builder> templates_;
   std::map<std::string, Vector3> pictureSizes_;
+  mutable std::map<std::string, bool> reducedFiles_;  // picture: whether "360p/" has it
 };
 
 }  // namespace engine

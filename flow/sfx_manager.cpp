@@ -1,8 +1,12 @@
 // The effect operations with their throttle, the switches and the music components.
 #include "flow/sfx_manager.h"
 
+#include <mutex>
+
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui/component_registry.h"
+#include "engine/ui/image.h"
 
 namespace {
 
@@ -41,6 +45,10 @@ void SFXManager::Awake() {
   }
   instance = this;
   gameObject()->dontDestroyOnLoad = true;
+  ReconcileMusicKeys();
+  // The listener is what the effects switch turns down: start where the player left it.
+  const float listener = engine::E().settings.GetInt(kSoundOn, 1) == 1 ? 1.0f : 0.0f;
+  if (engine::AudioListener::volume() != listener) engine::AudioListener::SetVolume(listener);
 }
 
 engine::Routine SFXManager::DestroyDuplicate() {
@@ -304,15 +312,18 @@ std::vector<const engine::AudioClip*> SFXManager::AllClips() const {
 
 void SpriteSwapper::Awake() {
   m_image = gameObject()->GetComponent<engine::SpriteRenderer>();
+  m_uiImage = gameObject()->GetComponent<engine::Image>();
 }
 
 void SpriteSwapper::SwapSprite() {
   m_swapped = !m_swapped;
-  // The renderer may have been added after us.
+  // The picture may have been added after us.
   if (!m_image) m_image = gameObject()->GetComponent<engine::SpriteRenderer>();
-  if (m_image)
-    m_image->picture = m_swapped ? enabledSprite : disabledSprite;
-  else
+  if (!m_uiImage) m_uiImage = gameObject()->GetComponent<engine::Image>();
+  const std::string& picture = m_swapped ? enabledSprite : disabledSprite;
+  if (m_image) m_image->picture = picture;
+  if (m_uiImage) m_uiImage->picture = picture;
+  if (!m_image && !m_uiImage)
     engine::Log("SpriteSwapper: no picture on \"" + gameObject()->name + "\"");
 }
 
@@ -335,14 +346,14 @@ void SoundButton::ToggleSprite() {
 
 void MusicButton::Start() {
   m_spriteSwapper = gameObject()->GetComponent<SpriteSwapper>();
-  m_on = engine::E().settings.GetInt(kMusicOn) == 1;
+  m_on = MusicSwitchOn();
   if (!m_on && m_spriteSwapper) m_spriteSwapper->SwapSprite();
 }
 
 void MusicButton::Toggle() {
   m_on = !m_on;
   if (engine::AudioSource* music = BGSoundFXSource()) music->SetVolume(m_on ? 1.0f : 0.0f);
-  SaveInt(kMusicOn, m_on ? 1 : 0);
+  SetMusicSwitch(m_on);
 }
 
 void MusicButton::ToggleSprite() {
@@ -363,10 +374,18 @@ void BackgroundMusic::Start() {
 }
 
 void SoundController::Start() {
-  bgMusic = gameObject()->AddComponent<engine::AudioSource>();
-  bgMusic->clip = backGround;
-  bgMusic->loop = true;
-  bgMusic->Play();
+  // The surviving "BGSoundFX" already plays this music: a second source would restart it at
+  // every visit of the scene, and leave silence behind when the scene is unloaded.
+  engine::Object* shared = engine::E().Find(kBGSoundFX);
+  engine::AudioSource* playing = shared ? shared->GetComponent<engine::AudioSource>() : nullptr;
+  if (playing && playing->isPlaying() && playing->clip.path == backGround.path) {
+    bgMusic = engine::Ref<engine::AudioSource>(playing);
+  } else {
+    bgMusic = engine::Ref<engine::AudioSource>(gameObject()->AddComponent<engine::AudioSource>());
+    bgMusic->clip = backGround;
+    bgMusic->loop = true;
+    bgMusic->Play();
+  }
   const int music = engine::E().settings.GetInt(kMusic, 0);
   if (music == 0 || music == 1) Show(music == 0);
 }
@@ -379,20 +398,82 @@ void SoundController::Show(bool musicPlays) {
 
 // As the game's buttons are wired, mute_Btn brings the music back and unmute_Btn silences it.
 void SoundController::mute_Btn() {
-  Show(true);
-  SaveInt(kMusic, 0);
+  SetMusicSwitch(true);
 }
 
 void SoundController::unmute_Btn() {
-  Show(false);
-  SaveInt(kMusic, 1);
+  SetMusicSwitch(false);
+}
+
+// ---------------------------------------------------------------- the one music switch
+
+bool MusicSwitchOn() {
+  engine::Settings& s = engine::E().settings;
+  if (s.HasKey(kMusicOn)) return s.GetInt(kMusicOn) == 1;
+  return s.GetInt(kMusic, 0) != 1;
+}
+
+void ReconcileMusicKeys() {
+  engine::Settings& s = engine::E().settings;
+  const bool on = MusicSwitchOn();
+  const bool agree =
+      s.HasKey(kMusicOn) && (s.GetInt(kMusicOn) == 1) == on && s.GetInt(kMusic, 0) == (on ? 0 : 1);
+  if (agree) return;
+  s.SetInt(kMusicOn, on ? 1 : 0);
+  s.SetInt(kMusic, on ? 0 : 1);
+  s.Save();
+}
+
+void SetMusicSwitch(bool on) {
+  engine::Settings& s = engine::E().settings;
+  s.SetInt(kMusicOn, on ? 1 : 0);
+  s.SetInt(kMusic, on ? 0 : 1);
+  s.Save();
+  if (engine::AudioSource* music = BGSoundFXSource()) music->SetVolume(on ? 1.0f : 0.0f);
+  // Whichever face the player did not press follows the one they did.
+  engine::E().ForEachActive([on](engine::Object& o) {
+    for (auto& c : o.components()) {
+      if (auto* controller = dynamic_cast<SoundController*>(c.get())) controller->Show(on);
+      if (auto* button = dynamic_cast<MusicButton*>(c.get()); button && button->m_on != on)
+        button->ToggleSprite();
+    }
+  });
 }
 
 engine::Object* CreateBGSoundFX(engine::Object* parent) {
   engine::Object* o = engine::E().CreateObject(kBGSoundFX, parent);
   auto* source = o->AddComponent<engine::AudioSource>();
-  source->clip = SfxClip("music");
+  source->clip = MusicClip();
   source->loop = true;
   source->Play();
   return o;
+}
+
+// ---------------------------------------------------------------- by name
+
+void RegisterSoundClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using engine::ObjectField;
+    using engine::Operation;
+    using engine::ValueField;
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    registry.Register<SpriteSwapper>("SpriteSwapper",
+                                     {ValueField("enabledSprite", &SpriteSwapper::enabledSprite),
+                                      ValueField("disabledSprite", &SpriteSwapper::disabledSprite)},
+                                     {Operation("SwapSprite", &SpriteSwapper::SwapSprite)});
+    registry.Register<SoundButton>("SoundButton", {},
+                                   {Operation("Toggle", &SoundButton::Toggle),
+                                    Operation("ToggleSprite", &SoundButton::ToggleSprite)});
+    registry.Register<MusicButton>("MusicButton", {},
+                                   {Operation("Toggle", &MusicButton::Toggle),
+                                    Operation("ToggleSprite", &MusicButton::ToggleSprite)});
+    registry.Register<BackgroundMusic>("BackgroundMusic", {}, {});
+    registry.Register<SoundController>("SoundController",
+                                       {ObjectField("musicOn", &SoundController::musicOn),
+                                        ObjectField("musicOff", &SoundController::musicOff)},
+                                       {Operation("mute_Btn", &SoundController::mute_Btn),
+                                        Operation("unmute_Btn", &SoundController::unmute_Btn),
+                                        Operation("on_click", &SoundController::on_click)});
+  });
 }

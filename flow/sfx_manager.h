@@ -17,6 +17,11 @@ inline engine::AudioClip SfxClip(const std::string& name) {
   return {name, "sounds/" + name + ".wav"};
 }
 
+// The background music: a loop of Ogg Vorbis, streamed rather than decoded whole.
+inline engine::AudioClip MusicClip() {
+  return {"music", "sounds/music.ogg"};
+}
+
 // One call of an SFXManager operation, whether or not it made a sound.
 struct SfxRequest {
   double t;
@@ -170,20 +175,28 @@ class SFXManager : public engine::Component {
   std::vector<SfxRequest> requests_;
 };
 
-// Shows one of two pictures on the SpriteRenderer of its object.
+namespace engine {
+class Image;
+}
+
+// Shows one of two pictures on its object: on a screen Image (a switch in a popup) or on a
+// SpriteRenderer (a switch in the world).
 class SpriteSwapper : public engine::Component {
  public:
   std::string enabledSprite;  // picture paths below the assets folder
   std::string disabledSprite;
   bool m_swapped = true;  // true: the enabled picture is meant
   engine::SpriteRenderer* m_image = nullptr;
+  engine::Image* m_uiImage = nullptr;
 
   void Awake() override;
   void SwapSprite();
   bool IsEnabled() const { return m_swapped; }
 };
 
-// The effects switch. Toggle changes the sound; ToggleSprite changes the face.
+// The effects switch. Toggle changes the sound; ToggleSprite changes the face. A switch's button
+// calls Toggle and SpriteSwapper.SwapSprite; ToggleSprite is for following a change made
+// elsewhere (calling Toggle and ToggleSprite on one press would flip the state twice).
 class SoundButton : public engine::Component {
  public:
   SpriteSwapper* m_spriteSwapper = nullptr;
@@ -194,7 +207,8 @@ class SoundButton : public engine::Component {
   void ToggleSprite();
 };
 
-// The music switch, acting on the music source of "BGSoundFX".
+// The music switch, acting on the music source of "BGSoundFX". Its "music_on" key and the
+// "Music" key of SoundController and BackgroundMusic are one switch: every write sets both.
 class MusicButton : public engine::Component {
  public:
   SpriteSwapper* m_spriteSwapper = nullptr;
@@ -218,17 +232,33 @@ class SoundController : public engine::Component {
  public:
   engine::Ref<engine::Object> musicOn;
   engine::Ref<engine::Object> musicOff;
-  engine::AudioSource* bgMusic = nullptr;  // made on our own object at start
-  engine::AudioClip backGround = SfxClip("music");
+  // Made on our own object at start, or the music source of "BGSoundFX" when that already
+  // plays the same music (it may be unloaded before us: a weak handle).
+  engine::Ref<engine::AudioSource> bgMusic;
+  engine::AudioClip backGround = MusicClip();
 
   void Start() override;
   void mute_Btn();
   void unmute_Btn();
   void on_click() {}
 
- private:
+  // Shows the faces of `musicPlays` and sets the music's volume, without saving.
   void Show(bool musicPlays);
 };
+
+// Whether the player's music switch is on. "music_on" is the key of record; the "Music" key
+// follows it (0 on, 1 off).
+bool MusicSwitchOn();
+// Saves the music switch in both keys and brings every music source and switch face of the
+// scene in line with it.
+void SetMusicSwitch(bool on);
+// Makes the two music keys agree, once at start-up: a file written by an older build may hold
+// only one of them, or two that disagree ("music_on" wins).
+void ReconcileMusicKeys();
+
+// Registers SpriteSwapper, SoundButton, MusicButton, BackgroundMusic and SoundController
+// (fields and operations by name) for screen templates.
+void RegisterSoundClasses();
 
 // The scene object "BGSoundFX": a looping music source already playing the game's music.
 engine::Object* CreateBGSoundFX(engine::Object* parent = nullptr);

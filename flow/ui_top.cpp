@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "flow/booster.h"
 #include "flow/popup.h"
+#include "flow/ui_settings.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -367,6 +368,7 @@ void RegisterClassesOnce();
 void RegisterLevelDisplayClasses() {
   static std::once_flag once;
   std::call_once(once, RegisterClassesOnce);
+  RegisterSettingsClasses();  // the top bar's settings button and its popup
 }
 
 namespace {

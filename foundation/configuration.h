@@ -75,6 +75,11 @@ class Configuration : public engine::Component, public ConfigurationValues {
   // The first Configuration created; a later one removes its own object.
   static inline thread_local Configuration* instance = nullptr;
 
+  // False while the settings popup holds the play scene: the board takes no taps and shows
+  // no hints. The settings screen (flow/) owns it as UISettings::isclick; it lives here so
+  // that the turn engine can read it without reaching up into flow/.
+  static inline thread_local bool isclick = true;
+
   // Saved-progress file name and keys, and the stored lives values.
   static inline const std::string game_data = "items.dat";
   static inline const std::string opened_level = "opened_level";

@@ -3,13 +3,14 @@
 
 Writes every sound effect of the game as assets/sounds/<clip>.wav (16-bit mono
 44100 Hz, well under a second each) and the looping background music as
-assets/sounds/music.wav (16-bit mono 22050 Hz, 19.2 s, loops without a seam).
+assets/sounds/music.ogg (Ogg Vorbis, mono 22050 Hz, 43.6 s, loops without a seam; encoded
+with oggenc from the Debian package vorbis-tools).
 
 Usage:
     python3 scripts/make_sounds.py            # write everything
     python3 scripts/make_sounds.py NAME...    # write only these clips ("music" too)
 
-Python 3 standard library only (wave, math, struct); the output is the same
+Python 3 standard library only (wave, math, struct), and oggenc for the music; the output is the same
 byte for byte on every run. The palette is underwater: bubbles that rise in
 pitch as they pop, soft plucks, glassy chimes and muffled thumps.
 """
@@ -17,6 +18,7 @@ pitch as they pop, soft plucks, glassy chimes and muffled thumps.
 import math
 import os
 import struct
+import subprocess
 import sys
 import wave
 
@@ -491,57 +493,111 @@ EFFECTS = {
 
 # --------------------------------------------------------------------------- the music
 
-def music():
-    """19.2 s: four chords of two bars at 100 beats a minute, a pad under a plucked arpeggio.
+MUSIC_BPM = 88.0
+MUSIC_BARS = 16
 
-    Every voice is mixed with wrap-around, so the tails of the last bar sound over the
-    start of the first and the loop point cannot be heard.
+
+def marimba(freq, dur, rate=MUSIC_RATE):
+    """A soft wooden bar: the fundamental and its fourth-multiple overtone, which dies fast."""
+    return tone(freq, dur, attack=0.003, decay=0.28, rate=rate,
+                partials=((1.0, 1.0), (3.93, 0.25, 3.0), (10.0, 0.04, 6.0)))
+
+
+def music():
+    """43.6 s: sixteen bars at 88 beats a minute over eight calm chords, two bars each.
+
+    A slow pad, a soft bass on the downbeats, a lilting marimba figure, a sparse kalimba tune
+    an octave above, bubbles, and the hush of the sea swelling four times per loop. Every
+    voice is mixed with wrap-around and every slow motion has a whole number of periods per
+    loop, so the tails of the last bar sound over the first and the loop point cannot be heard.
     """
     rate = MUSIC_RATE
-    beat = 60.0 / 100.0
+    beat = 60.0 / MUSIC_BPM
     bar = 4 * beat
-    total = 8 * bar
-    out = [0.0] * int(round(total * rate))
-    chords = [  # root, then chord tones as MIDI notes
-        (48, (60, 64, 67, 71)),  # Cmaj7
+    total = MUSIC_BARS * bar
+    n = int(round(total * rate))
+    out = [0.0] * n
+    chords = [  # bass root, then chord tones (MIDI)
+        (41, (60, 64, 65, 69)),  # Fmaj7
+        (40, (59, 62, 64, 67)),  # Em7
+        (38, (60, 62, 65, 69)),  # Dm9
+        (36, (59, 60, 64, 67)),  # Cmaj7
+        (34, (57, 58, 62, 65)),  # Bbmaj7
         (45, (57, 60, 64, 67)),  # Am7
-        (41, (57, 60, 64, 65)),  # Fmaj7
-        (43, (59, 62, 67, 69)),  # G6 (with the 9th on top)
+        (43, (58, 62, 65, 67)),  # Gm7
+        (36, (58, 60, 65, 67)),  # C7sus4, back to the top
     ]
-    pattern = (0, 1, 2, 3, 2, 1, 2, 3)  # chord tone per eighth note
+    figure = (0, None, 2, 1, None, 3, 2, None)  # chord tone per eighth note; None rests
+    tune = {0: (3, 0.0), 1: (2, 1.5), 2: (3, 3.0)}  # kalimba: chord tone and beat in the bar
     for c, (root, tones) in enumerate(chords):
         start = c * 2 * bar
         length = 2 * bar
         # Pad: two slightly detuned sines per tone, slow swell and release.
-        for k, note in enumerate((root + 12,) + tones[:3]):
-            for detune in (0.997, 1.003):
+        for k, note in enumerate(tones[:3]):
+            for detune in (0.996, 1.004):
                 f = midi(note) * detune
-                n = int((length + 1.2) * rate)
-                voice = [0.0] * n
-                phase = 0.3 * k
-                for i in range(n):
+                m = int((length + 1.5) * rate)
+                voice = [0.0] * m
+                phase = 0.7 * k
+                step = TAU * f / rate
+                for i in range(m):
                     t = i / rate
-                    swell = min(1.0, t / 0.9)
-                    release = 1.0 if t < length else math.exp(-(t - length) / 0.35)
-                    phase += TAU * f / rate
+                    swell = min(1.0, t / 1.2)
+                    release = 1.0 if t < length else math.exp(-(t - length) / 0.45)
+                    phase += step
                     voice[i] = math.sin(phase) * swell * release
-                mix(out, voice, start, 0.06, rate, wrap=True)
-        # Bass: one soft low note per bar.
+                mix(out, voice, start, 0.045, rate, wrap=True)
+        # Bass: a round low note on each downbeat, a softer fifth on beat three.
         for b in range(2):
-            mix(out, tone(midi(root), bar * 0.95, attack=0.03, decay=0.8,
-                          partials=((1.0, 1.0), (2.0, 0.2)), rate=rate),
-                start + b * bar, 0.18, rate, wrap=True)
-        # Arpeggio: eighth notes an octave up, the second bar climbing a little higher.
-        for e in range(16):
-            note = tones[pattern[e % 8]] + 12 + (12 if e == 15 else 0)
-            s = pluck(midi(note), 0.6, 1000 + c * 16 + e, damping=0.995, rate=rate)
-            accent = 1.0 if e % 4 == 0 else 0.7
-            mix(out, s, start + e * beat / 2, 0.12 * accent, rate, wrap=True)
-    # A few bubbles drifting up, at fixed places.
-    for k, (at, f) in enumerate(((2.3, 700), (5.9, 900), (9.1, 650), (13.7, 820), (16.9, 760))):
-        mix(out, bubble(f, 0.12, rise=1.5, decay=0.04, rate=rate), at, 0.05, rate, wrap=True)
-    out = lowpass(out, 3500, rate, circular=True)
-    return normalise(out, 0.5)
+            at = start + b * bar
+            mix(out, tone(midi(root), bar * 0.55, attack=0.02, decay=0.7,
+                          partials=((1.0, 1.0), (2.0, 0.15)), rate=rate), at, 0.2, rate, wrap=True)
+            mix(out, tone(midi(root + 7), bar * 0.4, attack=0.02, decay=0.5,
+                          partials=((1.0, 1.0),), rate=rate), at + 2 * beat, 0.09, rate, wrap=True)
+        # Marimba: the figure over both bars, an octave up, accents on the beats.
+        for b in range(2):
+            for e, pick in enumerate(figure):
+                if pick is None:
+                    continue
+                note = tones[pick] + 12
+                accent = 1.0 if e % 2 == 0 else 0.75
+                at = start + b * bar + e * beat / 2
+                mix(out, marimba(midi(note), 0.7, rate), at, 0.085 * accent, rate, wrap=True)
+        # Kalimba tune: three notes in the first bar of every chord, climbing on the last one.
+        for k, (pick, at_beat) in tune.items():
+            note = tones[pick] + 24 + (2 if (c % 2 and k == 2) else 0)
+            mix(out, chime(midi(note), 1.2, 0.35, rate=rate), start + at_beat * beat, 0.05,
+                rate, wrap=True)
+    # Bubbles drifting up at fixed places.
+    for at, f in ((2.3, 700), (7.9, 900), (13.1, 650), (19.7, 820), (26.9, 760), (33.2, 880),
+                  (38.6, 690)):
+        mix(out, bubble(f, 0.12, rise=1.5, decay=0.04, rate=rate), at, 0.04, rate, wrap=True)
+    # The sea: dark noise swelling and ebbing four times per loop.
+    rng = Lcg(4242)
+    sea = lowpass([rng.next() for _ in range(n)], 380, rate, circular=True)
+    for i in range(n):
+        swell = 0.5 - 0.5 * math.cos(TAU * 4 * i / n)
+        out[i] += sea[i] * (0.05 + 0.12 * swell)
+    out = lowpass(out, 3800, rate, circular=True)
+    return normalise(out, 0.45)
+
+
+def write_music_ogg(path, samples, rate):
+    """Encodes the music as Ogg Vorbis with oggenc (Debian package vorbis-tools): a tenth of
+    the WAV's size. A fixed stream serial keeps the file the same on every run."""
+    tmp = path + ".wav.tmp"
+    write_wav(tmp, samples, rate)
+    try:
+        subprocess.run(["oggenc", "--quiet", "--quality", "3", "--serial", "1", "--discard-comments",
+                        "-o", path + ".tmp", tmp], check=True)
+    except FileNotFoundError:
+        sys.stderr.write("make_sounds: the music needs oggenc (apt-get install vorbis-tools)\n")
+        return False
+    finally:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+    os.replace(path + ".tmp", path)
+    return True
 
 
 # --------------------------------------------------------------------------- output
@@ -573,7 +629,8 @@ def main(argv):
         samples, peak = make()
         write_wav(os.path.join(OUT, name + ".wav"), trim(normalise(samples, peak)), RATE)
     if not wanted or "music" in wanted:
-        write_wav(os.path.join(OUT, "music.wav"), music(), MUSIC_RATE)
+        if not write_music_ogg(os.path.join(OUT, "music.ogg"), music(), MUSIC_RATE):
+            return 1
     return 0
 
 

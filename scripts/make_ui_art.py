@@ -737,6 +737,61 @@ def settings_button():
     return d
 
 
+def switch(on):
+    """A sliding switch: a sunk pill track, green when on with the knob at the right, grey
+    with the knob at the left when off."""
+    W, H = 200, 100
+    d = Doc(W, H)
+    d.add(rect(4, 10, W - 8, H - 14, "#02121f", rx=(H - 14) / 2.0, opacity="0.3"))
+    face = BUTTONS["Green"] if on else GREY
+    d.add(rect(0, 4, W, H - 10, OUT, rx=(H - 10) / 2.0))
+    d.add(rect(4, 8, W - 8, H - 18, vgrad(d, [face[3], face[2], face[1]], 8, H - 10), rx=(H - 18) / 2.0))
+    # the track's upper inner shadow makes it read as sunk
+    d.add(rect(10, 11, W - 20, 18, d.lin([(0, "#000000", 0.3), (1, "#000000", 0)], 0, 11, 0, 29), rx=9))
+    if on:
+        stroke_glyph(d, "M44,46 L56,58 L78,34", w=9, ow=3.5, shadow=False)
+    else:
+        d.add(circle(150, 46, 14, "none", stroke="#ffffff", stroke_width="8", opacity="0.9"))
+    kx = W - 47 if on else 47
+    candy_disc(d, kx, 47, 40, ("#ffffff", "#eef6fa", "#c3d6e2", "#7f94a6"), lip=6)
+    return d
+
+
+def speaker(d, cx, cy, s, col):
+    body = [(cx - 30 * s, cy - 12 * s), (cx - 14 * s, cy - 12 * s), (cx + 6 * s, cy - 30 * s),
+            (cx + 6 * s, cy + 30 * s), (cx - 14 * s, cy + 12 * s), (cx - 30 * s, cy + 12 * s)]
+    d.add(poly(body, col, stroke=OUT, stroke_width=f(5 * s), stroke_linejoin="round"))
+
+
+def sound_icon():
+    S = 100
+    d = Doc(S, S)
+    d.add(circle(50, 53, 46, "#02121f", opacity="0.3"))
+    fy, r2 = candy_disc(d, 50, 49, 45, BUTTONS["Orange"], lip=6)
+    speaker(d, 46, fy, 0.95, "#ffffff")
+    for r in (16, 28):
+        a0, a1 = math.radians(-45), math.radians(45)
+        x0, y0 = 52 + r * math.cos(a0), fy + r * math.sin(a0)
+        x1, y1 = 52 + r * math.cos(a1), fy + r * math.sin(a1)
+        stroke_glyph(d, "M%s,%s A%s,%s 0 0 1 %s,%s" % (f(x0), f(y0), f(r), f(r), f(x1), f(y1)),
+                     w=6, ow=3, shadow=False)
+    return d
+
+
+def music_icon():
+    S = 100
+    d = Doc(S, S)
+    d.add(circle(50, 53, 46, "#02121f", opacity="0.3"))
+    fy, r2 = candy_disc(d, 50, 49, 45, BUTTONS["Blue"], lip=6)
+    # two beamed eighth notes
+    stroke_glyph(d, "M40,%s L40,%s L68,%s L68,%s" % (f(fy + 16), f(fy - 22), f(fy - 28), f(fy + 10)),
+                 w=6, ow=3, shadow=False)
+    for x, y in ((33, fy + 17), (61, fy + 11)):
+        d.add(ellipse(x, y, 10, 7.5, "#ffffff", stroke=OUT, stroke_width="3.5", transform="rotate(-20 %s %s)"
+                      % (f(x), f(y))))
+    return d
+
+
 def coin():
     S = 100
     d = Doc(S, S)
@@ -798,7 +853,8 @@ def all_docs():
     for name in ("Green", "Blue", "Red", "Orange"):
         out.append(("Button" + name, button(name)))
     out += [("CloseButton", close_button()), ("SettingsButton", settings_button()), ("Coin", coin()),
-            ("Heart", heart())]
+            ("Heart", heart()), ("SwitchOn", switch(True)), ("SwitchOff", switch(False)),
+            ("SoundIcon", sound_icon()), ("MusicIcon", music_icon())]
     return out
 
 

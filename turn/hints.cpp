@@ -148,7 +148,8 @@ engine::Routine itemGrid::ShowHint() {
   co_await engine::Wait(Configuration::instance->hintDelay);
 
   while (state != GAME_STATE::WAITING_USER_SWAP) co_await engine::Wait(0.1f);
-  while (lockSwap) co_await engine::Wait(0.1f);
+  // A turn that ends under the settings popup must not start shaking pieces behind it.
+  while (lockSwap || !Configuration::isclick) co_await engine::Wait(0.1f);
 
   engine::Engine& eng = engine::E();
   for (Item* item : GetListItems()) {

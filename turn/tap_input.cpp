@@ -28,9 +28,7 @@ void SetSortingOrder(Item& piece, int order) {
 }  // namespace
 
 void itemGrid::Update() {
-  // The settings screen (UISettings::isclick) is not built yet; until it is, touches are
-  // never held by it.
-  const bool isclick = true;
+  const bool isclick = Configuration::isclick;  // UISettings::isclick: no settings popup open
   const bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
   if (!isclick || state != GAME_STATE::WAITING_USER_SWAP || lockSwap || moveLeft < 1 || swallowed)
     return;

@@ -12,6 +12,7 @@
 #include "app/common/game_setup.h"
 #include "app/common/sim_driver.h"
 #include "board/item_grid.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ui/animator.h"
@@ -287,6 +288,12 @@ json Session::Dump() {
                        {"beginBombBreaker", data->beginBombBreaker}};
   }
   out["localTime"] = engine::LocalClock::ToIso(eng_->localClock.Now());
+  const engine::MusicTrack music = engine::CurrentMusic();
+  out["music"] = {{"clip", music.clip},
+                  {"volume", music.volume},
+                  {"paused", music.paused},
+                  {"audible", music.audible()}};
+  out["effects"] = {{"listenerVolume", engine::AudioListener::volume()}};
   if (itemGrid* board = driver_->board()) {
     json full = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, options_.seed);
     json b;

@@ -53,7 +53,8 @@ bool SimDriver::ReadyForPress() const {
   const itemGrid* b = board();
   if (!b) return false;
   bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
-  return b->state == GAME_STATE::WAITING_USER_SWAP && !b->lockSwap && b->moveLeft >= 1 && !swallowed;
+  return b->state == GAME_STATE::WAITING_USER_SWAP && !b->lockSwap && b->moveLeft >= 1 && !swallowed &&
+         Configuration::isclick;  // the settings popup holds the board
 }
 
 bool SimDriver::LevelEnded() const {

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/log.h"
@@ -223,6 +224,13 @@ SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& hei
   return nearest->texture;
 }
 
+void PictureCache::SetRasterScale(float scale) {
+  scale = std::clamp(scale, 0.1f, 1.0f);
+  if (scale == rasterScale_) return;
+  rasterScale_ = scale;
+  Clear();
+}
+
 SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
@@ -245,7 +253,15 @@ SDL_Texture* PictureCache::Get(const std::string& path, int width, int height) {
     return nearest->texture;  // stretched for now; the exact size comes on a later frame
   }
   budgetLeft_ -= std::min(budgetLeft_, pixels);
-  SDL_Texture* texture = Rasterise(path, pic, width, height);
+  SDL_Texture* texture = nullptr;
+  if (rasterScale_ < 1) {
+    const int rw = std::max(1, static_cast<int>(std::lround(width * rasterScale_)));
+    const int rh = std::max(1, static_cast<int>(std::lround(height * rasterScale_)));
+    texture = Rasterise(path, pic, rw, rh);
+    if (texture) pic.sizes.back().width = width, pic.sizes.back().height = height;  // asked as
+  } else {
+    texture = Rasterise(path, pic, width, height);
+  }
   if (!texture && pic.sizes.empty()) {
     // Nothing has ever rasterised from this file: it is not a picture SDL_image can read.
     pic.failed = true;

@@ -50,6 +50,10 @@ class PictureCache {
   // least recently used textures once over the limits (never those used in the last frame).
   void BeginFrame();
   void Clear();  // forgets every texture (device reset, low memory); failed files stay failed
+  // Get rasterises at this share of the size asked for (the reduced texture set of small
+  // screens: drawn stretched). A change forgets the textures made at the old share.
+  void SetRasterScale(float scale);
+  float rasterScale() const { return rasterScale_; }
 
   uint64_t rasterisations() const { return rasterisations_; }
   uint64_t scalings() const { return scalings_; }  // sizes made from a kept raster
@@ -90,6 +94,7 @@ class PictureCache {
   uint64_t rasterisations_ = 0;
   uint64_t scalings_ = 0;
   size_t scalePixelsLeft_ = 0;
+  float rasterScale_ = 1;
 };
 
 }  // namespace engine::sdl

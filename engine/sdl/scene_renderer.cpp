@@ -73,6 +73,7 @@ void SceneRenderer::DropTextures() {
 }
 
 void SceneRenderer::Draw(const Engine& eng) {
+  pictures_.SetRasterScale(TextureSetFor(eng.screenHeight).rasterScale);
   pictures_.BeginFrame();
   texts_.BeginFrame();
   drawn_ = 0;
@@ -183,7 +184,7 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
     h = LadderPixels(ph);
   }
   // Larger than a texture may be: rasterise at the limit and stretch.
-  const std::string file = eng.resources.assetDir() + "/" + sprite.picture;
+  const std::string file = eng.resources.PictureFile(sprite.picture, eng.screenHeight);
   const auto LargestPixels = [&](float side) {
     const float px = std::fabs(side) * std::max(1.0f, sprite.largestScale) * ppu;
     return std::isfinite(px) ? std::min(PixelCeil(px), maxTextureSide_) : 1;
@@ -195,6 +196,9 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                                             LargestPixels(sprite.size.y))
                         : pictures_.Get(file, texW, texH);
   if (!texture) return false;
+  // The reduced texture set of small screens hands back a smaller raster, stretched here.
+  if (!sprite.sizeLadder && pictures_.rasterScale() < 1)
+    SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
   // A neighbouring rung is drawn at its own size, which is cheaper than stretching it; one
   // far from the size wanted (a band just starting to grow) is stretched to it.
   if ((texW != fitW || texH != fitH) && std::abs(texW - fitW) <= fitW * 0.15f &&

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kChunkFrames = 1024;
-// A cascade fires several different effects in one frame; eight voices cut some of them off.
-constexpr int kVoices = 24;
 
 int MixerVolume(float v) {
   if (!(v > 0)) return 0;
@@ -57,13 +56,51 @@ MixerAudio::MixerAudio() {
   if (!open_) return;
   ++g_openMixers;
   Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder; a missing OGG decoder shows up per file
-  Mix_AllocateChannels(kVoices);
-  Mix_MasterVolume(MixerVolume(listenerVolume_));
+  int frequency = kFrequency, channels = kOutputChannels;
+  Uint16 format = MIX_DEFAULT_FORMAT;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  if (format == AUDIO_S16SYS) {
+    // Effects do not go through SDL_mixer's channels, which clip on every voice added: we sum
+    // them over the music in floats and limit the sum.
+    deviceChannels_ = channels;
+    effects_ = std::make_unique<EffectMixer>(channels, frequency);
+    effects_->SetMasterVolume(listenerVolume_);
+    Mix_AllocateChannels(0);
+    Mix_SetPostMix(&MixerAudio::PostMix, this);
+  } else {
+    Log("Sound: the device is not 16-bit; effects are mixed without a limiter");
+    Mix_AllocateChannels(24);
+    Mix_MasterVolume(MixerVolume(listenerVolume_));
+  }
+}
+
+void MixerAudio::PostMix(void* self, unsigned char* stream, int bytes) {
+  auto* me = static_cast<MixerAudio*>(self);
+  if (!me->effects_ || me->effects_->voices() == 0) return;  // the music alone, untouched
+  auto* samples = reinterpret_cast<Sint16*>(stream);
+  const size_t n = static_cast<size_t>(bytes) / sizeof(Sint16);
+  const size_t frames = n / static_cast<size_t>(me->deviceChannels_);
+  std::vector<float>& mix = me->mixBuffer_;
+  mix.resize(n);
+  for (size_t i = 0; i < n; ++i) mix[i] = samples[i] / 32768.0f;
+  me->effects_->Mix(mix.data(), frames);
+  for (size_t i = 0; i < n; ++i)
+    samples[i] =
+        static_cast<Sint16>(std::lround(std::clamp(mix[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+}
+
+size_t MixerAudio::playingEffects() const {
+  if (!open_) return 0;
+  SDL_LockAudio();
+  size_t n = effects_ ? effects_->voices() : static_cast<size_t>(Mix_Playing(-1));
+  SDL_UnlockAudio();
+  return n;
 }
 
 MixerAudio::~MixerAudio() {
   if (&Audio() == this) SetAudioBackend(nullptr);
   if (!open_) return;
+  Mix_SetPostMix(nullptr, nullptr);  // under the audio lock: no mix runs past this line
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   if (music_) Mix_FreeMusic(music_);
@@ -117,6 +154,15 @@ void MixerAudio::PlayOneShot(const AudioClip& clip, float volume) {
   recorder_.PlayOneShot(clip, volume);
   Mix_Chunk* chunk = Chunk(clip);
   if (!chunk) return;
+  if (effects_) {
+    const size_t frames = chunk->alen / (sizeof(Sint16) * static_cast<size_t>(deviceChannels_));
+    SDL_LockAudio();
+    effects_->Start(clip.path, reinterpret_cast<const int16_t*>(chunk->abuf), frames,
+                    deviceChannels_,
+                    volume);  // a voice cap may drop it
+    SDL_UnlockAudio();
+    return;
+  }
   int channel = Mix_PlayChannel(-1, chunk, 0);
   if (channel >= 0) Mix_Volume(channel, MixerVolume(volume));  // all voices busy: dropped
 }
@@ -159,12 +205,26 @@ void MixerAudio::SetListenerVolume(float volume) {
   recorder_.SetListenerVolume(volume);
   listenerVolume_ = volume;
   if (!open_) return;
-  Mix_MasterVolume(MixerVolume(volume));  // effects only; music is scaled below
-  ApplyMusicVolume();
+  if (effects_) {
+    SDL_LockAudio();
+    effects_->SetMasterVolume(volume);  // the effects, not the music
+    SDL_UnlockAudio();
+  } else {
+    Mix_MasterVolume(MixerVolume(volume));
+  }
+}
+
+void MixerAudio::PauseMusic(bool paused) {
+  recorder_.PauseMusic(paused);
+  if (!open_) return;
+  if (paused)
+    Mix_PauseMusic();
+  else
+    Mix_ResumeMusic();
 }
 
 void MixerAudio::ApplyMusicVolume() {
-  if (open_) Mix_VolumeMusic(MixerVolume(musicVolume_ * listenerVolume_));
+  if (open_) Mix_VolumeMusic(MixerVolume(musicVolume_));
 }
 
 }  // namespace engine::sdl

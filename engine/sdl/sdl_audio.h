@@ -1,5 +1,6 @@
-// The SDL_mixer sound back end: effects as cached chunks mixed over each other, music as one
-// streamed track. Without a sound device it stays silent; it records every request either way.
+// The SDL_mixer sound back end: music as one streamed track, effects as cached chunks mixed
+// over it by our own EffectMixer (voice caps, effect level, limiter) so a burst of effects
+// never clips. Without a sound device it stays silent; it records every request either way.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <memory>
+#include <vector>
+
 #include "engine/audio.h"
+#include "engine/audio_mix.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -29,6 +34,7 @@ class MixerAudio : public AudioBackend {
   void PlayMusic(const AudioClip& clip, bool loop, float volume) override;
   void StopMusic() override;
   void SetMusicVolume(float volume) override;
+  void PauseMusic(bool paused) override;
   void SetListenerVolume(float volume) override;
   RecordingAudio* recorder() override { return &recorder_; }
 
@@ -40,7 +46,11 @@ class MixerAudio : public AudioBackend {
   // Effects larger than this are refused rather than decoded into memory.
   static constexpr long long kMaxClipFileBytes = 16ll << 20;
 
+  // Effects sounding now (0 without a device).
+  size_t playingEffects() const;
+
  private:
+  static void PostMix(void* self, unsigned char* stream, int bytes);
   std::string FullPath(const AudioClip& clip) const;
   Mix_Chunk* Chunk(const AudioClip& clip);
   void ApplyMusicVolume();
@@ -54,6 +64,9 @@ class MixerAudio : public AudioBackend {
   std::string musicPath_;
   float musicVolume_ = 1;
   float listenerVolume_ = 1;
+  std::unique_ptr<EffectMixer> effects_;  // touched by the audio thread: under SDL's audio lock
+  std::vector<float> mixBuffer_;
+  int deviceChannels_ = 2;
 };
 
 }  // namespace engine::sdl

@@ -50,6 +50,7 @@ void UiRenderer::Draw(const Engine& eng) {
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
   assetDir_ = eng.resources.assetDir();
+  resources_ = &eng.resources;
   screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   for (Canvas* canvas : events.CanvasesInDrawOrder()) {
     const Object& root = *canvas->gameObject();
@@ -187,7 +188,8 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
     Fill(dst, image.color, alpha);
     return;
   }
-  const std::string file = assetDir_ + "/" + image.picture;
+  const std::string file = resources_ ? resources_->PictureFile(image.picture, screen_.h)
+                                      : assetDir_ + "/" + image.picture;
   const float k = canvas.scaleFactor();
   const float kx = k * layout.ScaleX(), ky = k * layout.ScaleY();
 
@@ -243,6 +245,10 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
       SDL_Texture* texture = pictures_.Get(file, tw, th);
       if (!texture) return;
       Tint(texture, image.color, alpha);
+      // The texture may hold fewer pixels than a copy covers (small screens rasterise at
+      // half size): a cut copy takes its share of the texture, not of the copy.
+      int texW = tw, texH = th;
+      SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
       // Only the copies that can show: a long strip holds many more out of sight.
       const SDL_Rect& shown = clips_.empty() ? screen_ : clips_.back();
       const int row0 = std::max(0, (shown.y - dst.y) / th);
@@ -250,7 +256,7 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
       for (int y = dst.y + row0 * th; y < dst.y + dst.h && y < shown.y + shown.h; y += th)
         for (int x = dst.x + col0 * tw; x < dst.x + dst.w && x < shown.x + shown.w; x += tw) {
           const int w = std::min(tw, dst.x + dst.w - x), h = std::min(th, dst.y + dst.h - y);
-          const SDL_Rect src{0, 0, w, h};
+          const SDL_Rect src{0, 0, std::max(1, w * texW / tw), std::max(1, h * texH / th)};
           Copy(texture, &src, SDL_Rect{x, y, w, h});
         }
       return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/resources.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/text_cache.h"
 #include "engine/ui/rect_transform.h"
@@ -74,6 +75,7 @@ class UiRenderer {
   bool fontChecked_ = false;
   std::string assetDir_;
   SDL_Rect screen_{};
+  const Resources* resources_ = nullptr;  // of the engine being drawn, during Draw
   double turn_ = 0;              // degrees clockwise, for SDL
   SDL_FPoint centre_{};          // screen pixels
   std::vector<SDL_Rect> clips_;  // RectMasks entered, innermost last

@@ -44,6 +44,16 @@ TEST_F(AudioMixerFixture, AudioMixerLoadsAGeneratedClipOnceAndPlaysIt) {
   EXPECT_EQ(mixer->recorder()->requests()[1].clip, "tap");
 }
 
+TEST_F(AudioMixerFixture, AudioMixerCapsVoicesOfOneClipAndStillMixesOthers) {
+  // The longest clips: the dummy device plays in real time, and none ends this soon.
+  const engine::AudioClip win{"Win", "sounds/Win.wav"};
+  const engine::AudioClip done{"completed", "sounds/completed.wav"};
+  for (int i = 0; i < 5; ++i) mixer->PlayOneShot(win, 1);
+  mixer->PlayOneShot(done, 1);
+  EXPECT_EQ(mixer->playingEffects(), 3u);  // two of the first, and the other
+  EXPECT_EQ(mixer->recorder()->requests().size(), 6u);  // what the game asked for
+}
+
 TEST_F(AudioMixerFixture, AudioMixerMissingClipIsLoggedOnceAndPlaysNothing) {
   const engine::AudioClip missing{"ghost", "sounds/no_such_clip_for_tests.wav"};
   const size_t before = LogLinesWith("no_such_clip_for_tests");
@@ -68,7 +78,7 @@ TEST_F(AudioMixerFixture, AudioMixerBrokenFilesAreRefusedNotCrashedOn) {
 TEST_F(AudioMixerFixture, AudioMixerPlaysMusicThroughTheSourcesAndLeavesCleanly) {
   engine::SetAudioBackend(mixer.get());
   auto* source = eng.CreateObject("BGSoundFX")->AddComponent<engine::AudioSource>();
-  source->clip = {"music", "sounds/music.wav"};
+  source->clip = {"music", "sounds/music.ogg"};
   source->loop = true;
   source->Play();
   source->SetVolume(0.5f);
@@ -78,7 +88,7 @@ TEST_F(AudioMixerFixture, AudioMixerPlaysMusicThroughTheSourcesAndLeavesCleanly)
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].kind, "music");
   EXPECT_EQ(r[2].kind, "listener_volume");
-  EXPECT_EQ(LogLinesWith("sounds/music.wav"), 0u);  // found and playing
+  EXPECT_EQ(LogLinesWith("sounds/music.ogg"), 0u);  // found and playing
 
   mixer.reset();  // must not leave a dangling back end behind
   EXPECT_EQ(&engine::Audio(), &engine::SilentAudio());

@@ -132,6 +132,7 @@ struct CountingBackend : engine::AudioBackend {
   }
   void StopMusic() override { calls.push_back("stop"); }
   void SetMusicVolume(float) override { calls.push_back("music volume"); }
+  void PauseMusic(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
   void SetListenerVolume(float v) override {
     calls.push_back("listener " + std::to_string(static_cast<int>(v * 100)));
   }

@@ -654,3 +654,19 @@ TEST_F(SdlText, ALabelZoomingThroughManySizesDrawsAtEachAndBackAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlPictureCache, TheReducedSetRasterisesAtHalfSizeAndKeepsIt) {
+  engine::sdl::PictureCache cache(renderer_);
+  cache.BeginFrame();
+  EXPECT_EQ(Width(cache.Get(white(), 80, 80)), 80);
+  cache.SetRasterScale(0.5f);
+  cache.BeginFrame();
+  EXPECT_EQ(Width(cache.Get(white(), 80, 80)), 40) << "drawn stretched to 80";
+  EXPECT_EQ(Width(cache.Get(white(), 80, 80)), 40);
+  EXPECT_EQ(cache.rasterisations(), 2u) << "kept under the size asked for";
+  EXPECT_EQ(cache.textureCount(), 1u) << "the full-size raster was let go";
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// Every clip the manager can play, and the music, exists under assets/sounds/ as a WAV file
-// the mixer reads: 16-bit mono PCM, effects short enough to overlap, music long enough to loop.
+// Every clip the manager can play exists under assets/sounds/ as a WAV file the mixer reads
+// (16-bit mono PCM, short enough to overlap), and the music as a long, small Ogg Vorbis loop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,14 +66,37 @@ TEST(SfxAssets, EveryClipIsAShortMonoWav) {
   }
 }
 
-TEST(SfxAssets, TheMusicIsALongMonoLoop) {
+// Channels, sample rate and length of an Ogg Vorbis file, from its identification header and
+// the granule position (samples so far) of its last page; nullopt if it is not one.
+std::optional<WavInfo> ReadOggVorbis(const std::string& path) {
+  auto bytes = engine::files::ReadFile(path);
+  if (!bytes || bytes->compare(0, 4, "OggS")) return std::nullopt;
+  const std::string& b = *bytes;
+  const size_t id = b.find("\x01vorbis");
+  const size_t last = b.rfind("OggS");
+  if (id == std::string::npos || id + 16 > b.size() || last + 14 > b.size()) return std::nullopt;
+  WavInfo info;
+  info.channels = static_cast<unsigned char>(b[id + 11]);
+  info.rate = static_cast<int>(Le(b, id + 12, 4));
+  uint64_t samples = 0;
+  for (int i = 7; i >= 0; --i) samples = (samples << 8) | static_cast<unsigned char>(b[last + 6 + i]);
+  if (info.channels < 1 || info.rate < 1) return std::nullopt;
+  info.seconds = static_cast<double>(samples) / info.rate;
+  return info;
+}
+
+TEST(SfxAssets, TheMusicIsALongCompressedMonoLoop) {
   engine::Engine eng;
   auto* controller = eng.CreateObject("SoundController")->AddComponent<SoundController>();
-  auto wav = ReadWav(eng.resources.assetDir() + "/" + controller->backGround.path);
-  ASSERT_TRUE(wav) << controller->backGround.path;
-  EXPECT_EQ(wav->channels, 1);
-  EXPECT_GE(wav->seconds, 15.0);
-  EXPECT_LE(wav->seconds, 40.0);
+  const std::string path = eng.resources.assetDir() + "/" + controller->backGround.path;
+  auto ogg = ReadOggVorbis(path);
+  ASSERT_TRUE(ogg) << path << " is missing or not Ogg Vorbis";
+  EXPECT_EQ(ogg->channels, 1);
+  EXPECT_GE(ogg->seconds, 30.0);
+  EXPECT_LE(ogg->seconds, 60.0);
+  // Streamed from the package on phones too: keep it small.
+  auto bytes = engine::files::ReadFile(path);
+  EXPECT_LE(bytes->size(), 400u * 1024u);
 }
 
 }  // namespace

@@ -221,6 +221,25 @@ TEST_F(SfxSwitchFixture, SfxSoundControllerPlaysLoopedMusicAndItsButtonsFlipIt) 
   EXPECT_EQ(SavedInt("Music"), 1);
 }
 
+TEST_F(SfxSwitchFixture, SfxSoundControllerKeepsTheSurvivingMusicPlaying) {
+  // The game's music is already playing from "BGSoundFX" when a scene with a controller loads.
+  engine::Object* bg = CreateBGSoundFX();
+  bg->dontDestroyOnLoad = true;
+  engine::SilentAudio().Clear();
+  engine::Object* scene = eng.CreateObject("Map Music");
+  auto* sc = scene->AddComponent<SoundController>();
+  eng.Step();
+  EXPECT_EQ(LastRequest("music"), nullptr) << "the music restarted from the top";
+  EXPECT_EQ(sc->bgMusic.get(), bg->GetComponent<engine::AudioSource>());
+  sc->unmute_Btn();
+  EXPECT_FALSE(engine::CurrentMusic().audible());
+  sc->mute_Btn();
+  engine::Destroy(scene);  // the scene is unloaded
+  eng.Step();
+  EXPECT_EQ(engine::CurrentMusic().clip, "music");
+  EXPECT_TRUE(engine::CurrentMusic().audible()) << "leaving the scene left silence behind";
+}
+
 // ---------------------------------------------------------------- first run
 
 TEST_F(SfxSwitchFixture, SfxFirstRunHasEverythingOnAndMusicAtFullVolume) {
