@@ -18,6 +18,7 @@
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
 #include "services/initial_player_prefs.h"
+#include "services/lives_and_ads.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   CoreData::persist = options.persistProgress;
   eng.CreateObject("CoreData")->AddComponent<CoreData>();
   eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
+  // The bot's plays leave no trace in the player's folder, analytics included.
+  SetUpLivesAndAds(eng, options.persistProgress ? dataDir : std::string());
   if (engine::Object* music = CreateBGSoundFX()) {
     music->dontDestroyOnLoad = true;
     music->AddComponent<BackgroundMusic>();  // honours the player's music switch

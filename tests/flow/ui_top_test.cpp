@@ -12,6 +12,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_template.h"
 #include "flow/ui_top.h"
+#include "services/life.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ bool Active(const engine::Component* c) { return c && c->gameObject()->activeInH
 
 TEST(UiScreens, EveryShippedTemplateBuilds) {
   RegisterLevelDisplayClasses();
+  RegisterLivesAndAdsClasses();
   std::filesystem::path dir = std::filesystem::path(CORAL_ASSET_DIR) / "ui";
   int built = 0;
   for (auto& entry : std::filesystem::directory_iterator(dir)) {
