@@ -73,6 +73,8 @@ void Configuration::SaveLifeInfo() {
   settings.SetInt(stringLife, life);
   settings.SetString(exit_date_time, exitDateTime);
   settings.Save();
+  // A lives bar shows the change on the next frame; a headless run must not jump over it.
+  engine::E().RequestNextFrame();
 }
 
 double Configuration::TakeElapsedTime() {

@@ -220,11 +220,11 @@ TEST_F(Videos, AdsRemovedIsReadFromTheSettings) {
 
 TEST_F(Videos, ASecondControllerRemovesItself) {
   Ads_IS* first = Ads_IS::instance;
-  engine::Object* second = eng->CreateObject("Ads_IS");
+  engine::Ref<engine::Object> second = eng->CreateObject("Ads_IS");
   second->AddComponent<Ads_IS>();
   eng->Step();
   EXPECT_EQ(Ads_IS::instance, first);
-  EXPECT_TRUE(second->destroyed() || !engine::Ref<engine::Object>(second));
+  EXPECT_FALSE(second) << "its object is gone";
 }
 
 // ---------------------------------------------------------------- analytics lines
