@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_template.h"
 #include "flow/sfx_manager.h"
@@ -211,6 +213,50 @@ TEST_F(Lives, TheBarShowsTheCountdownEverySecondHeadless) {
   EXPECT_EQ(bar->timerText->text, "01:04");
 }
 
+TEST_F(Lives, EveryFrameOrOnlyItsEventsTheBarShowsTheSame) {
+  // The window runs every frame, a headless run only those where something is due: the bar
+  // must read the same whenever a script looks, also around a change of the clock.
+  struct Look {
+    float timer;
+    int life;
+    std::string text;
+    bool operator==(const Look&) const = default;
+  };
+  auto play = [&](bool everyFrame) {
+    Store(2, 65, kStart);
+    localMoved = 0;
+    StartGame();
+    EXPECT_NE(OpenBar(), nullptr);
+    std::vector<Look> looks;
+    const double waits[] = {0.37, 1.9, 0.02, 30, 40.5, 0.6, 3};
+    int k = 0;
+    for (double w : waits) {
+      const int64_t limit = eng->clock.nowUnits + engine::SecondsToUnits(w);
+      while (eng->clock.nowUnits + engine::kFrameUnits <= limit) {
+        if (everyFrame)
+          eng->Step();
+        else if (!eng->StepToNextEvent(limit))
+          break;
+      }
+      if (++k == 3) eng->localClock.Move(-50);  // as a session's `clock -50`
+      if (k == 5) eng->localClock.Move(1800);
+      if (k == 3 || k == 5) eng->RequestNextFrame();
+      looks.push_back({cfg()->timer, cfg()->life, bar->timerText->text});
+    }
+    return looks;
+  };
+  const std::vector<Look> window = play(true);
+  const std::vector<Look> headless = play(false);
+  ASSERT_EQ(window.size(), headless.size());
+  for (size_t k = 0; k < window.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(window[k].text, headless[k].text);
+    EXPECT_EQ(window[k].timer, headless[k].timer);
+    EXPECT_EQ(window[k].life, headless[k].life);
+  }
+  EXPECT_EQ(window.back().life, 4) << "the minute ran out, then half an hour went by";
+}
+
 struct TimerText {
   float timer;
   int hours;  // lifeRecoveryHour
@@ -393,6 +439,22 @@ TEST_P(LivesRefill, RefillForCoins) {
 
 INSTANTIATE_TEST_SUITE_P(Services, LivesRefill, ::testing::ValuesIn(kRefills),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Lives, TheRefillButtonOfThePopupPays) {
+  Store(1, 900, kStart);
+  cfg()->LoadLifeInfo();
+  CoreData::instance->SavePlayerCoin(200);
+  ASSERT_NE(OpenBar(), nullptr);
+  ASSERT_NE(engine::InstantiateTemplate("LifePopup", eng->Find("LifeBarScreen")), nullptr);
+  eng->Step();
+  engine::Object* button = engine::FindClickElement("LifePopup.RecoveryButtonClick");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetComponent<engine::AnimatedButton>()->Press());
+  Run(0.2);
+  EXPECT_EQ(CoreData::instance->playerCoin, 80);
+  EXPECT_EQ(cfg()->life, 5);
+  EXPECT_FALSE(button->activeSelf());
+}
 
 TEST_F(Lives, ThePriceIsWhatIsMissingWhenThePlayerPays) {
   Store(3, 5, kStart);
