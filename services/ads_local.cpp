@@ -46,11 +46,11 @@ std::optional<VideoOutcome> ParseVideoOutcome(const std::string& word) {
   return std::nullopt;
 }
 
-void LocalRewardedVideo::Init(const std::string& appKey, const std::string& adUnit, Events events) {
+void LocalRewardedVideo::Init(const std::string& /*appKey*/, const std::string& adUnit,
+                              Events events) {
   events_ = std::move(events);
   adUnit_ = adUnit;
   initialized_ = true;
-  engine::Log("LocalAds: initialised with key " + appKey + " for " + adUnit);
 }
 
 bool LocalRewardedVideo::IsRewardedVideoAvailable() const {

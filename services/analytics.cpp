@@ -20,12 +20,6 @@ void Analytics::Awake() {
   gameObject()->dontDestroyOnLoad = true;
 }
 
-void Analytics::Start() {
-  if (instance == this)
-    engine::Log("Analytics: events go to " +
-                (dataDir.empty() ? std::string("nowhere") : dataDir + fileName));
-}
-
 void Analytics::OnDestroy() {
   if (instance == this) instance = nullptr;
 }

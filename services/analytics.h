@@ -26,7 +26,6 @@ class Analytics : public engine::Component {
 
   ~Analytics() override;
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
   // Closing the app during a level counts as failing it.
   void OnApplicationQuit() override;
