@@ -1,30 +1,35 @@
 // The popups' calls on the outside services.
 #include "flow/service_calls.h"
 
-#include <algorithm>
-
 #include "engine/log.h"
 #include "foundation/configuration.h"
+#include "services/ads.h"
+#include "services/analytics.h"
 
-bool RequestRewardedVideo(std::function<void()> /*onReward*/, std::function<void()> /*onClose*/) {
-  engine::Log("Rewarded video: no video service in this build");
-  return false;
+bool RequestRewardedVideo(std::function<void()> onReward, std::function<void()> onClose) {
+  if (!Ads_IS::instance) {
+    engine::Log("Rewarded video: no advertising service");
+    return false;
+  }
+  return Ads_IS::ShowRewardAd(std::move(onReward), std::move(onClose));
 }
 
 void SendProgression(const std::string& status, int level, int score) {
-  engine::Log("Progression " + status + " " + std::to_string(level) + " " + std::to_string(score));
+  if (!Analytics::instance) return;
+  const Analytics::ProgressionStatus s = status == "start"      ? Analytics::ProgressionStatus::Start
+                                         : status == "complete" ? Analytics::ProgressionStatus::Complete
+                                                                : Analytics::ProgressionStatus::Fail;
+  Analytics::instance->ProgressEvent(s, std::to_string(level), score);
 }
 
-bool TakeLife() {
-  Configuration* c = Configuration::instance;
-  if (!c) return true;
-  if (c->life < 1) return false;
-  --c->life;
-  return true;
-}
+bool TakeLife() { return Configuration::instance ? Configuration::instance->TakeLife() : true; }
 
 void GiveLife() {
-  if (Configuration* c = Configuration::instance) c->life = std::min(c->maxLife, c->life + 1);
+  if (Configuration::instance) Configuration::instance->GiveLife();
 }
 
 int LivesLeft() { return Configuration::instance ? Configuration::instance->life : 0; }
+
+void SendDesignEvent(const std::string& name) {
+  if (Analytics::instance) Analytics::instance->DesignEvent(name);
+}

@@ -15,3 +15,5 @@ void SendProgression(const std::string& status, int level, int score);
 bool TakeLife();
 void GiveLife();
 int LivesLeft();
+// An analytics design event ("RevModel:IAP").
+void SendDesignEvent(const std::string& name);

@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "engine/ui/component_registry.h"
 #include "engine/ui/ui_template.h"
+#include "flow/service_calls.h"
 #include "flow/sfx_manager.h"
 #include "flow/transition.h"
 #include "foundation/configuration.h"
@@ -40,6 +41,7 @@ void StartUp::revModel(const std::string& value) {
   else
     engine::Log("StartUp: unknown revenue model '" + value + "'; the model stays " +
                 K::Name(K::Config::revModel));
+  SendDesignEvent("RevModel:" + value);
   if (coinsPanel) coinsPanel->SetActive(K::Config::revModel == K::RevModel::IAP);
 }
 

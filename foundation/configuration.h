@@ -100,14 +100,46 @@ class Configuration : public engine::Component, public ConfigurationValues {
   static inline const std::string stringLife = "string_life";
   static inline const std::string stringTimer = "string_timer";
 
-  // Lives state. Not tunables: the lives bar restores them from the saved settings.
+  // The stored date of a lives clock that has never run.
+  static inline const std::string zeroDateTime = "0001-01-01T00:00:00";
+
+  // Lives state. Not tunables: read from the saved settings at start-up (LoadLifeInfo).
+  // `timer` is the countdown as it stood at the local time `exitDateTime`; whatever brings
+  // the countdown forward moves that date with it, so time is never credited twice.
   int life = 5;
-  float timer = 0;           // seconds to the next life; 0 when full or not started
-  std::string exitDateTime;  // empty until the lives code first stores a time
+  float timer = 0;  // seconds to the next life; 0 when full or not started
+  std::string exitDateTime = zeroDateTime;
 
   ~Configuration() override;
   void Awake() override;
   void OnDestroy() override;
+
+  // ---- lives (services/life.cpp) ----
+  // The refill interval of one life in seconds (at least 1).
+  float OneLifeRecoveryTime() const;
+  // Reads life, timer and exitDateTime from the settings; missing, unreadable or
+  // out-of-range values fall back to a full stock, no countdown, a never-set date.
+  void LoadLifeInfo();
+  // Brings the countdown up to the local time now, then stores it and flushes the settings.
+  void SaveLifeInfo();
+  // Seconds from exitDateTime to now, which becomes the new exitDateTime. A never-set or
+  // unreadable date, or a clock turned back, counts as no time passed.
+  double TakeElapsedTime();
+  // Runs the countdown d seconds on: a life for each interval that ends, until full.
+  void AdvanceLifeClock(double d);
+  // Credits the time since exitDateTime (the catch-up of time spent away).
+  void UpdateLifeClock();
+  // Takes a life to play a level: false (nothing taken) when there is none. A full stock
+  // starts its countdown here. Saved at once, so quitting never hands it back.
+  bool TakeLife();
+  // Gives one life back (a won level), never beyond maxLife. Saved at once.
+  void GiveLife();
+  // The countdown as the lives bar shows it: "mm:ss", "hh:mm:ss" with a refill interval of
+  // an hour or more, or "5/5" when the stock is full.
+  std::string LifeTimerText() const;
+
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   // Sets tunables from an object of member name -> value. An unknown name, a value of the
   // wrong kind or out of range, or a non-object is refused with a message naming `source`

@@ -22,7 +22,9 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
+#include "services/life.h"
 #include "services/initial_player_prefs.h"
+#include "services/lives_and_ads.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ void BuildPlayScene(engine::Engine& eng) {
 
 void RegisterScreenClasses() {
   RegisterLevelDisplayClasses();
+  RegisterLivesAndAdsClasses();
   RegisterMapClasses();
   RegisterPopupClasses();
   RegisterLevelPopupClasses();
@@ -134,6 +137,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   CoreData::persist = options.persistProgress;
   eng.CreateObject("CoreData")->AddComponent<CoreData>();
   eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
+  // The bot's plays leave no trace in the player's folder, analytics included.
+  SetUpLivesAndAds(eng, options.persistProgress ? dataDir : std::string());
   if (engine::Object* music = CreateBGSoundFX()) {
     music->dontDestroyOnLoad = true;
     music->AddComponent<BackgroundMusic>();  // honours the player's music switch

@@ -26,6 +26,7 @@
 #include "flow/transition.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
+#include "services/ads_local.h"
 #include "services/core_data.h"
 
 namespace {
@@ -113,6 +114,7 @@ json Rect(const engine::RectTransform& rect) {
 
 Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
     : options_(std::move(options)), host_(host), out_(out) {
+  LocalRewardedVideo::outcome = VideoOutcome::Reward;  // until the script says otherwise
   localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
   Start();
 }
@@ -294,6 +296,8 @@ json Session::Dump() {
                   {"paused", music.paused},
                   {"audible", music.audible()}};
   out["effects"] = {{"listenerVolume", engine::AudioListener::volume()}};
+  if (const Configuration* config = Configuration::instance)
+    out["lives"] = {{"life", config->life}, {"timer", config->timer}, {"timerText", config->LifeTimerText()}};
   if (itemGrid* board = driver_->board()) {
     json full = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, options_.seed);
     json b;
@@ -376,6 +380,18 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     const int64_t moved = static_cast<int64_t>(std::llround(*s)) * (arg[0] == '-' ? -1 : 1);
     localMoved_ += moved;
     eng_->localClock.Move(moved);
+    // What reads the clock sees the move on the next frame, headless as in the window.
+    eng_->RequestNextFrame();
+    return true;
+  }
+  if (cmd == "video") {
+    if (!need(1, "video reward|close|fail|none")) return false;
+    auto outcome = ParseVideoOutcome(words[1]);
+    if (!outcome) {
+      *why = "video needs reward, close, fail or none, got '" + words[1] + "'";
+      return false;
+    }
+    LocalRewardedVideo::outcome = *outcome;
     return true;
   }
   if (cmd == "pause" || cmd == "resume") {
@@ -438,5 +454,6 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
 }
 
 std::vector<std::string> SessionCommandNames() {
-  return {"press", "tap", "wait", "settle", "clock", "pause", "resume", "back", "restart", "dump", "shot"};
+  return {"press", "tap",     "wait", "settle", "clock", "video",
+          "pause", "resume", "back", "restart", "dump",  "shot"};
 }

@@ -9,6 +9,7 @@
 #include "engine/render.h"
 #include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
+#include "services/analytics.h"
 #include "services/core_data.h"
 
 namespace {
@@ -29,11 +30,20 @@ SimDriver::SimDriver(engine::Engine& eng, bool recordEvents) : eng_(eng), record
     };
   }
   if (record_) CoreData::onSave = [this] { events_.push_back({eng_.clock.time(), "save", "items.dat"}); };
+  if (record_) {
+    Analytics::onEvent = [this](const nlohmann::ordered_json& line) {
+      SimEvent e{eng_.clock.time(), "analytics", line.value("type", std::string())};
+      for (auto& [k, v] : line.items())
+        if (k != "type" && k != "time") e.fields[k] = v;
+      events_.push_back(std::move(e));
+    };
+  }
 }
 
 SimDriver::~SimDriver() {
   if (record_ && SFXManager::instance) SFXManager::instance->onRequest = nullptr;
   if (record_) CoreData::onSave = nullptr;
+  if (record_) Analytics::onEvent = nullptr;
 }
 
 itemGrid* SimDriver::board() const {
@@ -168,6 +178,8 @@ nlohmann::ordered_json SimDriver::EventsJson() const {
     double t = static_cast<double>(static_cast<long long>(e.t * 1000.0 + 0.5)) / 1000.0;
     nlohmann::ordered_json j = {{"t", t}, {"type", e.type}, {"name", e.name}};
     if (e.played >= 0) j["played"] = e.played == 1;
+    if (e.fields.is_object())
+      for (auto& [k, v] : e.fields.items()) j[k] = v;
     out.push_back(std::move(j));
   }
   return out;

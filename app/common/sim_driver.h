@@ -15,9 +15,10 @@ class itemGrid;
 
 struct SimEvent {
   double t = 0;      // simulated seconds
-  std::string type;  // "sound", "popup", "state", "save"
+  std::string type;  // "sound", "popup", "state", "save", "analytics"
   std::string name;
   int played = -1;  // sounds: 1 played, 0 held back (throttled or sound off); -1 otherwise
+  nlohmann::ordered_json fields;  // analytics: the event's own fields
 };
 
 struct SimTap {

@@ -14,6 +14,7 @@
 #include "flow/ui_top.h"
 #include "app/common/game_setup.h"
 #include "flow/map_scene.h"
+#include "services/life.h"
 
 namespace {
 

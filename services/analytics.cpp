@@ -1,0 +1,164 @@
+// Analytics events as JSON lines in the data folder, and the ad duration timers.
+#include "services/analytics.h"
+
+#include "board/item_grid.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "foundation/stage_loader.h"
+
+Analytics::~Analytics() {
+  if (instance == this) instance = nullptr;
+}
+
+void Analytics::Awake() {
+  if (instance && instance != this) {
+    engine::E().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  gameObject()->dontDestroyOnLoad = true;
+}
+
+void Analytics::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void Analytics::OnApplicationQuit() {
+  if (instance != this) return;
+  // Only a level being played is failed by leaving: quitting from the map, or after the
+  // level has ended, abandons nothing.
+  engine::Object* boardObject = engine::E().Find("Board");
+  const itemGrid* board = boardObject ? boardObject->GetComponent<itemGrid>() : nullptr;
+  if (!board || !StageLoader::instance) return;
+  if (board->state == GAME_STATE::PRE_WIN_AUTO_PLAYING) return;
+  for (const char* ended : {"CompletedPopup(Clone)", "WinPopup(Clone)", "LostPopup(Clone)"})
+    if (engine::E().Find(ended)) return;
+  ProgressEvent(ProgressionStatus::Fail, std::to_string(StageLoader::instance->Stage), 0);
+}
+
+void Analytics::OnApplicationPause(bool paused) {
+  for (auto& [unit, timer] : timers_) {
+    (void)timer;
+    if (paused)
+      PauseTimer(unit);
+    else
+      ResumeTimer(unit);
+  }
+}
+
+const char* Analytics::Name(ProgressionStatus status) {
+  switch (status) {
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
+  }
+  return "?";
+}
+
+const char* Analytics::Name(AdAction action) {
+  switch (action) {
+    case AdAction::Clicked:
+      return "clicked";
+    case AdAction::Show:
+      return "show";
+    case AdAction::FailedShow:
+      return "failed_show";
+    case AdAction::RewardReceived:
+      return "reward_received";
+  }
+  return "?";
+}
+
+const char* Analytics::Name(AdType type) {
+  switch (type) {
+    case AdType::RewardedVideo:
+      return "rewarded_video";
+  }
+  return "?";
+}
+
+void Analytics::Send(nlohmann::ordered_json fields) {
+  nlohmann::ordered_json line;
+  // The local date and time: in a scripted session that is the simulated one, so the file
+  // repeats byte for byte.
+  line["time"] = engine::LocalClock::ToIso(engine::E().localClock.Now());
+  for (auto& [k, v] : fields.items()) line[k] = v;
+  if (!dataDir.empty() && !engine::files::AppendLine(dataDir + fileName, line.dump()))
+    engine::Log("Analytics: could not write to " + dataDir + fileName);
+  if (onEvent) onEvent(line);
+}
+
+void Analytics::ProgressEvent(ProgressionStatus status, const std::string& progression01) {
+  Send({{"type", "progression"}, {"status", Name(status)}, {"progression01", progression01}});
+}
+
+void Analytics::ProgressEvent(ProgressionStatus status, const std::string& progression01,
+                              int score) {
+  Send({{"type", "progression"},
+        {"status", Name(status)},
+        {"progression01", progression01},
+        {"score", score}});
+}
+
+void Analytics::ProgressEvent(ProgressionStatus status, const std::string& progression01,
+                              const std::string& progression02, int score) {
+  Send({{"type", "progression"},
+        {"status", Name(status)},
+        {"progression01", progression01},
+        {"progression02", progression02},
+        {"score", score}});
+}
+
+void Analytics::ProgressEvent(ProgressionStatus status, const std::string& progression01,
+                              const std::string& progression02, const std::string& progression03,
+                              int score) {
+  Send({{"type", "progression"},
+        {"status", Name(status)},
+        {"progression01", progression01},
+        {"progression02", progression02},
+        {"progression03", progression03},
+        {"score", score}});
+}
+
+void Analytics::DesignEvent(const std::string& eventName) {
+  Send({{"type", "design"}, {"eventName", eventName}});
+}
+
+void Analytics::AdEvent(AdAction adAction, AdType adType, const std::string& sdkName,
+                        const std::string& adUnitId) {
+  Send({{"type", "ad"},
+        {"adAction", Name(adAction)},
+        {"adType", Name(adType)},
+        {"sdkName", sdkName},
+        {"adUnitId", adUnitId}});
+}
+
+void Analytics::StartTimer(const std::string& adUnitId) {
+  timers_[adUnitId] = Timer{0, engine::E().clock.time(), true};
+}
+
+double Analytics::StopTimer(const std::string& adUnitId) {
+  auto it = timers_.find(adUnitId);
+  if (it == timers_.end()) return 0;
+  Timer t = it->second;
+  timers_.erase(it);
+  return t.total + (t.running ? engine::E().clock.time() - t.since : 0);
+}
+
+void Analytics::PauseTimer(const std::string& adUnitId) {
+  auto it = timers_.find(adUnitId);
+  if (it == timers_.end() || !it->second.running) return;
+  it->second.total += engine::E().clock.time() - it->second.since;
+  it->second.running = false;
+}
+
+void Analytics::ResumeTimer(const std::string& adUnitId) {
+  auto it = timers_.find(adUnitId);
+  if (it == timers_.end() || it->second.running) return;
+  it->second.since = engine::E().clock.time();
+  it->second.running = true;
+}

@@ -1,0 +1,63 @@
+// Analytics: the game's progression, design and ad events, and ad duration timers. There is
+// no outside service behind it: every event is written as one JSON line to analytics.jsonl in
+// the player's data folder, so a person can read what the game would have sent.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/object.h"
+
+class Analytics : public engine::Component {
+ public:
+  enum class ProgressionStatus { Start, Complete, Fail };
+  enum class AdAction { Clicked, Show, FailedShow, RewardReceived };
+  enum class AdType { RewardedVideo };
+
+  // The first Analytics created; a later one removes its own object.
+  static inline thread_local Analytics* instance = nullptr;
+  // Folder of analytics.jsonl, set before the component is created (empty: nothing written).
+  static inline thread_local std::string dataDir;
+  // Told of every event with its line's fields (the simulator lists them as events).
+  static inline thread_local std::function<void(const nlohmann::ordered_json&)> onEvent;
+  static inline const std::string fileName = "analytics.jsonl";
+
+  ~Analytics() override;
+  void Awake() override;
+  void OnDestroy() override;
+  // Closing the app during a level counts as failing it.
+  void OnApplicationQuit() override;
+  void OnApplicationPause(bool paused) override;
+
+  void ProgressEvent(ProgressionStatus status, const std::string& progression01);
+  void ProgressEvent(ProgressionStatus status, const std::string& progression01, int score);
+  void ProgressEvent(ProgressionStatus status, const std::string& progression01,
+                     const std::string& progression02, int score);
+  void ProgressEvent(ProgressionStatus status, const std::string& progression01,
+                     const std::string& progression02, const std::string& progression03, int score);
+  void DesignEvent(const std::string& eventName);
+  void AdEvent(AdAction adAction, AdType adType, const std::string& sdkName,
+               const std::string& adUnitId);
+
+  // How long an ad has been on screen, in game seconds, not counting time in the
+  // background. StopTimer returns the duration (0 for a timer never started) and forgets it.
+  void StartTimer(const std::string& adUnitId);
+  double StopTimer(const std::string& adUnitId);
+  void PauseTimer(const std::string& adUnitId);
+  void ResumeTimer(const std::string& adUnitId);
+
+  static const char* Name(ProgressionStatus status);
+  static const char* Name(AdAction action);
+  static const char* Name(AdType type);
+
+ private:
+  void Send(nlohmann::ordered_json fields);
+  struct Timer {
+    double total = 0;
+    double since = 0;
+    bool running = false;
+  };
+  std::map<std::string, Timer> timers_;
+};
