@@ -34,6 +34,7 @@ const std::vector<Tunable>& Tunables() {
       {"scoreItem", &V::scoreItem, 0, 100000},
       {"finishedScoreItem", &V::finishedScoreItem, 0, 100000},
       {"bonus1Star", &V::bonus1Star, 0, kMaxCoins},
+      {"startingCoins", &V::startingCoins, 0, kMaxCoins},
       {"bonus2Star", &V::bonus2Star, 0, kMaxCoins},
       {"bonus3Star", &V::bonus3Star, 0, kMaxCoins},
       {"maxLevel", &V::maxLevel, 1, kMaxLevels},

@@ -59,6 +59,7 @@ struct ConfigurationValues {
   int beginRainbowCost1 = 150;
   int beginBombBreakerCost1 = 120;
   int keepPlayingCost = 90;
+  int startingCoins = 200;  // the coin balance of a new player's progress
   int skipLevelCost = 300;
   bool touchIsSwallowed = false;  // the tutorial holds the touch while true
   int maxLife = 5;

@@ -133,6 +133,7 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   eng.settings.Open(dataDir + "settings.json");
   eng.CreateObject("InitialPlayerPrefs")->AddComponent<InitialPlayerPrefs>();
 
+  CoreData::Defaults.playerCoin = Configuration::instance->startingCoins;  // for a first run
   CoreData::dataDir = dataDir;
   CoreData::persist = options.persistProgress;
   eng.CreateObject("CoreData")->AddComponent<CoreData>();

@@ -1,0 +1,190 @@
+// The game around the board, played through scripted sessions as a player would: from the
+// start screen to the map, a level's popup, the level, its end popups and back; lives that
+// refill over the local clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::Quote;
+using testutil::RunCommand;
+
+const std::string kSim = CORAL_SIM_PATH;
+
+class GameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = ::testing::TempDir() + "loop_" + info->name() + "_" + std::to_string(::getpid()) + "/";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  struct Result {
+    int exitCode;
+    std::string err;
+    std::vector<nlohmann::json> dumps;
+    nlohmann::json events;
+  };
+  Result Play(const std::string& script, const std::string& extra = "") {
+    std::ofstream(dir + "script.txt") << script;
+    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --data-dir " +
+                        Quote(dir + "data") + " " + extra);
+    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line);
+      if (j.contains("events"))
+        out.events = j["events"];
+      else
+        out.dumps.push_back(j);
+    }
+    return out;
+  }
+  // A copy of a fixture level with some properties changed.
+  std::string Level(const std::string& name, const nlohmann::json& properties) {
+    std::ifstream in(std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    for (auto& [k, v] : properties.items()) level["properties"][k] = v;
+    const std::string path = dir + name;
+    std::ofstream(path) << level.dump();
+    return path;
+  }
+  static std::string Text(const nlohmann::json& dump, const std::string& pathSuffix) {
+    for (auto& e : dump["ui"]) {
+      const std::string p = e["path"];
+      if (p.size() >= pathSuffix.size() && p.compare(p.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
+        return e.value("text", e.value("sprite", std::string("<none>")));
+    }
+    return "<missing>";
+  }
+  static std::string EveryCell(int rows, int cols) {
+    std::string s;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) s += "tap " + std::to_string(r) + "," + std::to_string(c) + "\n";
+    return s;
+  }
+  std::string dir;
+};
+
+TEST_F(GameLoop, AFirstLevelFromTheStartScreenToTheNextLevelsPopupAndARestartKeepsIt) {
+  auto r = Play(
+      "settle\n"
+      "press PlayButton\nsettle\n"           // the title screen to the map's menu
+      "press Menu/PlayButton\nsettle\ndump\n"  // the map
+      "press Level 1\nsettle\ndump\n"        // its popup
+      "press @UI_Level.PlayButtonClick\nsettle\ndump\n" +
+      EveryCell(6, 6) +
+      "settle\ndump\n"
+      "press @UIWinPopup.MapAutoPopup\n"
+      // The fade loads the map half a second after the click; the map opens the next level's
+      // popup by itself half a second after it starts.
+      "wait 0.7\ndump\n"
+      "wait 0.4\ndump\n"
+      "restart\nsettle\npress PlayButton\nsettle\npress Menu/PlayButton\nsettle\ndump\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 7u);
+  const auto& map = r.dumps[0];
+  EXPECT_EQ(map["scene"], "Map");
+  EXPECT_EQ(Text(map, "Levels/Level 1"), "art/Map/LevelCurrent.svg") << "level 1 is the current one";
+  EXPECT_EQ(Text(map, "Levels/Level 2"), "art/Map/LevelLocked.svg");
+  EXPECT_EQ(Text(map, "StarText"), "0/3");
+  EXPECT_EQ(r.dumps[1]["popups"], nlohmann::json::array({"LevelPopup(Clone)"}));
+  EXPECT_EQ(Text(r.dumps[1], "LevelPopup(Clone)/Header/Title"), "Level 1");
+
+  const auto& playing = r.dumps[2];
+  EXPECT_EQ(playing["scene"], "Play");
+  EXPECT_EQ(playing["lives"]["life"], 4) << "playing takes a life";
+
+  const auto& won = r.dumps[3];
+  EXPECT_EQ(won["popups"], nlohmann::json::array({"WinPopup(Clone)"}));
+  EXPECT_EQ(won["progress"]["openedLevel"], 2);
+  EXPECT_EQ(won["lives"]["life"], 5) << "a win gives the life back";
+  const int coins = won["progress"]["coins"];
+  EXPECT_GT(coins, 200) << "the star bonus";
+
+  EXPECT_EQ(r.dumps[4]["scene"], "Map");
+  EXPECT_TRUE(r.dumps[4]["popups"].empty()) << "not yet: half a second after the map starts";
+  EXPECT_EQ(r.dumps[5]["popups"], nlohmann::json::array({"LevelPopup(Clone)"}));
+  EXPECT_EQ(Text(r.dumps[5], "LevelPopup(Clone)/Header/Title"), "Level 2");
+
+  const auto& again = r.dumps[6];
+  EXPECT_EQ(again["progress"]["openedLevel"], 2);
+  EXPECT_EQ(again["progress"]["coins"], coins);
+  EXPECT_EQ(Text(again, "Levels/Level 2"), "art/Map/LevelCurrent.svg");
+  EXPECT_NE(Text(again, "StarText"), "0/3") << "the stars won are kept";
+  int progression = 0;
+  for (auto& e : r.events) progression += e["type"] == "analytics";
+  EXPECT_GE(progression, 2) << "start and complete";
+}
+
+struct LoseCase {
+  const char* name;
+  const char* model;   // revenue model
+  int coins;           // coins to start with
+  const char* press;   // on the lose popup
+  const char* scene;   // where it ends
+  int moves;           // moves on the board afterwards (-1: no board)
+  int coinsAfter;
+  const char* popup;   // popup open at the end ("" none)
+  const char* then = "";    // more of the script after the press
+  const char* before = "";  // the script's first lines (what the next videos do)
+};
+
+class GameLoopLose : public GameLoop, public ::testing::WithParamInterface<LoseCase> {};
+
+TEST_P(GameLoopLose, EachWayOutOfTheLosePopupEndsWhereItShould) {
+  const LoseCase& c = GetParam();
+  const std::string level = Level("3.json", {{"moves", "2"}, {"target_1", "2,60,1"}});
+  std::ofstream(dir + "config.json")
+      << nlohmann::json{{"revModel", c.model}, {"startingCoins", c.coins}}.dump();
+  auto r = Play(std::string(c.before) + "settle\n" + EveryCell(9, 9) + "settle\ndump\npress " + c.press + "\n" +
+                    c.then + "settle\nwait 2\nsettle\ndump\n",
+                "--level-file " + Quote(level) + " --config " + Quote(dir + "config.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_EQ(r.dumps[0]["popups"], nlohmann::json::array({"LosePopup(Clone)"}));
+  const auto& end = r.dumps[1];
+  EXPECT_EQ(end["scene"], c.scene);
+  if (c.moves >= 0) {
+    EXPECT_EQ(end["board"]["moveLeft"], c.moves);
+  }
+  EXPECT_EQ(end["progress"]["coins"], c.coinsAfter);
+  if (std::string(c.popup).empty()) {
+    EXPECT_TRUE(end["popups"].empty()) << end["popups"];
+  } else {
+    EXPECT_EQ(end["popups"], nlohmann::json::array({c.popup}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    App, GameLoopLose,
+    ::testing::Values(
+        LoseCase{"KeepForCoins", "IAP", 200, "@UILosePopup.KeepButtonClick", "Play", 5, 110, ""},
+        LoseCase{"KeepWithTooFewCoins", "IAP", 50, "@UILosePopup.KeepButtonClick", "Play", 0, 50, "LosePopup(Clone)"},
+        // The video plays five seconds; closed after that, it pays.
+        LoseCase{"KeepForAVideo", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 5, 200, "",
+                 "wait 5.5\npress VideoAd/Close\n"},
+        LoseCase{"KeepForAVideoClosedEarly", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 0, 200,
+                 "LosePopup(Clone)", "wait 2\npress VideoAd/Close\n"},
+        LoseCase{"KeepWithNoVideoToShow", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 0, 200,
+                 "LosePopup(Clone)", "", "video none\n"},
+        LoseCase{"Skip", "Ads", 400, "@UILosePopup.SkipButtonClick", "Map", -1, 100, "LevelPopup(Clone)"},
+        LoseCase{"SkipWithTooFewCoins", "Ads", 200, "@UILosePopup.SkipButtonClick", "Play", 0, 200, "LosePopup(Clone)"},
+        LoseCase{"Replay", "Ads", 200, "@UILosePopup.ReplayButtonClick", "Map", -1, 200, "LevelPopup(Clone)"},
+        LoseCase{"Exit", "Ads", 200, "@UILosePopup.ExitButtonClick", "Play", 0, 200, "LostPopup(Clone)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
