@@ -188,3 +188,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameLoop, LivesRunOutRefillOverTheClockAcrossARestartAndAClockTurnedBackGivesNothing) {
+  std::string script = "settle\npress PlayButton\nsettle\npress Menu/PlayButton\nsettle\n";
+  // Five levels started and left: five lives spent.
+  for (int k = 0; k < 5; ++k)
+    script +=
+        "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\n"
+        "press @UISettings.SettingsClick\nsettle\npress @UISettingsPopup.GoToMap\nsettle\n"
+        "press Menu/PlayButton\nsettle\n";
+  script += "dump\n";
+  script += "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\ndump\n";  // no life: no level
+  script += "clock +3660\nrestart\nsettle\npress PlayButton\nsettle\npress Menu/PlayButton\nsettle\ndump\n";
+  script += "clock -7200\nwait 1\ndump\nrestart\nsettle\ndump\n";
+  auto r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 5u);
+  const auto& out = r.dumps[0];
+  EXPECT_EQ(out["lives"]["life"], 0);
+  const double timer = out["lives"]["timer"];
+  EXPECT_GT(timer, 1500);
+  EXPECT_LE(timer, 1800) << "one life refills each half hour";
+  EXPECT_EQ(Text(out, "LifeBar/TimerText"), out["lives"]["timerText"]) << "the bar shows the countdown";
+  EXPECT_EQ(out["lives"]["timerText"].get<std::string>().size(), 5u) << "mm:ss";
+
+  const auto& refused = r.dumps[1];
+  EXPECT_EQ(refused["scene"], "Map") << "without a life the level does not start";
+  EXPECT_EQ(refused["popups"].back(), "LifePopup(Clone)");
+
+  // An hour and a minute later (the app closed in between): two lives back, the third on its
+  // way from where the countdown stood.
+  const auto& later = r.dumps[2];
+  EXPECT_EQ(later["lives"]["life"], 2);
+  EXPECT_LT(later["lives"]["timer"].get<double>(), 1800);
+
+  // The clock turned back two hours: no life is taken away, the countdown does not grow.
+  for (size_t k : {3u, 4u}) {
+    EXPECT_EQ(r.dumps[k]["lives"]["life"], 2) << k;
+    EXPECT_LE(r.dumps[k]["lives"]["timer"].get<double>(), later["lives"]["timer"].get<double>()) << k;
+  }
+}
+
+}  // namespace
