@@ -41,7 +41,6 @@ class WindowHost : public SessionHost {
   bool Shot(engine::Engine& eng, const std::string& file, std::string* error) override {
     return platform_.Shot(eng, file, error);
   }
-  void SetBackground(bool background) override { platform_.SetMinimized(background); }
 
  private:
   engine::sdl::Platform& platform_;
@@ -148,6 +147,8 @@ int main(int argc, char** argv) {
         const std::string text = more.dump();
         return text.substr(1, text.size() - 2);
       };
+      // The back key on the title screen sends the game to the background, as on a phone.
+      eng.moveTaskToBack = [&platform] { platform->SetMinimized(true); };
       code = platform->Run(eng, run);
     }
     engine::SetAudioBackend(nullptr);

@@ -130,6 +130,12 @@ bool Session::Start() {
     startError_ = *err;
     return false;
   }
+  // In a session the app's trip to the background is the pause notification, as `pause`
+  // sends it; `resume` brings it back.
+  eng_->moveTaskToBack = [this] {
+    host_.SetBackground(true);
+    eng_->Pause(true);
+  };
   driver_ = std::make_unique<SimDriver>(*eng_, /*recordEvents=*/true);
   driver_->stepEveryFrame = host_.stepsEveryFrame();
   if (driver_->stepEveryFrame) driver_->stepFrame = [this] { host_.RunFrame(*eng_); };

@@ -23,6 +23,8 @@ namespace {
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// Width over height of the widest screen the game's portrait layout is drawn for (a tablet).
+constexpr float kWidestAspect = 0.75f;
 // More steps than this per presented frame and a slow machine falls further behind each
 // frame; past it, real time is dropped instead.
 constexpr int kMaxStepsPerFrame = 4;
@@ -144,8 +146,14 @@ void Platform::UpdateScreenSize(Engine& eng) {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) return;
   pixelWidth_ = w;
   pixelHeight_ = h;
-  eng.screenWidth = w;
+  // The game is laid out for a portrait screen, from a tall phone to a tablet: a window wider
+  // than that shows it in a portrait band in the middle, bars either side.
+  const int gameWidth = std::min(w, static_cast<int>(static_cast<float>(h) * kWidestAspect));
+  gameLeft_ = (w - gameWidth) / 2;
+  eng.screenWidth = gameWidth;
   eng.screenHeight = h;
+  const SDL_Rect band{gameLeft_, 0, gameWidth, h};
+  SDL_RenderSetViewport(renderer_, gameLeft_ > 0 ? &band : nullptr);
 }
 
 Vector3 Platform::WindowToPixels(float x, float y) const {
@@ -154,7 +162,7 @@ Vector3 Platform::WindowToPixels(float x, float y) const {
   SDL_GetWindowSize(window_, &ww, &wh);
   float sx = ww > 0 ? static_cast<float>(pixelWidth_) / ww : 1.0f;
   float sy = wh > 0 ? static_cast<float>(pixelHeight_) / wh : 1.0f;
-  return {x * sx, y * sy, 0};
+  return {x * sx - static_cast<float>(gameLeft_), y * sy, 0};
 }
 
 void Platform::SetPaused(Engine& eng, bool paused) {
@@ -218,7 +226,7 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
       // The first finger down is the pointer until it lifts; other fingers are ignored.
-      const Vector3 at{e.tfinger.x * pixelWidth_, e.tfinger.y * pixelHeight_, 0};
+      const Vector3 at{e.tfinger.x * pixelWidth_ - static_cast<float>(gameLeft_), e.tfinger.y * pixelHeight_, 0};
       if (e.type == SDL_FINGERDOWN) {
         if (fingerDown_) break;
         fingerDown_ = true;
@@ -246,6 +254,13 @@ bool Platform::SaveScreenshot(const std::string& path) {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) {
     Log(std::string("Screenshot failed: no output size (") + SDL_GetError() + ")");
     return false;
+  }
+  // The picture is the game's band: on a window wider than portrait, without the bars.
+  SDL_Rect band{};
+  SDL_RenderGetViewport(renderer_, &band);
+  if (band.w > 0 && band.h > 0) {
+    w = band.w;
+    h = band.h;
   }
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) {

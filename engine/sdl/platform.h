@@ -97,6 +97,7 @@ class Platform {
   bool fingerDown_ = false;
   int64_t finger_ = 0;  // the one finger that acts as the pointer
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  int gameLeft_ = 0;  // pixels of bar left of the game on a window wider than portrait
 };
 
 }  // namespace engine::sdl

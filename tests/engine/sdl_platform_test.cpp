@@ -224,6 +224,49 @@ TEST_F(SdlPlatform, ClosingTheWindowEndsTheRunAndTellsTheGame) {
   }
 }
 
+// A window wider than a portrait screen shows the game in a portrait band in its middle:
+// the game is told the band's size, presses land where they are in the band, and a shot is
+// the band alone. A taller window (a phone) is filled whole.
+TEST(SdlPlatformLetterbox, AWideWindowShowsTheGameInAPortraitBand) {
+  if (std::string why = sdl_test::UseHeadlessVideo(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    int w, h;
+    int gameW;  // width the game is told
+  } cases[] = {{400, 300, 225}, {300, 400, 300}, {200, 600, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    std::string error;
+    auto platform = Platform::Create("test", c.w, c.h, &error);
+    ASSERT_NE(platform, nullptr) << error;
+    engine::Engine eng;
+    auto* witness = eng.CreateObject("Witness")->AddComponent<Witness>();
+    platform->UpdateScreenSize(eng);
+    EXPECT_EQ(eng.screenWidth, c.gameW);
+    EXPECT_EQ(eng.screenHeight, c.h);
+    // A click in the middle of the window is the middle of the game.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = c.w / 2;
+    down.button.y = c.h / 2;
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    RunOptions opt;
+    opt.frames = 3;
+    opt.screenshot = ::testing::TempDir() + "letterbox.png";
+    EXPECT_EQ(platform->Run(eng, opt), 0);
+    const int left = (c.w - c.gameW) / 2;  // the bar left of the band
+    const std::string expected = "down(" + std::to_string(c.w / 2 - left) + "," + std::to_string(c.h / 2) + ")";
+    bool seen = false;
+    for (const std::string& f : witness->frames) seen = seen || f == expected;
+    EXPECT_TRUE(seen) << "the press at the window's middle: " << ::testing::PrintToString(witness->frames);
+    SDL_Surface* shot = IMG_Load(opt.screenshot.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, c.gameW);
+    EXPECT_EQ(shot->h, c.h);
+    SDL_FreeSurface(shot);
+  }
+}
+
 TEST(SdlPlatformCreate, RefusesAWindowSizeNoScreenHas) {
   for (auto [w, h] : {std::pair{0, 960}, std::pair{540, -1}, std::pair{100000, 960}}) {
     std::string error;
