@@ -1,0 +1,86 @@
+// Scene changes: every change fades through the transition, the global services are the only
+// things carried across, and a scene visited twice is built the same both times (nothing of
+// an earlier scene is left behind in a later one).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/common/game_setup.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "flow/transition.h"
+#include "foundation/stage_loader.h"
+#include "services/core_data.h"
+
+namespace {
+
+// Every object by name, and how many components the scene holds in all.
+struct Census {
+  std::map<std::string, int> objects;
+  int components = 0;
+  bool operator==(const Census&) const = default;
+};
+
+void Count(const engine::Object& o, Census& c) {
+  if (o.destroyed()) return;
+  ++c.objects[o.name];
+  c.components += static_cast<int>(o.components().size());
+  for (auto& child : o.children()) Count(*child, c);
+}
+
+Census Take(const engine::Engine& eng) {
+  Census c;
+  for (auto& root : eng.roots()) Count(*root, c);
+  return c;
+}
+
+void ChangeTo(engine::Engine& eng, const std::string& scene) {
+  Transition::LoadLevel(scene, 1.0f, {0, 0, 0, 1});
+  for (int frame = 0; frame < 600 && TransitionRunning(); ++frame) eng.Step();
+  ASSERT_FALSE(TransitionRunning());
+  // Let the new scene settle (routines it starts, popups it opens by itself).
+  for (int frame = 0; frame < 120; ++frame) eng.Step();
+  ASSERT_EQ(eng.activeScene(), scene);
+}
+
+TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
+  engine::GetLogSink().toStderr = false;
+  const std::string dir = ::testing::TempDir() + "scene_flow/";
+  std::filesystem::remove_all(dir);
+  GameOptions options;
+  options.dataDir = dir;
+  options.persistProgress = false;
+  engine::Engine eng;
+  ASSERT_FALSE(SetUpGame(eng, options));
+  for (int frame = 0; frame < 60; ++frame) eng.Step();
+  ASSERT_EQ(eng.activeScene(), "Start");
+  const Census services = [&] {
+    Census c;
+    for (auto& root : eng.roots())
+      if (root->dontDestroyOnLoad) Count(*root, c);
+    return c;
+  }();
+
+  ChangeTo(eng, "Map");
+  const Census map = Take(eng);
+  StageLoader::instance->Stage = 1;
+  StageLoader::instance->LoadLevel(false);
+  ChangeTo(eng, "Play");
+  const Census play = Take(eng);
+  EXPECT_EQ(map.objects.count("Board"), 0u);
+  EXPECT_EQ(play.objects.count("MapScene"), 0u);
+  EXPECT_EQ(play.objects.count("Board"), 1u);
+
+  ChangeTo(eng, "Map");
+  EXPECT_EQ(Take(eng), map) << "the map a second time is the map the first time";
+  ChangeTo(eng, "Play");
+  EXPECT_EQ(Take(eng), play) << "so is the play scene";
+  ChangeTo(eng, "Start");
+  for (auto& [name, n] : services.objects) EXPECT_EQ(Take(eng).objects[name], n) << name << " survives";
+  CoreData::persist = true;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
