@@ -31,7 +31,7 @@ std::vector<Shot> BombChainEffects() {
   engine::GetLogSink().toStderr = false;
   engine::SilentAudio().Clear();
   GameOptions options;
-  options.levelFile = std::string(CORAL_TEST_DIR) + "/fixtures/levels/specials_chain.json";
+  options.levelFile = std::string(CORAL_TEST_DIR) + "/fixtures/levels/chain_999.json";
   options.persistProgress = false;
   std::vector<Shot> shots;
   {

@@ -91,7 +91,7 @@ TEST_F(SdlWindowAndHeadless, PlayTheSameGameTapForTap) {
   const Scene scenes[] = {
       // A chain of about twenty specials set off by one tap, then plain groups, a refused tap
       // outside the playfield and taps on whatever the refill brought.
-      {"chain", "fixtures/levels/specials_chain.json", 1,
+      {"chain", "fixtures/levels/chain_999.json", 1,
        {{7, 5}, {2, 2}, {0, 0}, {6, 1}, {7, 1}, {8, 3}, {9, 1}, {10, 4}, {6, 9}, {3, 4}}},
       // A rainbow sweeping the whole board column by column, then play on the new board.
       {"rainbow", "fixtures/levels/rainbow_9x9.json", 3,
