@@ -11,60 +11,24 @@
 
 #include <unistd.h>
 
-#include "run_command.h"
+#include "session_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testutil::Quote;
-using testutil::RunCommand;
+using sessiontest::SessionTest;
 
-const std::string kSim = CORAL_SIM_PATH;
 // 9 x 9 plain pieces, no obstacles: what a booster takes is plain to see.
 const std::string kLevel = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json";
 
-class BoosterSessions : public ::testing::Test {
+class BoosterSessions : public SessionTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "boosters_" + info->name() + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
-  Result Play(const std::string& script, int stage, const std::string& extra = "") {
-    std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --level-file " +
-                        Quote(kLevel) + " --stage " + std::to_string(stage) + " --data-dir " +
-                        Quote(dir + "data") + " " + extra);
-    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
+  sessiontest::Result Play(const std::string& script, int stage, const std::string& extra = "") {
+    return SessionTest::Play(script, "--level-file " + testutil::Quote(kLevel) + " --stage " + std::to_string(stage) + " " + extra);
   }
   nlohmann::json SavedProgress() {
-    auto r = RunCommand(Quote(kSim) + " progress --data-dir " + Quote(dir + "data"));
+    auto r = testutil::RunCommand(testutil::Quote(CORAL_SIM_PATH) + " progress --data-dir " + testutil::Quote(dir + "data"));
     return nlohmann::json::parse(r.out);
   }
-  static int Sounds(const nlohmann::json& events, const std::string& name) {
-    int n = 0;
-    for (auto& e : events) n += e["type"] == "sound" && e["name"] == name;
-    return n;
-  }
-  std::string dir;
 };
 
 struct UseCase {
@@ -163,7 +127,7 @@ TEST_F(BoosterSessions, BelowItsUnlockLevelAButtonIsLockedAndTakesNoPress) {
 
 TEST_F(BoosterSessions, PreLevelBoostersGiveMovesARainbowAndABombEachFromItsStock) {
   std::ofstream(dir + "begin.json") << R"({"beginFiveMoves": true, "beginRainbow": true, "beginBombBreaker": true})";
-  auto r = Play("dump\nsettle\n", 25, "--config " + Quote(dir + "begin.json"));
+  auto r = Play("dump\nsettle\n", 25, "--config " + testutil::Quote(dir + "begin.json"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto& first = r.dumps[0];
   EXPECT_EQ(first["board"]["moveLeft"], 30);

@@ -12,48 +12,15 @@
 
 #include <unistd.h>
 
-#include "run_command.h"
+#include "session_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testutil::Quote;
-using testutil::RunCommand;
+using sessiontest::SessionTest;
 
-const std::string kSim = CORAL_SIM_PATH;
-
-class GameLoop : public ::testing::Test {
+class GameLoop : public SessionTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "loop_" + info->name() + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
-  Result Play(const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --data-dir " +
-                        Quote(dir + "data") + " " + extra);
-    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
-  }
-  // A copy of a fixture level with some properties changed.
+  // A copy of the 9 x 9 fixture level with some properties changed.
   std::string Level(const std::string& name, const nlohmann::json& properties) {
     std::ifstream in(std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json");
     nlohmann::json level = nlohmann::json::parse(in);
@@ -62,21 +29,6 @@ class GameLoop : public ::testing::Test {
     std::ofstream(path) << level.dump();
     return path;
   }
-  static std::string Text(const nlohmann::json& dump, const std::string& pathSuffix) {
-    for (auto& e : dump["ui"]) {
-      const std::string p = e["path"];
-      if (p.size() >= pathSuffix.size() && p.compare(p.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
-        return e.value("text", e.value("sprite", std::string("<none>")));
-    }
-    return "<missing>";
-  }
-  static std::string EveryCell(int rows, int cols) {
-    std::string s;
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) s += "tap " + std::to_string(r) + "," + std::to_string(c) + "\n";
-    return s;
-  }
-  std::string dir;
 };
 
 TEST_F(GameLoop, AFirstLevelFromTheStartScreenToTheNextLevelsPopupAndARestartKeepsIt) {
@@ -152,7 +104,7 @@ TEST_P(GameLoopLose, EachWayOutOfTheLosePopupEndsWhereItShould) {
       << nlohmann::json{{"revModel", c.model}, {"startingCoins", c.coins}}.dump();
   auto r = Play(std::string(c.before) + "settle\n" + EveryCell(9, 9) + "settle\ndump\npress " + c.press + "\n" +
                     c.then + "settle\nwait 2\nsettle\ndump\n",
-                "--level-file " + Quote(level) + " --config " + Quote(dir + "config.json"));
+                "--level-file " + testutil::Quote(level) + " --config " + testutil::Quote(dir + "config.json"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 2u);
   EXPECT_EQ(r.dumps[0]["popups"], nlohmann::json::array({"LosePopup(Clone)"}));
