@@ -239,17 +239,32 @@ void OnPress(engine::Object* root, const char* name, std::function<void()> call)
 
 }  // namespace
 
-void PopupManager::Show(const std::string& text) {
-  engine::Object* popup = Place(popupPrefab);
-  if (!popup) return;
-  popupGO = popup;
-  SetText(popup, "Text", text);
+namespace {
+
+// Removes a manager popup now (they have no closing animation) and forgets it.
+void Drop(engine::Ref<engine::Object>& popup) {
+  if (popup) engine::Destroy(popup.get());
+  popup.reset();
+}
+
+// A press on the backdrop or on `Close` removes the popup.
+void CloseOnPress(engine::Object* popup) {
   engine::Ref<engine::Object> self(popup);
   auto close = [self] {
     if (self) engine::Destroy(self.get());
   };
   OnPress(popup, "Backdrop", close);
   OnPress(popup, "Close", close);
+}
+
+}  // namespace
+
+void PopupManager::Show(const std::string& text) {
+  engine::Object* popup = Place(popupPrefab);
+  if (!popup) return;
+  popupGO = popup;
+  SetText(popup, "Text", text);
+  CloseOnPress(popup);
 }
 
 void PopupManager::Show(const std::string& text, const std::string& /*callbackButtonText*/,
@@ -259,12 +274,8 @@ void PopupManager::Show(const std::string& text, const std::string& /*callbackBu
   if (!popup) return;
   popupGO = popup;
   SetText(popup, "Text", text);
+  CloseOnPress(popup);
   engine::Ref<engine::Object> self(popup);
-  auto close = [self] {
-    if (self) engine::Destroy(self.get());
-  };
-  OnPress(popup, "Backdrop", close);
-  OnPress(popup, "Close", close);
   OnPress(popup, "Confirm", [self, positiveButtonCallback] {
     if (self) engine::Destroy(self.get());
     if (positiveButtonCallback) positiveButtonCallback();
@@ -283,31 +294,16 @@ void PopupManager::Load(const std::string& text) {
 }
 
 void PopupManager::HidePopups() {
-  for (engine::Ref<engine::Object>* o : {&loadingPanel, &popupGO, &buyCoinsGO, &upgradeSpinToWinGO}) {
-    if (*o) engine::Destroy(o->get());
-    o->reset();
-  }
+  Drop(loadingPanel);
+  Drop(popupGO);
+  Drop(buyCoinsGO);
+  Drop(upgradeSpinToWinGO);
 }
 
-void PopupManager::HidePopup() {
-  if (popupGO) engine::Destroy(popupGO.get());
-  popupGO.reset();
-}
-
-void PopupManager::HideLoader() {
-  if (loadingPanel) engine::Destroy(loadingPanel.get());
-  loadingPanel.reset();
-}
-
-void PopupManager::HideBuyCoins() {
-  if (buyCoinsGO) engine::Destroy(buyCoinsGO.get());
-  buyCoinsGO.reset();
-}
-
-void PopupManager::HideUpgradeSpinToWin() {
-  if (upgradeSpinToWinGO) engine::Destroy(upgradeSpinToWinGO.get());
-  upgradeSpinToWinGO.reset();
-}
+void PopupManager::HidePopup() { Drop(popupGO); }
+void PopupManager::HideLoader() { Drop(loadingPanel); }
+void PopupManager::HideBuyCoins() { Drop(buyCoinsGO); }
+void PopupManager::HideUpgradeSpinToWin() { Drop(upgradeSpinToWinGO); }
 
 void ShowMessage(const std::string& text) {
   engine::Log("Message: " + text);

@@ -8,6 +8,7 @@
 #include "app/common/game_setup.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "flow/level_popups.h"
@@ -140,6 +141,47 @@ TEST_F(LevelPopupFixture, TooFewCoinsChargeNothingAndASecondPressWithinASecondIs
   buy->BuyButtonClick(1);
   EXPECT_EQ(data->GetPlayerCoin(), 1000 - UI_Booster::Price(BOOSTER_TYPE::BEGIN_FIVE_MOVES));
   EXPECT_EQ(data->GetBeginFiveMoves(), Configuration::instance->package1Amount);
+}
+
+}  // namespace
+
+namespace {
+
+// The manager's popups: one at a time, a message closed by its button or its backdrop, a
+// question that answers yes only through its confirm button.
+TEST_F(LevelPopupFixture, ManagerPopupsShowOneAtATimeAndCloseByTheirButtons) {
+  auto* manager = eng.CreateObject("PopupManager")->AddComponent<PopupManager>();
+  auto press = [&](engine::Object* popup, const char* button) {
+    engine::Object* o = popup->FindInSubtree(button);
+    ASSERT_NE(o, nullptr) << button;
+    auto* b = o->GetComponent<engine::AnimatedButton>();
+    ASSERT_NE(b, nullptr) << button;
+    for (auto& binding : b->onClick)
+      if (binding.call) binding.call();
+    eng.Step();
+  };
+  manager->Show("Purchase completed!");
+  engine::Ref<engine::Object> message = manager->popupGO;
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->FindInSubtree("Text")->GetComponent<engine::Label>()->text, "Purchase completed!");
+  press(message.get(), "Close");
+  EXPECT_FALSE(message);
+
+  manager->Load("Connecting...");
+  engine::Ref<engine::Object> loader = manager->loadingPanel;
+  ASSERT_TRUE(loader);
+  int yes = 0;
+  manager->Show("Spend 100 coins?", "Yes", "No", [&] { ++yes; });
+  eng.Step();
+  EXPECT_FALSE(loader) << "a new manager popup takes the place of the last";
+  engine::Ref<engine::Object> question = manager->popupGO;
+  press(question.get(), "Close");
+  EXPECT_EQ(yes, 0);
+  manager->Show("Spend 100 coins?", "Yes", "No", [&] { ++yes; });
+  question = manager->popupGO;
+  press(question.get(), "Confirm");
+  EXPECT_EQ(yes, 1);
+  EXPECT_FALSE(question);
 }
 
 }  // namespace
