@@ -245,26 +245,16 @@ void UI_Booster::BuyButtonClick(int /*package*/) {
   data->SavePlayerCoin(data->GetPlayerCoin() - price);
   if (SFXManager::instance) SFXManager::instance->CoinPayAudio();
 
-  if (const InLevel* b = InLevelOf(booster)) {
-    if (iap) {
-      Grant(amount);
-      return;
-    }
+  if (InLevelOf(booster) && !iap) {
     // The video's reward arrives later, perhaps after this popup has gone.
     const BOOSTER_TYPE kind = booster;
     if (!RequestRewardedVideo([kind, amount] {
           const InLevel* item = InLevelOf(kind);
           if (!item || !CoreData::instance) return;
           (CoreData::instance->*item->save)(amount);
-          if (Booster* bar = Booster::instance) {
-            if (bar->onAmountChanged) bar->onAmountChanged(kind, amount);
-            bar->ActiveBooster(kind);
-          }
-          if (ClosePopup(item->popup))
-            if (itemGrid* grid = Board()) grid->state = GAME_STATE::WAITING_USER_SWAP;
+          BarUpdate(kind, amount);
         }))
       engine::Log("UI_Booster: no video to watch; nothing granted");
-    (void)b;
     return;
   }
   Grant(amount);
@@ -275,7 +265,7 @@ void UI_Booster::Grant(int amount) {
   if (!data) return;
   if (const InLevel* b = InLevelOf(booster)) {
     (data->*b->save)(amount);
-    BarUpdate(amount);
+    BarUpdate(booster, amount);
     return;
   }
   const int slot = static_cast<int>(booster) - 5;  // 1..3
@@ -287,7 +277,7 @@ void UI_Booster::Grant(int amount) {
   // The map's coin label follows the balance by itself.
 }
 
-void UI_Booster::BarUpdate(int amount) {
+void UI_Booster::BarUpdate(BOOSTER_TYPE booster, int amount) {
   const InLevel* b = InLevelOf(booster);
   if (!b) return;
   if (Booster* bar = Booster::instance) {

@@ -59,7 +59,8 @@ class UI_Booster : public engine::Component {
 
  private:
   void Grant(int amount);
-  void BarUpdate(int amount);
+  // The in-level bar shows the new stock and arms the booster; its purchase popup closes.
+  static void BarUpdate(BOOSTER_TYPE booster, int amount);
 };
 
 void RegisterLevelPopupClasses();

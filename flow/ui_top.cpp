@@ -332,10 +332,7 @@ engine::Vector3 ScreenElementWorldPosition(const engine::Object* element) {
   return world;
 }
 
-namespace {
-
-template <class View>
-View CurrentView() {
+ScreenAnchor::View ScreenAnchor::CurrentView() {
   const engine::Engine& eng = engine::E();
   const engine::Camera* camera = engine::Camera::main();
   View v;
@@ -348,14 +345,12 @@ View CurrentView() {
   return v;
 }
 
-}  // namespace
-
 void ScreenAnchor::Update() {
-  if (!(CurrentView<View>() == followed_)) Follow();
+  if (!(CurrentView() == followed_)) Follow();
 }
 
 void ScreenAnchor::Follow() {
-  followed_ = CurrentView<View>();
+  followed_ = CurrentView();
   if (element) gameObject()->SetPosition(ScreenElementWorldPosition(element.get()));
 }
 

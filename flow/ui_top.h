@@ -99,6 +99,7 @@ class ScreenAnchor : public engine::Component {
     engine::Vector3 at;
     bool operator==(const View&) const = default;
   };
+  static View CurrentView();
   View followed_;
 };
 
