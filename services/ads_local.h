@@ -56,7 +56,7 @@ class LocalRewardedVideo : public RewardedVideoService {
 class LocalDisplayAds : public DisplayAdService {
  public:
   // An interstitial takes this long to load.
-  static constexpr float kLoadSeconds = 1;
+  static constexpr float kLoadSeconds = 0.5f;
   // The interstitial can be closed once it has been on screen this long.
   static constexpr float kSkipSeconds = 3;
   static inline const std::string kInterstitialTemplate = "InterstitialAd";
