@@ -207,7 +207,10 @@ bool Session::Settle(std::string* why) {
              " s";
       return false;
     }
-    StepOnce(std::min(limit, eng_->clock.nowUnits + quiet));
+    // Headless, step to where the quiet time would end, not a whole quiet time on from now:
+    // an event on the way (a routine waking) must not carry the check past the frame the
+    // window would stop on.
+    StepOnce(std::min(limit, std::max(eng_->clock.nowUnits + engine::kFrameUnits, since + quiet)));
   }
   return true;
 }
