@@ -199,7 +199,8 @@ bool Ads_IS::ShowAd(std::function<void()> _OnInterstitialClosed,
     self.OnInterstitialFailedToLoad = std::move(_OnInterstitialFailedToLoad);
   self.Subscribe();
   // One at a time: a second request while one is up would stack them.
-  if (self.interstitialShowing || !self.displayService || !self.displayService->IsInterstitialReady()) {
+  if (self.interstitialShowing || !self.displayService ||
+      !self.displayService->IsInterstitialReady()) {
     self.RequestInt();
     return false;
   }

@@ -127,7 +127,8 @@ void LocalDisplayAds::LoadInterstitial(const std::string& /*adUnit*/) {
   Later(
       [state, events, found] {
         if (!found) {
-          if (events.interstitialFailedToLoad) events.interstitialFailedToLoad("no fill", kNoFillCode);
+          if (events.interstitialFailedToLoad)
+            events.interstitialFailedToLoad("no fill", kNoFillCode);
           return;
         }
         state->loaded = true;
@@ -136,7 +137,9 @@ void LocalDisplayAds::LoadInterstitial(const std::string& /*adUnit*/) {
       kLoadSeconds, "InterstitialLoad");
 }
 
-bool LocalDisplayAds::IsInterstitialReady() const { return initialized_ && state_->loaded; }
+bool LocalDisplayAds::IsInterstitialReady() const {
+  return initialized_ && state_->loaded;
+}
 
 void LocalDisplayAds::ShowInterstitial(const std::string& /*placement*/) {
   if (!IsInterstitialReady() || interstitialShowing) return;
@@ -147,7 +150,8 @@ void LocalDisplayAds::ShowInterstitial(const std::string& /*placement*/) {
   InterstitialAdPanel* panel = root ? root->GetComponent<InterstitialAdPanel>() : nullptr;
   Events events = events_;
   if (!panel) {
-    engine::Log("LocalAds: " + (root ? kInterstitialTemplate + " has no InterstitialAdPanel" : error));
+    engine::Log("LocalAds: " +
+                (root ? kInterstitialTemplate + " has no InterstitialAdPanel" : error));
     if (root) engine::Destroy(root);
     // Nothing came on screen: the controller hears it closed, so it can ask for another.
     Later([events] {
@@ -194,7 +198,8 @@ engine::Routine InterstitialAdPanel::Play() {
     if (done_) co_return;
     if (paused) continue;
     --left;
-    SetText(countdownText, left > 0 ? "You can close this in " + std::to_string(left) : std::string());
+    SetText(countdownText,
+            left > 0 ? "You can close this in " + std::to_string(left) : std::string());
   }
   if (closeButton) closeButton->SetActive(true);
 }

@@ -64,7 +64,8 @@ engine::Routine RemoteSettings::Fetch() {
     error = path + ": " + *fault;
   }
   if (!error.empty()) {
-    engine::Log("RemoteSettings: " + error + "; the revenue model stays " + K::Name(K::Config::revModel));
+    engine::Log("RemoteSettings: " + error + "; the revenue model stays " +
+                K::Name(K::Config::revModel));
     co_return;
   }
   if (values.revModel) ApplyRevModel(*values.revModel);
@@ -103,11 +104,17 @@ void GameDataWWW::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void GameDataWWW::Start() { (void)LoadGameDataWWW(); }
+void GameDataWWW::Start() {
+  (void)LoadGameDataWWW();
+}
 
-std::string GameDataWWW::LoadGameDataWWW() { return std::string(); }
+std::string GameDataWWW::LoadGameDataWWW() {
+  return std::string();
+}
 
-std::string GameDataWWW::PrepareGameDataWWW() { return std::string(); }
+std::string GameDataWWW::PrepareGameDataWWW() {
+  return std::string();
+}
 
 void GameDataWWW::SaveGameDataWWW(const std::string& /*jsonString*/) {}
 

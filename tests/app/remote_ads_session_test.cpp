@@ -58,10 +58,12 @@ class RemoteAds : public ::testing::Test {
     return out;
   }
   // The element whose path ends with the suffix, if it is in the dump (active).
-  static std::optional<nlohmann::json> Element(const nlohmann::json& dump, const std::string& suffix) {
+  static std::optional<nlohmann::json> Element(const nlohmann::json& dump,
+                                               const std::string& suffix) {
     for (auto& e : dump["ui"]) {
       const std::string p = e["path"];
-      if (p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
+      if (p.size() >= suffix.size() &&
+          p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
         return e;
     }
     return std::nullopt;
@@ -75,7 +77,8 @@ class RemoteAds : public ::testing::Test {
                                             const std::string& field) {
     std::vector<std::string> out;
     for (auto& e : events)
-      if (e["type"] == "analytics" && e["name"] == type) out.push_back(e.value(field, std::string()));
+      if (e["type"] == "analytics" && e["name"] == type)
+        out.push_back(e.value(field, std::string()));
     return out;
   }
   std::string ReadFile(const std::string& path) {
@@ -89,9 +92,9 @@ class RemoteAds : public ::testing::Test {
 
 struct LoseCase {
   const char* name;
-  const char* file;       // remote settings text (nullptr: no file)
-  bool inDataFolder;      // the file where the game looks by itself, not named by the option
-  bool coins;             // the lose popup sells for coins
+  const char* file;   // remote settings text (nullptr: no file)
+  bool inDataFolder;  // the file where the game looks by itself, not named by the option
+  bool coins;         // the lose popup sells for coins
   std::vector<std::string> designs;
 };
 
@@ -112,7 +115,8 @@ TEST_P(RemoteModel, TheLosePopupSellsWhatTheRemoteSettingsSay) {
   if (!c.inDataFolder) option = " --remote-settings " + Quote(file);
   std::string script = "settle\n";
   for (int r = 0; r < 9; ++r)
-    for (int col = 0; col < 9; ++col) script += "tap " + std::to_string(r) + "," + std::to_string(col) + "\n";
+    for (int col = 0; col < 9; ++col)
+      script += "tap " + std::to_string(r) + "," + std::to_string(col) + "\n";
   script += "settle\ndump\n";
   auto r = Play(script, "--level-file " + Quote(dir + "3.json") + option);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -123,7 +127,8 @@ TEST_P(RemoteModel, TheLosePopupSellsWhatTheRemoteSettingsSay) {
   EXPECT_EQ(Shown(lose, "LosePopup(Clone)/Keep/Price"), c.coins) << "the price of five moves";
   auto text = Element(lose, "LosePopup(Clone)/AddMoves");
   ASSERT_TRUE(text);
-  EXPECT_EQ((*text)["text"], c.coins ? "Add 5 moves to continue!" : "Watch a video to add 5 moves!");
+  EXPECT_EQ((*text)["text"],
+            c.coins ? "Add 5 moves to continue!" : "Watch a video to add 5 moves!");
   EXPECT_EQ(Analytics(r.events, "design", "eventName"), c.designs);
   if (c.file) {
     EXPECT_EQ(ReadFile(file), c.file) << "the file is only read";
@@ -132,12 +137,13 @@ TEST_P(RemoteModel, TheLosePopupSellsWhatTheRemoteSettingsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, RemoteModel,
-    ::testing::Values(LoseCase{"IAPNamedByTheOption", R"({"revModel": "IAP"})", false, true, {"RevModel:IAP"}},
-                      LoseCase{"IAPInTheDataFolder", R"({"revModel": "IAP"})", true, true, {"RevModel:IAP"}},
-                      LoseCase{"AdsSaysVideos", R"({"revModel": "Ads"})", false, false, {"RevModel:Ads"}},
-                      LoseCase{"NoFileVideos", nullptr, false, false, {}},
-                      LoseCase{"MalformedFileVideos", "{\"revModel\": IAP}", false, false, {}},
-                      LoseCase{"UnknownModelVideos", R"({"revModel": "Coins"})", true, false, {}}),
+    ::testing::Values(
+        LoseCase{"IAPNamedByTheOption", R"({"revModel": "IAP"})", false, true, {"RevModel:IAP"}},
+        LoseCase{"IAPInTheDataFolder", R"({"revModel": "IAP"})", true, true, {"RevModel:IAP"}},
+        LoseCase{"AdsSaysVideos", R"({"revModel": "Ads"})", false, false, {"RevModel:Ads"}},
+        LoseCase{"NoFileVideos", nullptr, false, false, {}},
+        LoseCase{"MalformedFileVideos", "{\"revModel\": IAP}", false, false, {}},
+        LoseCase{"UnknownModelVideos", R"({"revModel": "Coins"})", true, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteAds, TheStartScreensCoinPanelAppearsWhenTheRemoteSettingsAnswer) {
@@ -156,14 +162,16 @@ struct InterstitialCase {
   bool adsRemoved;
 };
 
-class SessionInterstitial : public RemoteAds, public ::testing::WithParamInterface<InterstitialCase> {};
+class SessionInterstitial : public RemoteAds,
+                            public ::testing::WithParamInterface<InterstitialCase> {};
 
 TEST_P(SessionInterstitial, AnInterstitialWaitsOutItsCountdownInFrontOnlyUnlessAdsAreRemoved) {
   const InterstitialCase& c = GetParam();
   if (c.adsRemoved) std::ofstream(dir + "data/settings.json") << R"({"AdsRemoved": 1})";
   // Two seconds watched, thirty in the background, then the last second.
-  auto r = Play("settle\nad interstitial\ndump\nwait 2\npause\nwait 30\nresume\ndump\nwait 1.1\ndump\n" +
-                std::string(c.adsRemoved ? "" : "press InterstitialAd/Close\n") + "dump\n");
+  auto r =
+      Play("settle\nad interstitial\ndump\nwait 2\npause\nwait 30\nresume\ndump\nwait 1.1\ndump\n" +
+           std::string(c.adsRemoved ? "" : "press InterstitialAd/Close\n") + "dump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 4u);
   if (c.adsRemoved) {
@@ -183,7 +191,8 @@ TEST_P(SessionInterstitial, AnInterstitialWaitsOutItsCountdownInFrontOnlyUnlessA
 }
 
 INSTANTIATE_TEST_SUITE_P(App, SessionInterstitial,
-                         ::testing::Values(InterstitialCase{"Shown", false}, InterstitialCase{"AdsRemoved", true}),
+                         ::testing::Values(InterstitialCase{"Shown", false},
+                                           InterstitialCase{"AdsRemoved", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteAds, TheBannerStaysAlongTheBottomAcrossAScreenChangeUntilTakenAway) {
@@ -193,7 +202,8 @@ TEST_F(RemoteAds, TheBannerStaysAlongTheBottomAcrossAScreenChangeUntilTakenAway)
   ASSERT_EQ(r.dumps.size(), 3u);
   auto strip = Element(r.dumps[0], "BannerAd/Strip");
   ASSERT_TRUE(strip);
-  EXPECT_EQ((*strip)["rect"], nlohmann::json::array({0, 875, 540, 85})) << "the width of the screen, on its bottom";
+  EXPECT_EQ((*strip)["rect"], nlohmann::json::array({0, 875, 540, 85}))
+      << "the width of the screen, on its bottom";
   EXPECT_TRUE(Shown(r.dumps[0], "Canvas/PlayButton")) << "the title's play button is above it";
   EXPECT_EQ(r.dumps[1]["scene"], "Map");
   EXPECT_TRUE(Shown(r.dumps[1], "BannerAd/Strip/Line"));
@@ -203,7 +213,8 @@ TEST_F(RemoteAds, TheBannerStaysAlongTheBottomAcrossAScreenChangeUntilTakenAway)
 TEST_F(RemoteAds, TheAdCommandRefusesWhatItDoesNotKnow) {
   auto r = Play("settle\nad video\n");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("script.txt:2: usage: ad interstitial|banner|banner-off|fill|nofill"), std::string::npos)
+  EXPECT_NE(r.err.find("script.txt:2: usage: ad interstitial|banner|banner-off|fill|nofill"),
+            std::string::npos)
       << r.err;
 }
 

@@ -86,26 +86,58 @@ struct FileCase {
 };
 
 const FileCase kFiles[] = {
-    {"SelectsIAP", R"({"revModel": "IAP"})", K::RevModel::Ads, K::RevModel::IAP, {"RevModel:IAP"}, ""},
+    {"SelectsIAP",
+     R"({"revModel": "IAP"})",
+     K::RevModel::Ads,
+     K::RevModel::IAP,
+     {"RevModel:IAP"},
+     ""},
     // What the remote configuration says wins over what the game was started with.
-    {"SelectsAdsOverAConfigFile", R"({"revModel": "Ads"})", K::RevModel::IAP, K::RevModel::Ads,
-     {"RevModel:Ads"}, ""},
-    {"OtherKeysAreLeftAlone", R"({"revModel": "IAP", "bannerEvery": 3})", K::RevModel::Ads,
-     K::RevModel::IAP, {"RevModel:IAP"}, ""},
+    {"SelectsAdsOverAConfigFile",
+     R"({"revModel": "Ads"})",
+     K::RevModel::IAP,
+     K::RevModel::Ads,
+     {"RevModel:Ads"},
+     ""},
+    {"OtherKeysAreLeftAlone",
+     R"({"revModel": "IAP", "bannerEvery": 3})",
+     K::RevModel::Ads,
+     K::RevModel::IAP,
+     {"RevModel:IAP"},
+     ""},
     {"NoModelChangesNothing", R"({"bannerEvery": 3})", K::RevModel::IAP, K::RevModel::IAP, {}, ""},
     {"Missing", std::nullopt, K::RevModel::Ads, K::RevModel::Ads, {}, "no remote settings at"},
-    {"MissingKeepsAConfigFilesModel", std::nullopt, K::RevModel::IAP, K::RevModel::IAP, {},
+    {"MissingKeepsAConfigFilesModel",
+     std::nullopt,
+     K::RevModel::IAP,
+     K::RevModel::IAP,
+     {},
      "no remote settings at"},
     {"NotJson", R"({"revModel": "IAP")", K::RevModel::Ads, K::RevModel::Ads, {}, "not JSON"},
     {"Empty", "", K::RevModel::Ads, K::RevModel::Ads, {}, "not JSON"},
     {"NotAnObject", R"(["IAP"])", K::RevModel::Ads, K::RevModel::Ads, {}, "not a JSON object"},
-    {"ModelNotText", R"({"revModel": 1})", K::RevModel::Ads, K::RevModel::Ads, {}, "'revModel' must be"},
-    {"ModelMisspelt", R"({"revModel": "iap"})", K::RevModel::Ads, K::RevModel::Ads, {}, "'revModel' must be"},
-    {"TooLarge", R"({"revModel": "IAP", "pad": ")" + std::string(70000, 'x') + "\"}", K::RevModel::Ads,
-     K::RevModel::Ads, {}, "larger than"},
+    {"ModelNotText",
+     R"({"revModel": 1})",
+     K::RevModel::Ads,
+     K::RevModel::Ads,
+     {},
+     "'revModel' must be"},
+    {"ModelMisspelt",
+     R"({"revModel": "iap"})",
+     K::RevModel::Ads,
+     K::RevModel::Ads,
+     {},
+     "'revModel' must be"},
+    {"TooLarge",
+     R"({"revModel": "IAP", "pad": ")" + std::string(70000, 'x') + "\"}",
+     K::RevModel::Ads,
+     K::RevModel::Ads,
+     {},
+     "larger than"},
 };
 
-class RemoteSettingsFiles : public RemoteSettingsFetch, public ::testing::WithParamInterface<FileCase> {};
+class RemoteSettingsFiles : public RemoteSettingsFetch,
+                            public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(RemoteSettingsFiles, TheModelChangesOnlyForAGoodFileAndTheFileIsKeptAsItWas) {
   const FileCase& c = GetParam();
@@ -156,7 +188,8 @@ TEST_F(RemoteSettingsFetch, AModelDeliveredInAnotherSceneIsShownByTheStartSceneW
   Fetch();
   Run(2);
   ASSERT_EQ(K::Config::revModel, K::RevModel::IAP);
-  EXPECT_EQ(designs, std::vector<std::string>{"RevModel:IAP"}) << "the event does not wait for the scene";
+  EXPECT_EQ(designs, std::vector<std::string>{"RevModel:IAP"})
+      << "the event does not wait for the scene";
   engine::Object* coins = eng->CreateObject("CoinsPanel");
   coins->SetActive(false);
   eng->CreateObject("StartUp")->AddComponent<StartUp>()->coinsPanel = coins;
