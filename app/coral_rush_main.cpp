@@ -26,7 +26,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: coral-rush [--level N | --level-file PATH] [--data-dir DIR] [--config FILE]\n"
-               "                  [--seed N] [--assets DIR] [--screenshot FILE --frames N] [--stats]\n"
+               "                  [--remote-settings FILE] [--seed N] [--assets DIR]\n"
+               "                  [--screenshot FILE --frames N] [--stats]\n"
                "                  [--tap ROW,COL]... [--script FILE] [--size WxH]\n");
 }
 

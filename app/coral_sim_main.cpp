@@ -1,6 +1,6 @@
 // coral-sim: the game without a window, for tests, bots and level design.
 //   coral-sim run LEVEL_FILE [--seed N] [--config FILE] [--data-dir DIR] [--stage N]
-//                 [--tap ROW,COL]... [--settle SECONDS]
+//                 [--remote-settings FILE] [--tap ROW,COL]... [--settle SECONDS]
 //   coral-sim lint FILE...
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
@@ -38,12 +38,12 @@ void Usage() {
   std::fprintf(stderr,
                "usage:\n"
                "  coral-sim run LEVEL_FILE [--seed N] [--config FILE] [--data-dir DIR] [--stage N]\n"
-               "                [--tap ROW,COL]... [--settle SECONDS]\n"
+               "                [--remote-settings FILE] [--tap ROW,COL]... [--settle SECONDS]\n"
                "  coral-sim lint FILE...\n"
                "  coral-sim progress [--data-dir DIR]\n"
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
-               "                 [--data-dir DIR] [--size WxH]\n");
+               "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n");
 }
 
 struct Cell {

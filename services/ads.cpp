@@ -1,5 +1,5 @@
-// The rewarded-video controller: showing a video, recording its reward, and handing the
-// result to the caller when the video closes.
+// The advertisement controller: showing a rewarded video, recording its reward, and handing
+// the result to the caller when the video closes; interstitials and the banner.
 #include "services/ads.h"
 
 #include "engine/engine.h"
@@ -14,8 +14,8 @@ void Ad(Analytics::AdAction action, const std::string& sdk, const std::string& u
     Analytics::instance->AdEvent(action, Analytics::AdType::RewardedVideo, sdk, unit);
 }
 
-void StopAdTimer() {
-  if (Analytics::instance) Analytics::instance->StopTimer(Ads_IS::rewardedVideoAdUnit);
+void StopAdTimer(const std::string& unit = Ads_IS::rewardedVideoAdUnit) {
+  if (Analytics::instance) Analytics::instance->StopTimer(unit);
 }
 
 }  // namespace
@@ -38,6 +38,9 @@ void Ads_IS::Awake() {
 void Ads_IS::Start() {
   if (instance != this) return;
   Subscribe();
+  // An interstitial is loaded ahead, so the first one asked for can show; with ads removed
+  // none will ever be asked for.
+  if (!adsRemoved) RequestInt();
 }
 
 void Ads_IS::Subscribe() {
@@ -59,19 +62,41 @@ void Ads_IS::Subscribe() {
     if (instance) instance->HandleRVShowFailed(error);
   };
   service->Init(appKey, rewardedVideoAdUnit, std::move(events));
+
+  if (!displayService) displayService = std::make_unique<LocalDisplayAds>();
+  DisplayAdService::Events display;
+  display.interstitialLoaded = [] {
+    if (instance) instance->interstitialLoading_ = false;
+  };
+  display.interstitialFailedToLoad = [](const std::string& description, int code) {
+    if (instance) instance->HandleOnIntFailedToLoad(description, code);
+  };
+  display.interstitialClosed = [] {
+    if (instance) instance->HandleOnIntClosed();
+  };
+  display.interstitialClicked = [] {
+    if (instance) instance->HandleOnIntClicked();
+  };
+  displayService->Init(appKey, std::move(display));
 }
 
 void Ads_IS::OnDestroy() {
+  // The banner belongs to the controller: it does not outlive it.
+  if (instance == this && init && displayService) displayService->DestroyBanner();
   if (instance == this) instance = nullptr;
 }
 
 void Ads_IS::OnApplicationPause(bool paused) {
   if (service) service->OnPause(paused);
-  if (rewardAdShowing && Analytics::instance) {
+  if (displayService) displayService->OnPause(paused);
+  if (!Analytics::instance) return;
+  for (auto [showing, unit] : {std::pair{rewardAdShowing, &rewardedVideoAdUnit},
+                               std::pair{interstitialShowing, &interstitialAdUnit}}) {
+    if (!showing) continue;
     if (paused)
-      Analytics::instance->PauseTimer(rewardedVideoAdUnit);
+      Analytics::instance->PauseTimer(*unit);
     else
-      Analytics::instance->ResumeTimer(rewardedVideoAdUnit);
+      Analytics::instance->ResumeTimer(*unit);
   }
 }
 
@@ -145,3 +170,61 @@ void Ads_IS::HandleRVShowFailed(const std::string& error) {
   OnRewardDone = nullptr;
   OnRewardClosed = nullptr;
 }
+
+// ---------------------------------------------------------------- banner and interstitials
+
+void Ads_IS::RequestBanner() {
+  engine::Log("Ads_IS: requesting a banner at the bottom of the screen");
+  Subscribe();
+  if (displayService) displayService->LoadBanner(bannerAdUnit);
+}
+
+void Ads_IS::HideBanner() {
+  if (displayService) displayService->DestroyBanner();
+}
+
+void Ads_IS::RequestInt() {
+  Subscribe();
+  if (!displayService || interstitialLoading_ || displayService->IsInterstitialReady()) return;
+  interstitialLoading_ = true;
+  displayService->LoadInterstitial(interstitialAdUnit);
+}
+
+bool Ads_IS::ShowAd(std::function<void()> _OnInterstitialClosed,
+                    std::function<void()> _OnInterstitialFailedToLoad) {
+  if (!instance || instance->adsRemoved) return false;
+  Ads_IS& self = *instance;
+  if (_OnInterstitialClosed) self.OnInterstitialClosed = std::move(_OnInterstitialClosed);
+  if (_OnInterstitialFailedToLoad)
+    self.OnInterstitialFailedToLoad = std::move(_OnInterstitialFailedToLoad);
+  self.Subscribe();
+  // One at a time: a second request while one is up would stack them.
+  if (self.interstitialShowing || !self.displayService ||
+      !self.displayService->IsInterstitialReady()) {
+    self.RequestInt();
+    return false;
+  }
+  if (Analytics::instance)
+    Analytics::instance->AdEvent(Analytics::AdAction::Show, Analytics::AdType::Interstitial,
+                                 self.displayService->Name(), interstitialAdUnit);
+  self.interstitialShowing = true;
+  self.displayService->ShowInterstitial(interstitialPlacement);
+  if (Analytics::instance) Analytics::instance->StartTimer(interstitialAdUnit);
+  self.RequestInt();
+  return true;
+}
+
+void Ads_IS::HandleOnIntFailedToLoad(const std::string& description, int code) {
+  interstitialLoading_ = false;
+  engine::Log("Ads_IS: the interstitial did not load: " + description + " (code " +
+              std::to_string(code) + ")");
+  if (OnInterstitialFailedToLoad) OnInterstitialFailedToLoad();
+}
+
+void Ads_IS::HandleOnIntClosed() {
+  interstitialShowing = false;
+  StopAdTimer(interstitialAdUnit);
+  if (OnInterstitialClosed) OnInterstitialClosed();
+}
+
+void Ads_IS::HandleOnIntClicked() {}

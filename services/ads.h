@@ -1,6 +1,8 @@
-// Rewarded videos: `Ads_IS`, the game-wide controller that shows a rewarded video on request
+// Advertisements: `Ads_IS`, the game-wide controller that shows a rewarded video on request
 // and tells the caller whether the player earned the reward, over a mediation service
-// (RewardedVideoService; the game ships the local one of ads_local.h).
+// (RewardedVideoService; the game ships the local one of ads_local.h). It also shows
+// interstitials and a bottom banner (DisplayAdService), which no flow of the game asks for
+// yet.
 #pragma once
 
 #include <functional>
@@ -28,6 +30,28 @@ class RewardedVideoService {
   virtual std::string Name() const = 0;
 };
 
+// What the controller needs of the service's interstitials and banner. Events come back on
+// the main thread, later than the call that caused them.
+class DisplayAdService {
+ public:
+  struct Events {
+    std::function<void()> interstitialLoaded;
+    std::function<void(const std::string& description, int code)> interstitialFailedToLoad;
+    std::function<void()> interstitialClosed;
+    std::function<void()> interstitialClicked;
+  };
+  virtual ~DisplayAdService() = default;
+  virtual void Init(const std::string& appKey, Events events) = 0;
+  virtual void LoadInterstitial(const std::string& adUnit) = 0;
+  virtual bool IsInterstitialReady() const = 0;
+  virtual void ShowInterstitial(const std::string& placement) = 0;
+  // A banner sized to the screen's width along its bottom edge, shown once loaded.
+  virtual void LoadBanner(const std::string& adUnit) = 0;
+  virtual void DestroyBanner() = 0;
+  virtual void OnPause(bool paused) = 0;
+  virtual std::string Name() const = 0;
+};
+
 class Ads_IS : public engine::Component {
  public:
   // The first Ads_IS created; a later one removes its own object.
@@ -38,6 +62,9 @@ class Ads_IS : public engine::Component {
   static inline const std::string appKey = "c07a1b05";
   static inline const std::string rewardedVideoAdUnit = "RewardedVideo";
   static inline const std::string rewardedVideoPlacement = "DefaultRewardedVideo";
+  static inline const std::string interstitialAdUnit = "Interstitial";
+  static inline const std::string interstitialPlacement = "DefaultInterstitial";
+  static inline const std::string bannerAdUnit = "Banner";
   // A run inside the engine's editor, where every video counts as watched. The game and the
   // simulator are never one; tests set it.
   static inline thread_local bool developmentRun = false;
@@ -48,12 +75,15 @@ class Ads_IS : public engine::Component {
 
   bool init = false;
   std::function<void()> OnRewardDone, OnRewardClosed;
+  std::function<void()> OnInterstitialClosed, OnInterstitialFailedToLoad;
   bool adsRemoved = false;
   bool rewarded = false;         // the current video has granted its reward
   bool rewardAdShowing = false;  // a rewarded video is on screen
+  bool interstitialShowing = false;
 
-  // The service; the local one unless a test gives another before the first frame.
+  // The services; the local ones unless a test gives others before the first frame.
   std::unique_ptr<RewardedVideoService> service;
+  std::unique_ptr<DisplayAdService> displayService;
 
   ~Ads_IS() override;
   void Awake() override;
@@ -76,7 +106,21 @@ class Ads_IS : public engine::Component {
   void HandleRVClicked(const std::string& placement);
   void HandleRVShowFailed(const std::string& error);
 
+  // Loads and shows the bottom banner; HideBanner takes it away.
+  void RequestBanner();
+  void HideBanner();
+  // Loads an interstitial for the next ShowAd.
+  void RequestInt();
+  // Shows a loaded interstitial: false without a controller, with ads removed, or with none
+  // loaded yet (one is asked for then). A callback left empty keeps the one given before.
+  static bool ShowAd(std::function<void()> _OnInterstitialClosed = {},
+                     std::function<void()> _OnInterstitialFailedToLoad = {});
+  void HandleOnIntFailedToLoad(const std::string& description, int code);
+  void HandleOnIntClosed();
+  void HandleOnIntClicked();
+
  private:
   void Subscribe();
   bool subscribed_ = false;
+  bool interstitialLoading_ = false;
 };

@@ -12,22 +12,39 @@
 
 namespace {
 
-// Delivers a service event on the next frame, as a real service's call-back would come:
-// never inside the call that asked for the video.
+// Delivers a service event on the next frame (or after `delay`), as a real service's
+// call-back would come: never inside the call that asked for it.
 class DeferredEvent : public engine::Component {
  public:
   std::function<void()> event;
+  float delay = 0;
   void Start() override {
+    if (delay > 0) {
+      StartCoroutine(Deliver());
+      return;
+    }
+    if (event) std::exchange(event, nullptr)();
+    engine::Destroy(gameObject());
+  }
+
+ private:
+  engine::Routine Deliver() {
+    co_await engine::Wait(delay);
     if (event) std::exchange(event, nullptr)();
     engine::Destroy(gameObject());
   }
 };
 
-void Later(std::function<void()> event) {
-  engine::Object* o = engine::E().CreateObject("VideoAdEvent");
+void Later(std::function<void()> event, float delay = 0, const char* name = "VideoAdEvent") {
+  engine::Object* o = engine::E().CreateObject(name);
   o->dontDestroyOnLoad = true;
-  o->AddComponent<DeferredEvent>()->event = std::move(event);
+  auto* deferred = o->AddComponent<DeferredEvent>();
+  deferred->event = std::move(event);
+  deferred->delay = delay;
 }
+
+thread_local engine::Ref<InterstitialAdPanel> interstitialShowing;
+thread_local engine::Ref<engine::Object> banner;
 
 // The panel of the video on screen, if any (the service shows one at a time).
 thread_local engine::Ref<VideoAdPanel> showing;
@@ -95,6 +112,106 @@ void LocalRewardedVideo::OnPause(bool paused) {
   if (showing) showing->paused = paused;
 }
 
+// ---------------------------------------------------------------- interstitials, banner
+
+void LocalDisplayAds::Init(const std::string& /*appKey*/, Events events) {
+  events_ = std::move(events);
+  initialized_ = true;
+}
+
+void LocalDisplayAds::LoadInterstitial(const std::string& /*adUnit*/) {
+  if (!initialized_) return;
+  std::shared_ptr<State> state = state_;
+  Events events = events_;
+  const bool found = fill;
+  Later(
+      [state, events, found] {
+        if (!found) {
+          if (events.interstitialFailedToLoad)
+            events.interstitialFailedToLoad("no fill", kNoFillCode);
+          return;
+        }
+        state->loaded = true;
+        if (events.interstitialLoaded) events.interstitialLoaded();
+      },
+      kLoadSeconds, "InterstitialLoad");
+}
+
+bool LocalDisplayAds::IsInterstitialReady() const {
+  return initialized_ && state_->loaded;
+}
+
+void LocalDisplayAds::ShowInterstitial(const std::string& /*placement*/) {
+  if (!IsInterstitialReady() || interstitialShowing) return;
+  state_->loaded = false;  // an ad shows once
+  RegisterVideoAdClasses();
+  std::string error;
+  engine::Object* root = engine::InstantiateTemplate(kInterstitialTemplate, nullptr, &error);
+  InterstitialAdPanel* panel = root ? root->GetComponent<InterstitialAdPanel>() : nullptr;
+  Events events = events_;
+  if (!panel) {
+    engine::Log("LocalAds: " +
+                (root ? kInterstitialTemplate + " has no InterstitialAdPanel" : error));
+    if (root) engine::Destroy(root);
+    // Nothing came on screen: the controller hears it closed, so it can ask for another.
+    Later([events] {
+      if (events.interstitialClosed) events.interstitialClosed();
+    });
+    return;
+  }
+  root->dontDestroyOnLoad = true;
+  panel->events = std::move(events);
+  interstitialShowing = panel;
+}
+
+void LocalDisplayAds::LoadBanner(const std::string& /*adUnit*/) {
+  if (!initialized_ || banner) return;
+  std::string error;
+  engine::Object* root = engine::InstantiateTemplate(kBannerTemplate, nullptr, &error);
+  if (!root) {
+    engine::Log("LocalAds: " + error);
+    return;
+  }
+  root->dontDestroyOnLoad = true;
+  banner = root;
+}
+
+void LocalDisplayAds::DestroyBanner() {
+  if (banner) engine::Destroy(banner.get());
+  banner = nullptr;
+}
+
+void LocalDisplayAds::OnPause(bool paused) {
+  if (interstitialShowing) interstitialShowing->paused = paused;
+}
+
+void InterstitialAdPanel::Start() {
+  if (closeButton) closeButton->SetActive(false);
+  StartCoroutine(Play());
+}
+
+engine::Routine InterstitialAdPanel::Play() {
+  int left = static_cast<int>(LocalDisplayAds::kSkipSeconds);
+  SetText(countdownText, "You can close this in " + std::to_string(left));
+  while (left > 0) {
+    co_await engine::Wait(1.0f);
+    if (done_) co_return;
+    if (paused) continue;
+    --left;
+    SetText(countdownText,
+            left > 0 ? "You can close this in " + std::to_string(left) : std::string());
+  }
+  if (closeButton) closeButton->SetActive(true);
+}
+
+void InterstitialAdPanel::CloseButtonClick() {
+  if (done_) return;
+  done_ = true;
+  engine::Destroy(gameObject());
+  if (interstitialShowing.get() == this) interstitialShowing = nullptr;
+  if (events.interstitialClosed) events.interstitialClosed();
+}
+
 // ---------------------------------------------------------------- the panel
 
 void VideoAdPanel::Start() {
@@ -153,5 +270,11 @@ void RegisterVideoAdClasses() {
          ObjectField("closeButton", &VideoAdPanel::closeButton)},
         {Operation("CloseButtonClick", &VideoAdPanel::CloseButtonClick),
          Operation("VideoClick", &VideoAdPanel::VideoClick)});
+    engine::ComponentRegistry::Global().Register<InterstitialAdPanel>(
+        "InterstitialAdPanel",
+        {WidgetField<InterstitialAdPanel, engine::Label>("countdownText",
+                                                         &InterstitialAdPanel::countdownText),
+         ObjectField("closeButton", &InterstitialAdPanel::closeButton)},
+        {Operation("CloseButtonClick", &InterstitialAdPanel::CloseButtonClick)});
   });
 }

@@ -77,6 +77,10 @@ const char* Analytics::Name(AdType type) {
   switch (type) {
     case AdType::RewardedVideo:
       return "rewarded_video";
+    case AdType::Interstitial:
+      return "interstitial";
+    case AdType::Banner:
+      return "banner";
   }
   return "?";
 }

@@ -14,7 +14,7 @@ class Analytics : public engine::Component {
  public:
   enum class ProgressionStatus { Start, Complete, Fail };
   enum class AdAction { Clicked, Show, FailedShow, RewardReceived };
-  enum class AdType { RewardedVideo };
+  enum class AdType { RewardedVideo, Interstitial, Banner };
 
   // The first Analytics created; a later one removes its own object.
   static inline thread_local Analytics* instance = nullptr;

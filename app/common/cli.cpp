@@ -55,6 +55,8 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
       out.game.dataDir = v;
     } else if (a == "--config") {
       out.game.configFile = v;
+    } else if (a == "--remote-settings") {
+      out.game.remoteSettingsFile = v;
     } else if (a == "--scene") {
       out.game.scene = v;
     } else if (a == "--assets") {

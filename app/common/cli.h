@@ -12,6 +12,7 @@ struct GameOptions {
   std::optional<int> stage; // --stage N: level number to report for a --level-file
   std::string dataDir;      // --data-dir DIR
   std::string configFile;   // --config FILE
+  std::string remoteSettingsFile;  // --remote-settings FILE (default: in the data folder)
   std::string assetDir;     // --assets DIR
   uint64_t seed = 1;        // --seed N
   bool seedGiven = false;

@@ -25,6 +25,7 @@
 #include "services/life.h"
 #include "services/initial_player_prefs.h"
 #include "services/lives_and_ads.h"
+#include "services/remote_settings.h"
 
 namespace {
 
@@ -140,6 +141,10 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
   // The bot's plays leave no trace in the player's folder, analytics included.
   SetUpLivesAndAds(eng, options.persistProgress ? dataDir : std::string());
+  // The bot's plays keep the model they were started with unless a file is named.
+  SetUpRemoteContent(eng, !options.remoteSettingsFile.empty() ? options.remoteSettingsFile
+                          : options.persistProgress         ? dataDir + RemoteSettings::fileName
+                                                            : std::string());
   if (engine::Object* music = CreateBGSoundFX()) {
     music->dontDestroyOnLoad = true;
     music->AddComponent<BackgroundMusic>();  // honours the player's music switch

@@ -115,6 +115,7 @@ json Rect(const engine::RectTransform& rect) {
 Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
     : options_(std::move(options)), host_(host), out_(out) {
   LocalRewardedVideo::outcome = VideoOutcome::Reward;  // until the script says otherwise
+  LocalDisplayAds::fill = true;
   localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
   Start();
 }
@@ -206,7 +207,10 @@ bool Session::Settle(std::string* why) {
              " s";
       return false;
     }
-    StepOnce(std::min(limit, eng_->clock.nowUnits + quiet));
+    // Headless, step to where the quiet time would end, not a whole quiet time on from now:
+    // an event on the way (a routine waking) must not carry the check past the frame the
+    // window would stop on.
+    StepOnce(std::min(limit, std::max(eng_->clock.nowUnits + engine::kFrameUnits, since + quiet)));
   }
   return true;
 }
@@ -400,6 +404,33 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     LocalRewardedVideo::outcome = *outcome;
     return true;
   }
+  if (cmd == "ad") {
+    // The game's own flows never show these: the command asks as a flow would.
+    constexpr const char* usage = "ad interstitial|banner|banner-off|fill|nofill";
+    if (!need(1, usage)) return false;
+    const std::string& what = words[1];
+    if (what == "fill" || what == "nofill") {
+      LocalDisplayAds::fill = what == "fill";
+      return true;
+    }
+    if (what != "interstitial" && what != "banner" && what != "banner-off") {
+      *why = std::string("usage: ") + usage;
+      return false;
+    }
+    if (!Ads_IS::instance) {
+      *why = "there is no ad controller";
+      return false;
+    }
+    if (what == "interstitial")
+      Ads_IS::ShowAd();  // not shown (ads removed, none loaded) is an answer, not a fault
+    else if (what == "banner")
+      Ads_IS::instance->RequestBanner();
+    else
+      Ads_IS::instance->HideBanner();
+    // What was asked for comes on screen on the next frame, headless as in the window.
+    RunFor(1.0 / 60.0);
+    return true;
+  }
   if (cmd == "pause" || cmd == "resume") {
     if (!need(0, cmd == "pause" ? "pause" : "resume")) return false;
     host_.SetBackground(cmd == "pause");
@@ -460,6 +491,6 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
 }
 
 std::vector<std::string> SessionCommandNames() {
-  return {"press", "tap",     "wait", "settle", "clock", "video",
+  return {"press", "tap",    "wait", "settle",  "clock", "video", "ad",
           "pause", "resume", "back", "restart", "dump",  "shot"};
 }

@@ -106,6 +106,22 @@ TEST_F(SdlSessions, TheWindowPlaysTheScriptLikeTheHeadlessRun) {
   EXPECT_EQ(window.out, headless.out);
 }
 
+// The remote settings answer, the interstitial's load and its countdown wake the game between
+// frames; a settle over them stops on the frame the window stops on.
+TEST_F(SdlSessions, RemoteSettingsAndAdsOnTheStartScreenPlayTheSameInTheWindow) {
+  std::ofstream(dir + "remote.json") << R"({"revModel": "IAP"})";
+  const std::string script = Script("ads.txt",
+                                    "settle\ndump\nad interstitial\nwait 1\npause\nwait 5\nresume\nsettle\n"
+                                    "wait 2\npress InterstitialAd/Close\nad banner\nsettle\ndump\n");
+  const std::string extra = " --remote-settings " + Quote(dir + "remote.json");
+  auto headless = Play(script, "a", extra);
+  auto window = RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Quote(kRush) + " --script " +
+                           Quote(script) + extra + " --data-dir " + Quote(dir + "b"));
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  ASSERT_EQ(window.exitCode, 0) << window.err;
+  EXPECT_EQ(window.out, headless.out);
+}
+
 TEST_F(Sessions, ACommandThatCannotBeCarriedOutStopsWithItsLineAndLosesNothing) {
   // Progress saved by a first session must survive a second one that fails.
   auto saved = Play(Script("ok.txt", "settle\ntap 7,5\n"), "data");

@@ -1,6 +1,6 @@
 // Rewarded videos through the local service: what each outcome hands the caller, the reward
 // only for a video watched to the end, the video panel pressed like a finger would, and the
-// analytics lines written for each.
+// analytics lines written for each. Interstitials and the banner through the same service.
 #include "services/ads.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ class Videos : public ::testing::Test {
     fs::create_directories(dir);
     engine::GetLogSink().toStderr = false;
     LocalRewardedVideo::outcome = VideoOutcome::Reward;
+    LocalDisplayAds::fill = true;
     Ads_IS::developmentRun = false;
     RegisterLivesAndAdsClasses();
     eng.emplace();
@@ -52,6 +53,7 @@ class Videos : public ::testing::Test {
     Analytics::dataDir.clear();
     Analytics::onEvent = nullptr;
     LocalRewardedVideo::outcome = VideoOutcome::Reward;
+    LocalDisplayAds::fill = true;
     engine::GetLogSink().toStderr = true;
     fs::remove_all(dir);
   }
@@ -65,22 +67,24 @@ class Videos : public ::testing::Test {
   }
   engine::Object* Panel() { return eng->Find("VideoAd"); }
   // Presses the panel's close button as a finger would: down and up on its centre.
-  void PressClose() {
-    engine::Object* close = Panel() ? Panel()->FindChild("Close") : nullptr;
+  void PressClose(engine::Object* panel = nullptr) {
+    if (!panel) panel = Panel();
+    engine::Object* close = panel ? panel->FindChild("Close") : nullptr;
     ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->activeInHierarchy()) << "the close button is shown";
     const engine::Vector3 at = close->GetComponent<engine::RectTransform>()->ScreenCenter();
     ASSERT_EQ(engine::RaycastUI(at), close) << "nothing covers the close button";
     eng->input.Push(engine::Input::EventType::Down, at);
     eng->input.Push(engine::Input::EventType::Up, at);
     Run(0.2);
   }
-  // The ad actions written to analytics.jsonl, in order.
-  std::vector<std::string> AdActions() {
+  // The ad actions written to analytics.jsonl, in order (of one ad type).
+  std::vector<std::string> AdActions(const std::string& type = "rewarded_video") {
     std::vector<std::string> out;
     std::ifstream in(dir + Analytics::fileName);
     for (std::string line; std::getline(in, line);) {
       auto j = nlohmann::json::parse(line);
-      if (j["type"] == "ad") out.push_back(j["adAction"]);
+      if (j["type"] == "ad" && j["adType"] == type) out.push_back(j["adAction"]);
     }
     return out;
   }
@@ -270,6 +274,144 @@ TEST_F(Videos, AnAdTimerLeavesOutTimeInTheBackground) {
   Run(1);
   EXPECT_NEAR(a.StopTimer("unit"), 3, 0.05);
   EXPECT_EQ(a.StopTimer("unit"), 0) << "a stopped timer is forgotten";
+}
+
+// ---------------------------------------------------------------- interstitials and banner
+
+// Counts what the controller asks of its interstitial and banner service.
+class CountingDisplayAds : public DisplayAdService {
+ public:
+  int* calls;
+  explicit CountingDisplayAds(int* c) : calls(c) {}
+  void Init(const std::string&, Events) override {}
+  void LoadInterstitial(const std::string&) override { ++*calls; }
+  bool IsInterstitialReady() const override {
+    ++*calls;
+    return true;
+  }
+  void ShowInterstitial(const std::string&) override { ++*calls; }
+  void LoadBanner(const std::string&) override {}
+  void DestroyBanner() override {}
+  void OnPause(bool) override {}
+  std::string Name() const override { return "Counting"; }
+};
+
+class Interstitials : public Videos {
+ protected:
+  bool ShowInterstitial() {
+    return Ads_IS::ShowAd([this] { ++intClosed; }, [this] { ++intFailed; });
+  }
+  engine::Object* Interstitial() { return eng->Find("InterstitialAd"); }
+  engine::Object* Banner() { return eng->Find("BannerAd"); }
+  bool CloseShown() {
+    engine::Object* close = Interstitial() ? Interstitial()->FindChild("Close") : nullptr;
+    return close && close->activeInHierarchy();
+  }
+  int intClosed = 0, intFailed = 0;
+};
+
+TEST_F(Interstitials, OneLoadedAheadShowsClosesAfterItsCountdownAndTheNextLoads) {
+  Run(LocalDisplayAds::kLoadSeconds + 0.1);
+  ASSERT_TRUE(ShowInterstitial()) << "loaded at start";
+  Run(0.1);
+  ASSERT_NE(Interstitial(), nullptr);
+  EXPECT_FALSE(CloseShown()) << "not before the countdown";
+  EXPECT_FALSE(ShowInterstitial()) << "one at a time";
+  Run(LocalDisplayAds::kSkipSeconds);
+  ASSERT_TRUE(CloseShown());
+  PressClose(Interstitial());
+  EXPECT_EQ(Interstitial(), nullptr);
+  EXPECT_EQ(intClosed, 1);
+  EXPECT_EQ(intFailed, 0);
+  EXPECT_FALSE(Ads_IS::instance->interstitialShowing);
+  EXPECT_EQ(AdActions("interstitial"), std::vector<std::string>{"show"});
+  // The next one loaded while this one showed; the callbacks given before still stand.
+  ASSERT_TRUE(Ads_IS::ShowAd());
+  Run(LocalDisplayAds::kSkipSeconds + 0.1);
+  PressClose(Interstitial());
+  EXPECT_EQ(intClosed, 2);
+}
+
+TEST_F(Interstitials, NoneLoadedYetAsksForOneAndANoFillReportsTheFailure) {
+  Run(LocalDisplayAds::kLoadSeconds + 0.1);
+  ASSERT_TRUE(ShowInterstitial());
+  Run(LocalDisplayAds::kSkipSeconds + 0.1);
+  LocalDisplayAds::fill = false;
+  PressClose(Interstitial());
+  // The next load, asked for when the first showed, had an ad: it still shows.
+  ASSERT_TRUE(ShowInterstitial());
+  Run(LocalDisplayAds::kSkipSeconds + 0.1);
+  PressClose(Interstitial());
+  engine::GetLogSink().lines.clear();
+  EXPECT_FALSE(ShowInterstitial()) << "the load after it found none";
+  Run(LocalDisplayAds::kLoadSeconds + 0.1);
+  EXPECT_GE(intFailed, 1);
+  bool logged = false;
+  for (const std::string& line : engine::GetLogSink().lines)
+    logged |= line.find("no fill (code 509)") != std::string::npos;
+  EXPECT_TRUE(logged) << "the log says why, with the code";
+  LocalDisplayAds::fill = true;
+  EXPECT_FALSE(ShowInterstitial()) << "this one only asks again";
+  Run(LocalDisplayAds::kLoadSeconds + 0.1);
+  EXPECT_TRUE(ShowInterstitial());
+}
+
+TEST_F(Interstitials, AdsRemovedShowsNoneAndAsksNothingOfTheService) {
+  eng->settings.SetInt(Ads_IS::Prefs::AdsRemoved, 1);
+  eng->Destroy(eng->Find("Ads_IS"));
+  eng->Step();
+  int calls = 0;
+  auto* ads = eng->CreateObject("Ads_IS")->AddComponent<Ads_IS>();
+  ads->displayService = std::make_unique<CountingDisplayAds>(&calls);
+  Run(5);
+  EXPECT_FALSE(ShowInterstitial());
+  Run(5);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(Interstitial(), nullptr);
+  EXPECT_TRUE(AdActions("interstitial").empty());
+  // Rewarded videos are no interstitials: they still show.
+  EXPECT_TRUE(Show());
+}
+
+TEST_F(Interstitials, TheCountdownAndTheTimerStopWhileTheAppIsInTheBackground) {
+  Run(LocalDisplayAds::kLoadSeconds + 0.1);
+  ASSERT_TRUE(ShowInterstitial());
+  Run(1.05);
+  eng->Pause(true);
+  Run(20);
+  eng->Pause(false);
+  EXPECT_FALSE(CloseShown()) << "the countdown stood still in the background";
+  Run(LocalDisplayAds::kSkipSeconds - 1);
+  EXPECT_TRUE(CloseShown());
+  EXPECT_NEAR(Analytics::instance->StopTimer(Ads_IS::interstitialAdUnit), LocalDisplayAds::kSkipSeconds + 0.05,
+              0.1)
+      << "time on screen, the background left out";
+}
+
+TEST_F(Interstitials, TheBannerShowsAlongTheBottomUntilTakenAwayAndGoesWithTheController) {
+  Ads_IS::instance->RequestBanner();
+  Run(0.1);
+  ASSERT_NE(Banner(), nullptr);
+  engine::Object* strip = Banner()->FindChild("Strip");
+  ASSERT_NE(strip, nullptr);
+  const engine::UIRect r = strip->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_NEAR(r.x, 0, 0.5);
+  EXPECT_NEAR(r.w, static_cast<float>(eng->screenWidth), 0.5) << "the screen's width";
+  EXPECT_NEAR(r.y + r.h, static_cast<float>(eng->screenHeight), 0.5) << "on its bottom edge";
+  Ads_IS::instance->RequestBanner();
+  Run(0.1);
+  int banners = 0;
+  for (const auto& root : eng->roots()) banners += root->name == "BannerAd" && !root->destroyed();
+  EXPECT_EQ(banners, 1) << "asking again keeps the one banner";
+  Ads_IS::instance->HideBanner();
+  Run(0.1);
+  EXPECT_EQ(Banner(), nullptr);
+  Ads_IS::instance->RequestBanner();
+  Run(0.1);
+  ASSERT_NE(Banner(), nullptr);
+  eng->Destroy(eng->Find("Ads_IS"));
+  Run(0.1);
+  EXPECT_EQ(Banner(), nullptr);
 }
 
 }  // namespace
