@@ -23,6 +23,7 @@ void StartUp::OnDestroy() {
 
 void StartUp::Start() {
   engine::E().targetFrameRate = 60;
+  if (_revModel.empty()) _revModel = K::Name(K::Config::revModel);
   // Until remote settings say otherwise the model stands as the game was started with.
   if (coinsPanel) coinsPanel->SetActive(K::Config::revModel == K::RevModel::IAP);
 }
@@ -34,14 +35,14 @@ void StartUp::Update() {
 
 void StartUp::revModel(const std::string& value) {
   _revModel = value;
-  if (value == "IAP")
-    K::Config::revModel = K::RevModel::IAP;
-  else if (value == "Ads")
-    K::Config::revModel = K::RevModel::Ads;
-  else
+  if (value == "IAP" || value == "Ads") {
+    K::Config::revModel = value == "IAP" ? K::RevModel::IAP : K::RevModel::Ads;
+    SendDesignEvent("RevModel:" + value);
+  } else {
+    // An event for a model that did not take effect would mislead whoever reads them.
     engine::Log("StartUp: unknown revenue model '" + value + "'; the model stays " +
                 K::Name(K::Config::revModel));
-  SendDesignEvent("RevModel:" + value);
+  }
   if (coinsPanel) coinsPanel->SetActive(K::Config::revModel == K::RevModel::IAP);
 }
 
