@@ -354,6 +354,8 @@ void RegisterOnce() {
        Operation("ButtonClickAudio", &LifePopup::ButtonClickAudio),
        Operation("CloseButtonClick", &LifePopup::CloseButtonClick)});
   RegisterVideoAdClasses();
+  // The lives popup holds the opener of the coin shop.
+  RegisterPopupClasses();
 }
 
 }  // namespace
