@@ -16,11 +16,11 @@ def coin(x, y, r=34):
 def pile(n, w, h):
     # Coins stacked in rows from the bottom, centred.
     parts, placed, row = [], 0, 0
-    per_row = [5, 4, 3, 2, 1]
+    per_row = [4, 4, 3, 2, 1]
     while placed < n and row < len(per_row):
         k = min(per_row[row], n - placed)
         for i in range(k):
-            x = w / 2 + (i - (k - 1) / 2) * 44
+            x = w / 2 + (i - (k - 1) / 2) * 40
             parts.append(coin(x, h - 48 - row * 36))
         placed += k
         row += 1
@@ -52,7 +52,7 @@ def chest(level):
 
 def coins(level):
     w, h = 200, 180
-    n = [2, 4, 6, 9, 12, 15][level]
+    n = [2, 4, 6, 8, 11, 14][level]
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
             f'<ellipse cx="100" cy="{h-18}" rx="90" ry="14" fill="#000000" fill-opacity="0.15"/>'
             + pile(n, w, h) + '</svg>')

@@ -121,7 +121,7 @@ play_shop = {
         [("coinAmount", "Balance/Amount")] + [(f"coin{k+1}", f"Product{k+1}/Coins") for k in range(5)]
         + [(f"cost{k+1}", f"Product{k+1}/Buy/Label") for k in range(5)])}],
     "children": [header("COINS", 700),
-                 {"name": "Balance", "rect": at(0, 520, 420, 100), "image": {"color": "#0B224055", "raycastTarget": False},
+                 {"name": "Balance", "rect": at(0, 520, 420, 100), "image": {"color": "#1B3D6BFF", "raycastTarget": False},
                   "children": [{"name": "Icon", "rect": at(-150, 0, 80, 80), "image": img("art/UI/Coin.svg", preserveAspect=True)},
                                {"name": "Amount", "rect": at(30, 0, 260, 90), "label": lab("0", 62, "#FFFFFFFF", ("#0B2240FF", 6))}]}]
                 + rows + [close_button(["Buy.CloseButtonClick"])]}
