@@ -133,15 +133,16 @@ sheet = {
     "name": "PurchaseSheet", "rect": "stretch", "canvas": {"sortingOrder": 400},
     "image": {"color": "#000000AA", "raycastTarget": True},
     "components": [{"type": "PurchaseSheet", "fields": {"questionText": "Sheet/Question", "priceText": "Sheet/Price"}}],
-    "children": [{"name": "Sheet", "rect": {"anchor": "bottom", "pivot": [0.5, 0], "anchoredPosition": [0, 0], "sizeDelta": [1080, 720]},
+    "children": [{"name": "Sheet", "rect": {"anchor": "bottom", "pivot": [0.5, 0], "anchoredPosition": [0, 0], "sizeDelta": [1080, 640]},
                   "image": {"color": "#F4F6FAFF", "raycastTarget": True},
                   "children": [
                       {"name": "Grip", "rect": at(0, -30, 140, 12, "top"), "image": {"color": "#C3C9D4FF", "raycastTarget": False}},
-                      {"name": "Store", "rect": at(0, -90, 900, 60, "top"), "label": lab("Local Store", 40, "#5A6473FF")},
-                      {"name": "Question", "rect": at(0, -220, 940, 160, "top"), "label": lab("Buy?", 54, "#1B2430FF", wrap=True)},
-                      {"name": "Price", "rect": at(0, -340, 600, 80, "top"), "label": lab("$0.00", 64, "#1B2430FF")},
-                      button("Cancel", "red", -240, 140, 400, 140, "Cancel", ["PurchaseSheet.CancelClick"], 58, "bottom"),
-                      button("Buy", "green", 240, 140, 400, 140, "Buy", ["PurchaseSheet.BuyClick"], 58, "bottom")]}]}
+                      {"name": "Store", "rect": at(0, -80, 900, 56, "top"), "label": lab("Local Store", 38, "#5A6473FF")},
+                      {"name": "Rule", "rect": at(0, -122, 960, 3, "top"), "image": {"color": "#DDE2EAFF", "raycastTarget": False}},
+                      {"name": "Question", "rect": at(0, -210, 960, 130, "top"), "label": lab("Buy?", 54, "#1B2430FF", wrap=True)},
+                      {"name": "Price", "rect": at(0, -305, 600, 60, "top"), "label": lab("Total: $0.00", 40, "#5A6473FF")},
+                      button("Cancel", "red", -240, 120, 400, 140, "Cancel", ["PurchaseSheet.CancelClick"], 58, "bottom"),
+                      button("Buy", "green", 240, 120, 400, 140, "Buy", ["PurchaseSheet.BuyClick"], 58, "bottom")]}]}
 dump("PurchaseSheet", sheet)
 
 # ---------------------------------------------------------------- openers

@@ -287,7 +287,7 @@ void IAPManager::BuyProductID(const std::string& productId) {
   root->dontDestroyOnLoad = true;
   s->productId = productId;
   if (s->questionText) s->questionText->text = "Buy " + listing->title + " for " + listing->price + "?";
-  if (s->priceText) s->priceText->text = listing->price;
+  if (s->priceText) s->priceText->text = "Total: " + listing->price;
   sheet = s;
   purchasing_ = true;
 }
