@@ -36,6 +36,30 @@ constexpr size_t kKeptComplete = 50;
 
 std::string TransactionsPath() { return LocalStore::dataDir + LocalStore::kTransactionsFile; }
 
+int Amount(const std::string& key) {
+  auto it = IAPManager::packsAmountData.find(key);
+  return it == IAPManager::packsAmountData.end() ? 0 : it->second;
+}
+
+// The coins and the stocks a purchase changes, as they stand.
+json GrantedPart(const CoreDataValues& v) {
+  return {{"playerCoin", v.playerCoin},         {"singleBreaker", v.singleBreaker},
+          {"rowBreaker", v.rowBreaker},         {"columnBreaker", v.columnBreaker},
+          {"rainbowBreaker", v.rainbowBreaker}, {"ovenBreaker", v.ovenBreaker},
+          {"beginFiveMoves", v.beginFiveMoves}};
+}
+
+void AddGoods(CoreDataValues& v, const std::string& productId) {
+  const int boosters = Amount(productId + "_booster");
+  v.playerCoin += Amount(productId);
+  v.singleBreaker += boosters;
+  v.rowBreaker += boosters;
+  v.columnBreaker += boosters;
+  v.rainbowBreaker += boosters;
+  v.ovenBreaker += boosters;
+  v.beginFiveMoves += boosters;
+}
+
 void Busy(const std::string& text) {
   PopupManager* manager = PopupManager::instance;
   if (!manager) manager = engine::E().CreateObject("PopupManager")->AddComponent<PopupManager>();
@@ -119,6 +143,7 @@ std::vector<StoreTransaction> LocalStore::ReadTransactions(int* nextNumber) {
       s.product = t["product"];
       s.receipt = t.value("receipt", std::string());
       s.complete = t.value("complete", false);
+      if (t.contains("grantedProgress") && t["grantedProgress"].is_object()) s.grantedProgress = t["grantedProgress"].dump();
       out.push_back(std::move(s));
     }
   }
@@ -144,7 +169,10 @@ bool LocalStore::WriteTransactions(const std::vector<StoreTransaction>& list, in
       --completeCount;
       continue;
     }
-    arr.push_back({{"id", t.id}, {"product", t.product}, {"receipt", t.receipt}, {"complete", t.complete}});
+    json entry = {{"id", t.id}, {"product", t.product}, {"receipt", t.receipt}, {"complete", t.complete}};
+    if (!t.complete && !t.grantedProgress.empty())
+      entry["grantedProgress"] = json::parse(t.grantedProgress, nullptr, false);
+    arr.push_back(std::move(entry));
   }
   json doc = {{"next", nextNumber}, {"transactions", arr}};
   if (engine::files::WriteFileAtomic(TransactionsPath(), doc.dump(1) + "\n")) return true;
@@ -342,13 +370,31 @@ engine::Routine IAPManager::ProcessLater(std::string productId, StoreOutcome res
 
 void IAPManager::ProcessPurchase(const StoreTransaction& transaction) {
   engine::Log("purchased: " + transaction.product);
-  // Goods first, then the store is told: a crash between the two delivers it again rather
-  // than losing it.
-  Grant(transaction.product, transaction.receipt);
   int next = 1;
   std::vector<StoreTransaction> list = LocalStore::ReadTransactions(&next);
-  for (StoreTransaction& t : list)
-    if (t.id == transaction.id) t.complete = true;
+  auto mark = [&list, &transaction](auto change) {
+    for (StoreTransaction& t : list)
+      if (t.id == transaction.id) change(t);
+  };
+  CoreData* data = CoreData::instance;
+  // Nothing else changes the progress between the two writes below, so the progress file
+  // holds either the coins and stocks from before the goods or exactly those noted here.
+  const bool alreadyGranted = data && !transaction.grantedProgress.empty() &&
+                              json::parse(transaction.grantedProgress, nullptr, false) == GrantedPart(*data);
+  if (alreadyGranted) {
+    engine::Log("IAPManager: " + transaction.id + " was granted before the app stopped; not again");
+  } else {
+    if (data) {
+      CoreDataValues after = *data;
+      AddGoods(after, transaction.product);
+      mark([&after](StoreTransaction& t) { t.grantedProgress = GrantedPart(after).dump(); });
+      LocalStore::WriteTransactions(list, next);
+    }
+    // Goods first, then the store is told: a crash between the two is recognised above at
+    // the next start rather than granting twice or losing the purchase.
+    Grant(transaction.product, transaction.receipt);
+  }
+  mark([](StoreTransaction& t) { t.complete = true; });
   LocalStore::WriteTransactions(list, next);
   // Listeners may close popups and add listeners: call a copy.
   std::vector<Listener> listeners = OnItemPurchased;
@@ -381,26 +427,15 @@ engine::Routine IAPManager::RestoreLater() {
 
 void IAPManager::Grant(const std::string& productId, const std::string& receipt) {
   CoreData* data = CoreData::instance;
-  auto amount = [](const std::string& key) {
-    auto it = packsAmountData.find(key);
-    return it == packsAmountData.end() ? 0 : it->second;
-  };
   if (data) {
-    const int boosters = amount(productId + "_booster");
-    data->playerCoin += amount(productId);
-    data->singleBreaker += boosters;
-    data->rowBreaker += boosters;
-    data->columnBreaker += boosters;
-    data->rainbowBreaker += boosters;
-    data->ovenBreaker += boosters;
-    data->beginFiveMoves += boosters;
+    AddGoods(*data, productId);
     // One write for the whole purchase: never half of it saved.
     data->SaveGameData(data->PrepareGameData());
   } else {
     engine::Log("IAPManager: no progress to add " + productId + " to");
   }
   if (Analytics::instance)
-    Analytics::instance->BusinessEvent(amount(productId + "_cost"),
+    Analytics::instance->BusinessEvent(Amount(productId + "_cost"),
                                        productId.find("coins") != std::string::npos ? "Coins" : "Pack",
                                        productId, "Shop_" + engine::E().activeScene(), receipt);
 }

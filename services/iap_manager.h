@@ -50,6 +50,10 @@ struct StoreTransaction {
   std::string product;  // the product id
   std::string receipt;  // what the store hands the game as proof
   bool complete = false;
+  // Set just before the goods are saved: the coins and stocks the progress holds once they
+  // are. A transaction found still open with these already in the progress was granted by a
+  // run that died before it could mark it complete.
+  std::string grantedProgress;
 };
 
 // The local store. One per game thread.

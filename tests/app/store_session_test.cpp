@@ -220,6 +220,43 @@ TEST_F(StoreSessions, APurchaseConfirmedJustBeforeTheAppDiesIsGrantedAtTheNextSt
   EXPECT_TRUE(t[0]["complete"].get<bool>());
 }
 
+// The app dying after the store has been told "granting" but before "complete": at the
+// next start the progress shows whether the goods were saved.
+struct DiedWhileGrantingCase {
+  const char* name;
+  int coinsNoted;  // the coins the transaction says the grant leads to
+  int coinsAfter;  // at the next start
+};
+
+class StoreDiedWhileGranting : public StoreSessions, public ::testing::WithParamInterface<DiedWhileGrantingCase> {};
+
+TEST_P(StoreDiedWhileGranting, TheNextStartGrantsOnlyWhatTheProgressLacks) {
+  const DiedWhileGrantingCase& c = GetParam();
+  auto bought = Play(kToShop + "press coral_rush_1/Price\nwait 0.3\npress PurchaseSheet/Sheet/Buy\nsettle\n");
+  ASSERT_EQ(bought.exitCode, 0) << bought.err;
+  ASSERT_EQ(SavedProgress()["playerCoin"], 250);
+  // Put the file back the way it stood between the two writes.
+  std::ifstream in(dir + "data/transactions.json");
+  auto file = nlohmann::json::parse(in);
+  in.close();
+  auto& t = file["transactions"][0];
+  t["complete"] = false;
+  t["grantedProgress"] = {{"playerCoin", c.coinsNoted}, {"singleBreaker", 4}, {"rowBreaker", 4},
+                          {"columnBreaker", 4}, {"rainbowBreaker", 4}, {"ovenBreaker", 4},
+                          {"beginFiveMoves", 4}};
+  std::ofstream(dir + "data/transactions.json") << file.dump();
+
+  auto r = Play("settle\ndump\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(SavedProgress()["playerCoin"], c.coinsAfter);
+  EXPECT_TRUE(Transactions()[0]["complete"].get<bool>());
+}
+
+INSTANTIATE_TEST_SUITE_P(App, StoreDiedWhileGranting,
+                         ::testing::Values(DiedWhileGrantingCase{"AfterTheGoodsWereSaved", 250, 250},
+                                           DiedWhileGrantingCase{"BeforeTheGoodsWereSaved", 300, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StoreSessions, AProductTheStoreDoesNotListCannotBeBought) {
   // The shipped assets, with a catalogue that lacks the second coin product.
   const std::string assets = dir + "assets/";
