@@ -66,6 +66,10 @@ void Busy(const std::string& text) {
   manager->Load(text);
 }
 
+// Where a run that keeps no files (the bot's) keeps its transactions.
+thread_local std::vector<StoreTransaction> inMemory;
+thread_local int inMemoryNext = 1;
+
 // The sheet on screen, if any: the store asks about one purchase at a time.
 thread_local engine::Ref<PurchaseSheet> sheet;
 
@@ -125,7 +129,10 @@ std::vector<StoreListing> LocalStore::ReadCatalogue(const std::string& path, std
 std::vector<StoreTransaction> LocalStore::ReadTransactions(int* nextNumber) {
   std::vector<StoreTransaction> out;
   if (nextNumber) *nextNumber = 1;
-  if (dataDir.empty()) return out;
+  if (dataDir.empty()) {
+    if (nextNumber) *nextNumber = inMemoryNext;
+    return inMemory;
+  }
   const std::string path = TransactionsPath();
   auto text = engine::files::ReadFile(path);
   if (!text) return out;
@@ -160,7 +167,11 @@ std::vector<StoreTransaction> LocalStore::ReadTransactions(int* nextNumber) {
 }
 
 bool LocalStore::WriteTransactions(const std::vector<StoreTransaction>& list, int nextNumber) {
-  if (dataDir.empty()) return true;  // a run that keeps nothing (the bot)
+  if (dataDir.empty()) {
+    inMemory = list;
+    inMemoryNext = nextNumber;
+    return true;
+  }
   size_t completeCount = 0;
   for (const auto& t : list) completeCount += t.complete ? 1 : 0;
   json arr = json::array();
