@@ -82,7 +82,9 @@ more = button("MoreOffers", "blue", 0, -1130, 560, 120, "More offers", ["UI_MapS
 more["rect"]["pivot"] = [0.5, 0.5]
 map_shop = {
     "comment": "The map's coin shop: packs and coin products from the store, two of each at first and the rest behind More offers.",
-    "name": "ShopPopupMap", "rect": at(0, -30, 1000, 1640),
+    "name": "ShopPopupMap",
+    # As tall as the screen allows below the top bar: a taller phone sees more of the list.
+    "rect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "anchoredPosition": [0, -45], "sizeDelta": [1000, -300]},
     "image": {"picture": "art/UI/Panel.svg", "type": "sliced", "border": [48, 48, 48, 56], "raycastTarget": True},
     "animator": {"preset": "popup"},
     "components": [{"type": "Popup"}, {"type": "UI_MapShop", "fields": {
