@@ -367,7 +367,14 @@ void RegisterLevelPopupClasses() {
          engine::ObjectField("equipRect", &UI_Booster::equipRect),
          engine::ObjectField("boosterNameRect", &UI_Booster::boosterNameRect),
          WidgetField<UI_Booster, engine::Image>("icon", &UI_Booster::icon),
-         engine::ObjectField("adText", &UI_Booster::adText)},
+         engine::ObjectField("adText", &UI_Booster::adText),
+         {"shopPopup", [](engine::Component* c, engine::Object* o) {
+            auto* self = dynamic_cast<UI_Booster*>(c);
+            auto* opener = o ? o->GetComponent<PopupOpener>() : nullptr;
+            if (!self || !opener) return false;
+            self->shopPopup = opener;
+            return true;
+          }}},
         {engine::Operation("BuyButtonClick", &UI_Booster::BuyButtonClick),
          engine::Operation("CloseButtonClick", &UI_Booster::CloseButtonClick),
          engine::Operation("ButtonClickAudio", &UI_Booster::ButtonClickAudio)});

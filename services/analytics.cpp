@@ -132,6 +132,17 @@ void Analytics::DesignEvent(const std::string& eventName) {
   Send({{"type", "design"}, {"eventName", eventName}});
 }
 
+void Analytics::BusinessEvent(int cost, const std::string& itemType, const std::string& itemId,
+                              const std::string& cartType, const std::string& receipt) {
+  Send({{"type", "business"},
+        {"currency", "USD"},
+        {"amount", cost},
+        {"itemType", itemType},
+        {"itemId", itemId},
+        {"cartType", cartType},
+        {"receipt", receipt}});
+}
+
 void Analytics::AdEvent(AdAction adAction, AdType adType, const std::string& sdkName,
                         const std::string& adUnitId) {
   Send({{"type", "ad"},

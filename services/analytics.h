@@ -38,6 +38,10 @@ class Analytics : public engine::Component {
   void ProgressEvent(ProgressionStatus status, const std::string& progression01,
                      const std::string& progression02, const std::string& progression03, int score);
   void DesignEvent(const std::string& eventName);
+  // A store purchase granted: the cost in US cents, "Coins" or "Pack", the product id, where
+  // it was bought ("Shop_Map") and the store's receipt.
+  void BusinessEvent(int cost, const std::string& itemType, const std::string& itemId,
+                     const std::string& cartType, const std::string& receipt);
   void AdEvent(AdAction adAction, AdType adType, const std::string& sdkName,
                const std::string& adUnitId);
 

@@ -294,7 +294,9 @@ void LifePopup::RecoveryButtonClick() {
   SetText(recoveryCost, std::to_string(cost));
   if (data->playerCoin < cost) {
     engine::Log("LifePopup: " + std::to_string(data->playerCoin) + " coins, the refill costs " +
-                std::to_string(cost) + "; the coin shop does not exist yet");
+                std::to_string(cost));
+    PopupOpener* shop = shopPopup ? shopPopup->GetComponent<PopupOpener>() : nullptr;
+    if (shop && shop->HasTemplate()) shop->OpenPopup();
     return;
   }
   data->SavePlayerCoin(data->playerCoin - cost);
@@ -346,11 +348,14 @@ void RegisterOnce() {
       {WidgetField<LifePopup, engine::Label>("lifeRemain", &LifePopup::lifeRemain),
        WidgetField<LifePopup, engine::Label>("recoveryCost", &LifePopup::recoveryCost),
        ObjectField("recoveryButton", &LifePopup::recoveryButton),
+       ObjectField("shopPopup", &LifePopup::shopPopup),
        ValueField("cost", &LifePopup::cost)},
       {Operation("RecoveryButtonClick", &LifePopup::RecoveryButtonClick),
        Operation("ButtonClickAudio", &LifePopup::ButtonClickAudio),
        Operation("CloseButtonClick", &LifePopup::CloseButtonClick)});
   RegisterVideoAdClasses();
+  // The lives popup holds the opener of the coin shop.
+  RegisterPopupClasses();
 }
 
 }  // namespace

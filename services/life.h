@@ -44,6 +44,8 @@ class LifePopup : public engine::Component {
   engine::Label* recoveryCost = nullptr;
   engine::Ref<engine::Object> recoveryButton;
   int cost = 0;  // coins for a full refill
+  // The coin shop, opened when the refill costs more than the player has.
+  engine::Ref<engine::Object> shopPopup;
 
   void Start() override;
   // Refills the stock for `cost` coins; with too few coins, spends nothing.

@@ -18,10 +18,12 @@
 #include "flow/start_scene.h"
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
+#include "flow/shop.h"
 #include "flow/ui_top.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
+#include "services/iap_manager.h"
 #include "services/life.h"
 #include "services/initial_player_prefs.h"
 #include "services/lives_and_ads.h"
@@ -88,6 +90,7 @@ void RegisterScreenClasses() {
   RegisterEndPopupClasses();
   RegisterStartSceneClasses();
   RegisterDecorationClasses();
+  RegisterStoreClasses();
 }
 
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
@@ -145,6 +148,8 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   SetUpRemoteContent(eng, !options.remoteSettingsFile.empty() ? options.remoteSettingsFile
                           : options.persistProgress         ? dataDir + RemoteSettings::fileName
                                                             : std::string());
+  LocalStore::dataDir = options.persistProgress ? dataDir : std::string();
+  if (!IAPManager::instance) eng.CreateObject("IAPManager")->AddComponent<IAPManager>();
   if (engine::Object* music = CreateBGSoundFX()) {
     music->dontDestroyOnLoad = true;
     music->AddComponent<BackgroundMusic>();  // honours the player's music switch

@@ -27,6 +27,7 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/ads_local.h"
+#include "services/iap_manager.h"
 #include "services/core_data.h"
 
 namespace {
@@ -116,6 +117,7 @@ Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
     : options_(std::move(options)), host_(host), out_(out) {
   LocalRewardedVideo::outcome = VideoOutcome::Reward;  // until the script says otherwise
   LocalDisplayAds::fill = true;
+  LocalStore::outcome = StoreOutcome::Ok;
   localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
   Start();
 }
@@ -215,7 +217,7 @@ bool Session::Settle(std::string* why) {
   return true;
 }
 
-bool Session::Press(const std::string& target, std::string* why) {
+bool Session::Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy) {
   engine::Object* element = nullptr;
   if (target.rfind('@', 0) == 0) {
     std::string binding = target.substr(1);
@@ -256,6 +258,19 @@ bool Session::Press(const std::string& target, std::string* why) {
   if (!reaches) {
     *why = target + " is covered or takes no press";
     return false;
+  }
+  if (dragBy) {
+    // A finger's drag: down, ten moves a frame apart, up where it ended.
+    const double frame = 1.0 / 60.0;
+    eng_->input.Push(engine::Input::EventType::Down, at);
+    RunFor(frame);
+    for (int i = 1; i <= 10; ++i) {
+      eng_->input.Push(engine::Input::EventType::Move, at + *dragBy * (static_cast<float>(i) / 10.0f));
+      RunFor(frame);
+    }
+    eng_->input.Push(engine::Input::EventType::Up, at + *dragBy);
+    RunFor(frame);
+    return true;
   }
   eng_->input.Push(engine::Input::EventType::Down, at);
   eng_->input.Push(engine::Input::EventType::Up, at);
@@ -349,6 +364,21 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
     return Press(target, why);
   }
+  if (cmd == "drag") {
+    // drag TARGET DX,DY: the target may hold spaces, the distance (screen pixels) comes last.
+    if (words.size() < 3) return need(2, "drag TARGET DX,DY");
+    const std::string& by = words.back();
+    const size_t comma = by.find(',');
+    auto dx = comma == std::string::npos ? std::nullopt : Seconds(by.substr(0, comma), -1e5, 1e5);
+    auto dy = comma == std::string::npos ? std::nullopt : Seconds(by.substr(comma + 1), -1e5, 1e5);
+    if (!dx || !dy) {
+      *why = "drag needs DX,DY in pixels, got '" + by + "'";
+      return false;
+    }
+    std::string target = words[1];
+    for (size_t k = 2; k + 1 < words.size(); ++k) target += " " + words[k];
+    return Press(target, why, engine::Vector3{static_cast<float>(*dx), static_cast<float>(*dy), 0});
+  }
   if (cmd == "tap") {
     if (!need(1, "tap ROW,COL")) return false;
     const size_t comma = words[1].find(',');
@@ -431,6 +461,14 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     RunFor(1.0 / 60.0);
     return true;
   }
+  if (cmd == "store") {
+    std::string reason;
+    auto outcome = LocalStore::ParseOutcome({words.begin() + 1, words.end()}, &reason, why);
+    if (!outcome) return false;
+    LocalStore::outcome = *outcome;
+    if (*outcome == StoreOutcome::Fail) LocalStore::failReason = reason;
+    return true;
+  }
   if (cmd == "pause" || cmd == "resume") {
     if (!need(0, cmd == "pause" ? "pause" : "resume")) return false;
     host_.SetBackground(cmd == "pause");
@@ -491,6 +529,6 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
 }
 
 std::vector<std::string> SessionCommandNames() {
-  return {"press", "tap",    "wait", "settle",  "clock", "video", "ad",
-          "pause", "resume", "back", "restart", "dump",  "shot"};
+  return {"press",  "tap",  "wait", "settle",  "clock", "video", "ad", "store", "drag",
+          "pause",  "resume", "back", "restart", "dump",  "shot"};
 }

@@ -8,12 +8,14 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/common/cli.h"
+#include "engine/math.h"
 
 namespace engine {
 class Engine;
@@ -56,7 +58,7 @@ class Session {
   bool Start();
   void Stop();
   bool Execute(const std::string& line, std::string* why);
-  bool Press(const std::string& target, std::string* why);
+  bool Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy = std::nullopt);
   bool RunFor(double seconds);
   bool Settle(std::string* why);
   void StepOnce(int64_t limitUnits);

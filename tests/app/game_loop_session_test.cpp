@@ -3,6 +3,7 @@
 // refill over the local clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -90,7 +91,7 @@ struct LoseCase {
   const char* scene;   // where it ends
   int moves;           // moves on the board afterwards (-1: no board)
   int coinsAfter;
-  const char* popup;   // popup open at the end ("" none)
+  const char* popup;   // popups open at the end, in order, comma-separated ("" none)
   const char* then = "";    // more of the script after the press
   const char* before = "";  // the script's first lines (what the next videos do)
 };
@@ -117,7 +118,13 @@ TEST_P(GameLoopLose, EachWayOutOfTheLosePopupEndsWhereItShould) {
   if (std::string(c.popup).empty()) {
     EXPECT_TRUE(end["popups"].empty()) << end["popups"];
   } else {
-    EXPECT_EQ(end["popups"], nlohmann::json::array({c.popup}));
+    nlohmann::json want = nlohmann::json::array();
+    std::string list = c.popup;
+    for (size_t from = 0, comma; from <= list.size(); from = comma + 1) {
+      comma = std::min(list.find(',', from), list.size());
+      want.push_back(list.substr(from, comma - from));
+    }
+    EXPECT_EQ(end["popups"], want);
   }
 }
 
@@ -125,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
     App, GameLoopLose,
     ::testing::Values(
         LoseCase{"KeepForCoins", "IAP", 200, "@UILosePopup.KeepButtonClick", "Play", 5, 110, ""},
-        LoseCase{"KeepWithTooFewCoins", "IAP", 50, "@UILosePopup.KeepButtonClick", "Play", 0, 50, "LosePopup(Clone)"},
+        // Too few coins: the play scene's coin shop opens over the lose popup.
+        LoseCase{"KeepWithTooFewCoins", "IAP", 50, "@UILosePopup.KeepButtonClick", "Play", 0, 50,
+                 "LosePopup(Clone),ShopPopupPlay(Clone)"},
         // The video plays five seconds; closed after that, it pays.
         LoseCase{"KeepForAVideo", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 5, 200, "",
                  "wait 5.5\npress VideoAd/Close\n"},
@@ -134,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoseCase{"KeepWithNoVideoToShow", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 0, 200,
                  "LosePopup(Clone)", "", "video none\n"},
         LoseCase{"Skip", "Ads", 400, "@UILosePopup.SkipButtonClick", "Map", -1, 100, "LevelPopup(Clone)"},
-        LoseCase{"SkipWithTooFewCoins", "Ads", 200, "@UILosePopup.SkipButtonClick", "Play", 0, 200, "LosePopup(Clone)"},
+        LoseCase{"SkipWithTooFewCoins", "Ads", 200, "@UILosePopup.SkipButtonClick", "Play", 0, 200,
+                 "LosePopup(Clone),ShopPopupPlay(Clone)"},
         LoseCase{"Replay", "Ads", 200, "@UILosePopup.ReplayButtonClick", "Map", -1, 200, "LevelPopup(Clone)"},
         LoseCase{"Exit", "Ads", 200, "@UILosePopup.ExitButtonClick", "Play", 0, 200, "LostPopup(Clone)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -432,7 +432,7 @@ TEST_P(LivesRefill, RefillForCoins) {
   if (c.life < 5 && !paid) {
     bool logged = false;
     for (const std::string& line : engine::GetLogSink().lines)
-      logged |= line.find("coin shop does not exist yet") != std::string::npos;
+      logged |= line.find("the refill costs") != std::string::npos;
     EXPECT_TRUE(logged);
   }
 }

@@ -1,0 +1,74 @@
+// The local store's files: a catalogue with faults sells what it can and says what is wrong;
+// the session's outcome words.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "services/iap_manager.h"
+
+namespace {
+
+struct CatalogueCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> ids;  // what is for sale
+  const char* error;             // part of the message ("" none)
+};
+
+class StoreCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(StoreCatalogue, SellsWhatIsWellListedAndNamesTheFault) {
+  const CatalogueCase& c = GetParam();
+  const std::string path = ::testing::TempDir() + "catalogue_" + c.name + "_" + std::to_string(::getpid()) + ".json";
+  std::ofstream(path) << c.text;
+  std::string error;
+  auto listings = LocalStore::ReadCatalogue(path, &error);
+  std::filesystem::remove(path);
+  std::vector<std::string> ids;
+  for (const auto& l : listings) ids.push_back(l.id);
+  EXPECT_EQ(ids, c.ids);
+  if (std::string(c.error).empty())
+    EXPECT_EQ(error, "");
+  else
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, StoreCatalogue,
+    ::testing::Values(
+        CatalogueCase{"Good", R"({"products":[{"id":"a","title":"A","price":"$1"},{"id":"b","title":"B","price":"$2"}]})",
+                      {"a", "b"}, ""},
+        CatalogueCase{"NotJson", "{ products", {}, "needs an object"},
+        CatalogueCase{"NoList", R"({"items":[]})", {}, "needs an object"},
+        CatalogueCase{"OneWithoutPrice", R"({"products":[{"id":"a","title":"A"},{"id":"b","title":"B","price":"$2"}]})",
+                      {"b"}, "/products/0"},
+        CatalogueCase{"NumberForTitle", R"({"products":[{"id":"a","title":5,"price":"$1"}]})", {}, "/products/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoreCatalogue, AMissingFileSellsNothingAndSaysSo) {
+  std::string error;
+  EXPECT_TRUE(LocalStore::ReadCatalogue("/nonexistent/catalogue.json", &error).empty());
+  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+TEST(StoreOutcomeWords, EachWordAndItsMistakes) {
+  std::string reason, why;
+  EXPECT_EQ(LocalStore::ParseOutcome({"ok"}, &reason, &why), StoreOutcome::Ok);
+  EXPECT_EQ(LocalStore::ParseOutcome({"cancel"}, &reason, &why), StoreOutcome::Cancel);
+  EXPECT_EQ(LocalStore::ParseOutcome({"offline"}, &reason, &why), StoreOutcome::Offline);
+  EXPECT_EQ(LocalStore::ParseOutcome({"fail", "DuplicateTransaction"}, &reason, &why), StoreOutcome::Fail);
+  EXPECT_EQ(reason, "DuplicateTransaction");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{}, {"fail"}, {"ok", "now"}, {"maybe"}}) {
+    why.clear();
+    EXPECT_FALSE(LocalStore::ParseOutcome(bad, &reason, &why).has_value());
+    EXPECT_FALSE(why.empty());
+  }
+}
+
+}  // namespace
