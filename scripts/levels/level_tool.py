@@ -943,7 +943,7 @@ FIRST_WHAT = ["the tap: groups of one colour", "two colour goals", "a bigger col
 
 def cmd_table(args):
     """The progression as a Markdown table, from the level files as written."""
-    print("| level | introduces or mixes | goals | moves | board | target |")
+    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | target |")
     print("|---|---|---|---|---|---|")
     for n in range(1, LAST_LEVEL + 1):
         level = read_level(os.path.join(args.dir, "%d.json" % n))
