@@ -143,7 +143,7 @@ _MIXES = [
     ("floor layers, two deep, and breakers", "rect", [(4, 32), (7, 1)], [("waffle2", "bottom2")]),
     ("chocolate two deep", "rect", [(12, 16)], [("choc2", "corners")]),
     ("locks on a ring", "rect", [(9, 14), ("c", 16, 0)], [("lock", "ring")]),
-    ("marshmallow on the hourglass", "hourglass", [(3, 10)], [("marsh", "band_mid")]),
+    ("marshmallow on the hourglass", "hourglass", [(3, 14)], [("marsh", "band_mid")]),
     ("gingerbread through pass-through cells", "pass", [(11, 2)], [("ginger", "top_two")]),
     ("collectibles on a notched board", "notch", [(5, 2, 1), (5, 1, 2)], [("coll1", "top_two"), ("coll2", "top_mid")]),
     ("rock candy in a checker", "rect", [(13, 12)], [("rock", "checker_low")]),
