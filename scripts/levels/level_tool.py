@@ -1044,13 +1044,14 @@ def cmd_regenerate(args):
     cmd_tileset(argparse.Namespace(out=os.path.join(REPO, "assets", "tiled", "coral_rush.tsj")))
     cmd_make_999(argparse.Namespace(out=os.path.join(levels, "999.json")))
     cmd_make_fixtures(argparse.Namespace(dir=fixtures))
+    cmd_make_levels(argparse.Namespace(dir=levels))
     saved = os.path.join(fixtures, "999_tiled_saved.json")
     if shutil.which("tiled"):
         tiled_save(os.path.join(levels, "999.json"), saved)
     else:
         print("tiled is not installed: %s left as it was" % saved)
     # Only what this tool writes: other tests keep their own fixtures in the same folder.
-    files = [os.path.join(levels, "999.json")] + [
+    files = [os.path.join(levels, "%d.json" % n) for n in list(range(1, LAST_LEVEL + 1)) + [999]] + [
         os.path.join(fixtures, f) for f in ("999_tiled.json", "999_tiled_saved.json",
                                             "flip_bits_tiled.json", "small_3x3.json",
                                             "small_3x3_tiled.json")]
