@@ -12,11 +12,11 @@
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/node.h"
-#include "foundation/stage_loader.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/random.h"
+#include "foundation/stage_loader.h"
 
 namespace {
 
@@ -44,27 +44,48 @@ GoalsLeft ReadGoals(const itemGrid& board) {
                                 level->target4Type};
   const int colours[4] = {level->target1Color, level->target2Color, level->target3Color,
                           level->target4Color};
-  const int left[4] = {board.target1Left, board.target2Left, board.target3Left,
-                       board.target4Left};
+  const int left[4] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
   for (int k = 0; k < 4; ++k) {
     if (left[k] <= 0) continue;
     switch (types[k]) {
       case TARGET_TYPE::ITEM:
-        if (colours[k] >= 1 && colours[k] <= 6) g.colour[static_cast<size_t>(colours[k])] += left[k];
+        if (colours[k] >= 1 && colours[k] <= 6)
+          g.colour[static_cast<size_t>(colours[k])] += left[k];
         break;
-      case TARGET_TYPE::WAFFLE: g.waffle = true; break;
-      case TARGET_TYPE::BREAKABLE: g.marshmallow = true; break;
-      case TARGET_TYPE::LOCK: g.lock = true; break;
-      case TARGET_TYPE::TOYMINE: g.chocolate = true; break;
-      case TARGET_TYPE::ROCK_CANDY: g.rockCandy = true; break;
-      case TARGET_TYPE::ROCKET: g.gingerbread = true; break;
-      case TARGET_TYPE::COLLECTIBLE: g.collectible = true; break;
+      case TARGET_TYPE::WAFFLE:
+        g.waffle = true;
+        break;
+      case TARGET_TYPE::BREAKABLE:
+        g.marshmallow = true;
+        break;
+      case TARGET_TYPE::LOCK:
+        g.lock = true;
+        break;
+      case TARGET_TYPE::TOYMINE:
+        g.chocolate = true;
+        break;
+      case TARGET_TYPE::ROCK_CANDY:
+        g.rockCandy = true;
+        break;
+      case TARGET_TYPE::ROCKET:
+        g.gingerbread = true;
+        break;
+      case TARGET_TYPE::COLLECTIBLE:
+        g.collectible = true;
+        break;
       case TARGET_TYPE::COLUMN_ROW_BREAKER:
       case TARGET_TYPE::BOMB_BREAKER:
-      case TARGET_TYPE::X_BREAKER: g.breakers = true; break;
-      case TARGET_TYPE::COLORCONE: g.rainbow = true; break;
-      case TARGET_TYPE::SCORE: g.score = true; break;
-      default: break;
+      case TARGET_TYPE::X_BREAKER:
+        g.breakers = true;
+        break;
+      case TARGET_TYPE::COLORCONE:
+        g.rainbow = true;
+        break;
+      case TARGET_TYPE::SCORE:
+        g.score = true;
+        break;
+      default:
+        break;
     }
   }
   return g;
@@ -181,8 +202,7 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
   return cells;
 }
 
-BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error,
-                 BotPolicy policy) {
+BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, BotPolicy policy) {
   GameOptions options = base;
   options.seed = seed;
   options.persistProgress = false;
@@ -268,8 +288,7 @@ BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int thre
   for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
   worker();
   for (auto& t : pool) t.join();
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   long long scoreSum = 0, movesOnWins = 0;
   for (const BotPlay& p : results) {
