@@ -4,8 +4,8 @@ star scores come from measured play (measured.json, written by `level_tool.py ca
 
 A level is built from:
   size        (rows, columns)
-  shape       rect | diamond | hourglass | notch | pass (a pass-through row) | gap (two
-              pass-through cells per row band)
+  shape       rect | diamond (corners cut) | hourglass (a waist of holes) | notch (a hole
+              in the bottom middle) | pass (pass-through cells across the middle row)
   colours     how many piece colours are in play (the first N of a fixed rotation)
   goals       up to four (kind, amount[, colour]) in the level file's goal numbering
   put         obstacles: (what, where) with what one of waffle1..3, marsh, choc1..3, rock,
