@@ -4,7 +4,9 @@
 //   coral-sim lint FILE...
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
+//                 [--policy random|greedy]
 //   coral-sim play SCRIPT [--level N | --level-file PATH] [--size WxH] ...
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -42,6 +44,7 @@ void Usage() {
                "  coral-sim lint FILE...\n"
                "  coral-sim progress [--data-dir DIR]\n"
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
+               "                [--policy random|greedy]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
                "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n");
 }
@@ -206,7 +209,7 @@ int Progress(int argc, char** argv) {
 }
 
 int Bot(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {"--plays", "--threads"});
+  ParsedArgs args = ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy"});
   if (!args.error.empty() || args.positional.size() != 1) {
     std::fprintf(stderr, "coral-sim bot: %s\n",
                  args.error.empty() ? "give exactly one level file" : args.error.c_str());
@@ -214,7 +217,17 @@ int Bot(int argc, char** argv) {
     return kExitBadInput;
   }
   int plays = 0, threads = 1;
+  BotPolicy policy = BotPolicy::Random;
   for (auto& [flag, value] : args.extra) {
+    if (flag == "--policy") {
+      if (value != "random" && value != "greedy") {
+        std::fprintf(stderr, "coral-sim bot: --policy is random or greedy, got '%s'\n",
+                     value.c_str());
+        return kExitBadInput;
+      }
+      policy = value == "greedy" ? BotPolicy::Greedy : BotPolicy::Random;
+      continue;
+    }
     auto n = ParseInteger(value, 1, flag == "--plays" ? 10000000 : 256);
     if (!n) {
       std::fprintf(stderr, "coral-sim bot: %s needs a positive whole number, got '%s'\n",
@@ -239,7 +252,7 @@ int Bot(int argc, char** argv) {
     }
   }
   std::string error;
-  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error);
+  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error, policy);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitBadInput;
@@ -251,6 +264,20 @@ int Bot(int argc, char** argv) {
   out["meanScore"] = s.meanScore;
   out["meanMovesLeftOnWin"] = s.meanMovesLeftOnWin;
   out["stars"] = {s.stars[0], s.stars[1], s.stars[2], s.stars[3]};
+  // The spread of the wins, for star thresholds and the difficulty curve: the lowest and the
+  // 85th-percentile winning score, and the moves left in the best tenth of the wins.
+  std::vector<int> winScores, winMoves;
+  for (const BotPlay& p : s.results)
+    if (p.won) winScores.push_back(p.score), winMoves.push_back(p.movesLeft);
+  std::sort(winScores.begin(), winScores.end());
+  std::sort(winMoves.begin(), winMoves.end());
+  auto percentile = [](const std::vector<int>& v, int pct) {
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(pct) / 100)];
+  };
+  out["policy"] = policy == BotPolicy::Greedy ? "greedy" : "random";
+  out["minWinScore"] = winScores.empty() ? 0 : winScores.front();
+  out["winScoreP85"] = percentile(winScores, 85);
+  out["movesLeftBest10"] = percentile(winMoves, 90);
   out["playsPerSecond"] = s.playsPerSecond;
   std::cout << out.dump() << "\n";
   return 0;

@@ -20,6 +20,10 @@ struct BotPlay {
   int taps = 0;
 };
 
+// How the bot picks among the useful taps: uniformly at random, or the one that does most for
+// the goals this turn (ties broken by the seed, so a seed still gives one game).
+enum class BotPolicy { Random, Greedy };
+
 struct BotSummary {
   int plays = 0;
   int wins = 0;
@@ -27,16 +31,23 @@ struct BotSummary {
   double meanMovesLeftOnWin = 0;
   std::array<int, 4> stars{};
   double playsPerSecond = 0;
+  std::vector<BotPlay> results;  // in seed order
 };
 
 // The cells (row, column) whose tap would destroy a group or fire a special, on a board at rest.
 std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board);
 
-// One play from the seed: taps uniformly at random among the cells whose tap would destroy
-// a group or fire a special, until the level is won or lost. Progress is kept in memory only.
-BotPlay PlayOnce(const GameOptions& options, uint64_t seed, std::string* error);
+// How much a tap at (row, column) does for the level's goals this turn: goal-colour pieces
+// in the tapped group, obstacles and floor layers it breaks, pieces it frees below a
+// gingerbread or collectible, the special it makes or fires; the group size breaks ties.
+int GreedyValue(itemGrid& board, const std::vector<int>& groupSizes, int row, int column);
+
+// One play from the seed, tapping among the cells whose tap would destroy a group or fire a
+// special (by the policy) until the level is won or lost. Progress is kept in memory only.
+BotPlay PlayOnce(const GameOptions& options, uint64_t seed, std::string* error,
+                 BotPolicy policy = BotPolicy::Random);
 
 // `plays` plays from seeds derived from `seed`, on `threads` threads. The result does not
 // depend on the number of threads.
 BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int threads,
-                  std::string* error);
+                  std::string* error, BotPolicy policy = BotPolicy::Random);

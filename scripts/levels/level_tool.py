@@ -5,7 +5,10 @@ fixtures, conversion to the layout current Tiled writes, and a sanity check for 
   level_tool.py tileset OUT            write the canonical Tiled tileset (coral_rush.tsj)
   level_tool.py make-999 OUT           write the test level in the game's older layout
   level_tool.py make-fixtures DIR      write the small loader fixtures and 999_tiled.json
-  level_tool.py make-levels DIR        write the first levels of the map (1.json .. 5.json)
+  level_tool.py make-levels DIR        write the levels of the map (1.json .. 100.json)
+  level_tool.py calibrate SIM          measure moves and star scores of levels 6..100 with
+                                       the bot (SIM is coral-sim), rewrite measured.json
+  level_tool.py table DIR              print the progression of DIR's levels as Markdown
   level_tool.py to-tiled IN OUT        convert a level to the layout Tiled 1.8+ writes
   level_tool.py check IN...            sanity-check level files (exit 1 on any fault)
   level_tool.py show IN                draw a level's board as text
@@ -761,10 +764,207 @@ def first_level(k):
     return build_level(_random_board(rows, cols), {}, [], props)
 
 
+# ---------------------------------------------------------------------------------------
+# Levels 6 to 100: the designed table in level_design.py, with the moves and star scores
+# measured by the bot (measured.json; `calibrate` rewrites it).
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_design  # noqa: E402
+
+MEASURED_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "measured.json")
+LAST_LEVEL = 100
+
+
+def load_measured():
+    try:
+        with open(MEASURED_PATH, encoding="utf-8") as f:
+            return {int(k): v for k, v in json.load(f).items()}
+    except FileNotFoundError:
+        return {}
+
+
+def _shape_cell(shape, r, c, R, C):
+    """The floor code of a cell of a shaped board: '--' hole, '::' pass-through, else None."""
+    if shape == "diamond" and min(r, R - 1 - r) + min(c, C - 1 - c) < 2:
+        return "--"
+    if shape == "hourglass" and r in (R // 2 - 1, R // 2) and (c < 2 or c >= C - 2):
+        return "--"
+    if shape == "notch" and r >= R - 2 and C // 2 - 1 <= c <= C // 2:
+        return "--"
+    if shape == "pass" and r == R // 2 and 1 <= c < C - 1 and c % 3 != 0:
+        return "::"
+    return None
+
+
+_PUT_CODE = {"marsh": "MM", "choc1": "c1", "choc2": "c2", "choc3": "c3", "rock": "?k",
+             "ginger": "?g", "coll1": "01", "coll2": "02", "coll3": "03"}
+
+
+def designed_level(n, measured):
+    d = level_design.DESIGN[n]
+    R, C = d["size"]
+    grid = [[_shape_cell(d["shape"], r, c, R, C) or "??" for c in range(C)] for r in range(R)]
+    playable = lambda r, c: grid[r][c] not in ("--", "::")
+    waffles, locks = {}, []
+    for what, where in d["put"]:
+        for r, c in level_design.PATTERNS[where](R, C):
+            if not (0 <= r < R and 0 <= c < C) or not playable(r, c):
+                continue
+            if what.startswith("waffle"):
+                waffles[(r, c)] = max(waffles.get((r, c), 0), int(what[-1]))
+            elif what == "lock":
+                if grid[r][c] == "??" and (r, c) not in locks:
+                    locks.append((r, c))
+            elif grid[r][c] == "??":
+                grid[r][c] = _PUT_CODE[what]
+    colours = level_design.colour_set(n, d["colours"])
+    flags = ",".join("1" if k in colours else "0" for k in range(6))
+    weights = ",".join("10" if k in colours else "0" for k in range(6))
+    cells = [code for row in grid for code in row]
+    # An obstacle goal asks for no more than the board holds.
+    present = {4: sum(waffles.values()), 9: len(locks),
+               12: sum(int(x[1]) for x in cells if re.fullmatch(r"c[1-6]", x)),
+               13: cells.count("?k")}
+    goals = []
+    for g in d["goals"]:
+        if g[0] == "c":
+            goals.append("2,%d,%d" % (g[1], colours[g[2] % len(colours)] + 1))
+        elif g[0] in present:
+            goals.append("%d,%d" % (g[0], min(g[1], present[g[0]])))
+        else:
+            goals.append(",".join(str(x) for x in g))
+    m = measured.get(n, {})
+    stars = m.get("stars", [500, 1000, 1500])
+    props = [("items", flags), ("items_weight", weights), ("moves", str(m.get("moves", 30)))]
+    props += [("target_%d" % (i + 1), goals[i] if i < len(goals) else "0,0") for i in range(4)]
+    kinds = {int(g.split(",")[0]) for g in goals}
+    if 11 in kinds:
+        props += [("rocket", flags), ("rocket_weight", weights), ("rocket_max", "2"),
+                  ("rocket_maker", ",".join(str(c) for c in range(1, C - 1)))]
+    if 5 in kinds:
+        # Every bottom cell is an exit, and so is every cell a collectible could rest on over
+        # a hole; new ones come in where the first ones start.
+        signs = [c for c in range(C) if playable(R - 1, c)]
+        nodes = [r * C + c for r in range(R - 1) for c in range(C)
+                 if playable(r, c) and grid[r + 1][c] == "--"]
+        makers = sorted({c for r in range(R) for c in range(C) if re.fullmatch(r"\d\d", grid[r][c])})
+        props += [("collectible_signs", ",".join(map(str, signs)))]
+        if nodes:
+            props += [("collectible_node", ",".join(map(str, nodes)))]
+        props += [("collectible_maker", ",".join(map(str, makers))), ("collectible_max", "2")]
+    if 3 in kinds:
+        props += [("color_toy", "2")]
+    props += [("score_star_1", str(stars[0])), ("score_star_2", str(stars[1])),
+              ("score_star_3", str(stars[2])), ("doll", str(1 + (n - 1) // 10)),
+              ("target_lbl", "Level %d" % n)]
+    board = "\n".join(" ".join(row) for row in grid)
+    return build_level(board, waffles, locks, props)
+
+
+def level_model(n, measured=None):
+    return first_level(n) if n <= len(FIRST_LEVELS) else designed_level(
+        n, load_measured() if measured is None else measured)
+
+
 def cmd_make_levels(args):
-    for k in range(1, len(FIRST_LEVELS) + 1):
-        level = first_level(k)
+    measured = load_measured()
+    for k in range(1, LAST_LEVEL + 1):
+        level = level_model(k, measured)
         _write(os.path.join(args.dir, "%d.json" % k), dumps(older_doc(level), level.width))
+
+
+def run_bot(sim, path, plays, policy, seed=1):
+    r = subprocess.run([sim, "bot", path, "--plays", str(plays), "--policy", policy,
+                        "--seed", str(seed)], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise LevelError("%s: bot failed: %s" % (path, r.stderr.strip()))
+    return json.loads(r.stdout)
+
+
+def _round50(x):
+    return int(x) // 50 * 50
+
+
+def calibrate_level(sim, n, work, plays):
+    """The fewest moves (8..80) at which the greedy bot wins the level's target share of a
+    fixed set of seeds, then star scores from both bots' wins at those moves. With fixed
+    seeds the greedy bot plays the same taps whatever the budget, so its wins only grow
+    with the moves and a bisection finds the budget."""
+    band = level_design.DESIGN[n]["band"]
+    want = level_design.BANDS[band]
+    path = os.path.join(work, "%d.json" % n)
+
+    def measure(moves, policy, count):
+        level = designed_level(n, {n: {"moves": moves}})
+        _write(path, dumps(older_doc(level), level.width))
+        return run_bot(sim, path, count, policy)
+
+    lo, hi = 8, 80
+    if measure(hi, "greedy", plays)["winRate"] < want:
+        lo = hi
+    while lo < hi:
+        mid = (lo + hi) // 2
+        if measure(mid, "greedy", plays)["winRate"] >= want:
+            hi = mid
+        else:
+            lo = mid + 1
+    greedy = measure(lo, "greedy", 2 * plays)
+    rand = run_bot(sim, path, 2 * plays, "random")
+    wins = [b["minWinScore"] for b in (greedy, rand) if b["wins"]]
+    s1 = max(50, _round50(0.9 * min(wins))) if wins else 50
+    s3 = max(s1 + 100, _round50(greedy["winScoreP85"]))
+    s2 = max(s1 + 50, _round50((s1 + s3) / 2))
+    return {"moves": lo, "stars": [s1, s2, s3], "greedyWinRate": greedy["winRate"],
+            "randomWinRate": rand["winRate"]}
+
+
+def cmd_calibrate(args):
+    from concurrent.futures import ThreadPoolExecutor
+    measured = load_measured()
+    levels = [n for n in range(len(FIRST_LEVELS) + 1, LAST_LEVEL + 1)
+              if not args.only or n in args.only]
+    with tempfile.TemporaryDirectory() as work:
+        with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for n, m in zip(levels, pool.map(
+                    lambda n: calibrate_level(args.sim, n, work, args.plays), levels)):
+                measured[n] = m
+                print("level %d: %s" % (n, m), flush=True)
+    _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
+                                     indent=1, sort_keys=True) + "\n")
+
+
+GOAL_WORDS = {1: "score", 2: "%s pieces", 3: "marshmallows", 4: "floor layers",
+              5: "collectible %s", 6: "column/row breakers", 7: "bombs", 8: "X breakers",
+              9: "locks", 10: "rainbows", 11: "gingerbread", 12: "chocolate layers",
+              13: "rock candy"}
+FIRST_WHAT = ["the tap: groups of one colour", "two colour goals", "a bigger colour goal",
+              "two goals, four colours", "three goals"]
+
+
+def cmd_table(args):
+    """The progression as a Markdown table, from the level files as written."""
+    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | target |")
+    print("|---|---|---|---|---|---|")
+    for n in range(1, LAST_LEVEL + 1):
+        level = read_level(os.path.join(args.dir, "%d.json" % n))
+        props = dict(level.properties)
+        goals = []
+        for k in range(1, 5):
+            t = [int(x) for x in props["target_%d" % k].split(",")]
+            if t[0] == 0:
+                continue
+            word = GOAL_WORDS[t[0]]
+            if "%s" in word:
+                word = word % (COLOURS[t[2] - 1] if t[0] == 2 else t[2])
+            goals.append("%d %s" % (t[1], word))
+        d = level_design.DESIGN.get(n)
+        what = d["what"] if d else FIRST_WHAT[n - 1]
+        shape = d["shape"] if d else "rect"
+        band = d["band"] if d else "easy"
+        colours = props["items"].count("1")
+        print("| %d | %s | %s | %s | %d x %d %s, %d colours | %s |" % (
+            n, what, ", ".join(goals), props["moves"], level.width, level.height,
+            {"rect": "rectangle", "pass": "pass-through cells"}.get(shape, shape), colours, band))
 
 
 def cmd_tileset(args):
@@ -844,13 +1044,14 @@ def cmd_regenerate(args):
     cmd_tileset(argparse.Namespace(out=os.path.join(REPO, "assets", "tiled", "coral_rush.tsj")))
     cmd_make_999(argparse.Namespace(out=os.path.join(levels, "999.json")))
     cmd_make_fixtures(argparse.Namespace(dir=fixtures))
+    cmd_make_levels(argparse.Namespace(dir=levels))
     saved = os.path.join(fixtures, "999_tiled_saved.json")
     if shutil.which("tiled"):
         tiled_save(os.path.join(levels, "999.json"), saved)
     else:
         print("tiled is not installed: %s left as it was" % saved)
     # Only what this tool writes: other tests keep their own fixtures in the same folder.
-    files = [os.path.join(levels, "999.json")] + [
+    files = [os.path.join(levels, "%d.json" % n) for n in list(range(1, LAST_LEVEL + 1)) + [999]] + [
         os.path.join(fixtures, f) for f in ("999_tiled.json", "999_tiled_saved.json",
                                             "flip_bits_tiled.json", "small_3x3.json",
                                             "small_3x3_tiled.json")]
@@ -873,6 +1074,16 @@ def main(argv=None):
     s = sub.add_parser("make-levels", help="write the first levels of the map (1.json ...)")
     s.add_argument("dir")
     s.set_defaults(func=cmd_make_levels)
+    s = sub.add_parser("calibrate", help="measure moves and star scores of levels 6..100 "
+                       "with the bot and rewrite measured.json")
+    s.add_argument("sim", help="path to coral-sim")
+    s.add_argument("--plays", type=int, default=160)
+    s.add_argument("--jobs", type=int, default=5)
+    s.add_argument("--only", type=int, nargs="*")
+    s.set_defaults(func=cmd_calibrate)
+    s = sub.add_parser("table", help="print the progression of DIR's levels as Markdown")
+    s.add_argument("dir")
+    s.set_defaults(func=cmd_table)
     s = sub.add_parser("to-tiled", help="convert a level to the layout Tiled 1.8+ writes")
     s.add_argument("input")
     s.add_argument("out")

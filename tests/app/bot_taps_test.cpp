@@ -2,6 +2,7 @@
 // whose tap the game itself would take as a group of two or more, or a special.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -60,6 +61,57 @@ TEST(BotTaps, OnePassFindsTheCellsThatTheGroupSearchOfEveryCellFinds) {
         const auto [i, j] = found[found.size() / 2];
         driver.Tap(i, j);
       }
+    }
+  }
+  CoreData::persist = true;
+}
+
+// The greedy bot on the orange level (18 orange pieces to clear, four colours): every cell of a
+// group is worth the same, the group as the game itself finds it, and a tap on orange beats
+// any group of another colour too small to make an X breaker.
+TEST(BotTaps, GreedyValuesAGroupAsOneAndPutsTheGoalColourFirst) {
+  engine::GetLogSink().toStderr = false;
+  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    GameOptions options;
+    options.levelFile = std::string(CORAL_TEST_DIR) + "/../assets/Levels/3.json";
+    options.persistProgress = false;
+    options.seed = seed;
+    engine::Engine eng;
+    ASSERT_FALSE(SetUpGame(eng, options));
+    SimDriver driver(eng, /*recordEvents=*/false);
+    for (int turn = 0; turn < 4; ++turn) {
+      if (!driver.RunUntilReady() || driver.LevelEnded()) break;
+      itemGrid* board = driver.board();
+      ASSERT_NE(board, nullptr);
+      const std::vector<int> sizes = board->GroupSizes();
+      int best = -1, bestColour = 0, biggestOther = 0;
+      bool orangeGroup = false;
+      for (const auto& [i, j] : UsefulTaps(*board)) {
+        Node* n = board->GetNode(i, j);
+        const int value = GreedyValue(*board, sizes, i, j);
+        auto group = n->FindMatches(FIND_DIRECTION::NONE, 2);
+        if (group && group->size() >= 2) {
+          for (Item* member : *group)
+            EXPECT_EQ(GreedyValue(*board, sizes, member->node->i, member->node->j), value)
+                << "cell " << i << "," << j;
+          if (n->item->color == 3) {
+            orangeGroup = true;
+          } else {
+            biggestOther = std::max(biggestOther, static_cast<int>(group->size()));
+          }
+        }
+        if (value > best) {
+          best = value;
+          bestColour = n->item->color;
+        }
+      }
+      if (orangeGroup && biggestOther < 7) {
+        EXPECT_EQ(bestColour, 3) << "turn " << turn;
+      }
+      const auto cells = UsefulTaps(*board);
+      if (cells.empty()) break;
+      driver.Tap(cells.front().first, cells.front().second);
     }
   }
   CoreData::persist = true;

@@ -232,4 +232,24 @@ TEST(SimBot, SummaryIsTheSameOnAnyNumberOfThreads) {
   EXPECT_EQ(Sim("bot " + Quote(level)).exitCode, 2) << "--plays is required";
 }
 
+TEST(SimBot, EachPolicyReportsTheSpreadOfItsWins) {
+  const std::string level = kRoot + "/assets/Levels/3.json";
+  for (const std::string policy : {"random", "greedy"}) {
+    SCOPED_TRACE(policy);
+    auto r = Sim("bot " + Quote(level) + " --plays 30 --seed 4 --policy " + policy);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["policy"], policy);
+    ASSERT_GE(doc["wins"].get<int>(), 1) << r.out;
+    EXPECT_GT(doc["minWinScore"].get<int>(), 0);
+    EXPECT_LE(doc["minWinScore"].get<int>(), doc["winScoreP85"].get<int>());
+    EXPECT_GE(doc["movesLeftBest10"].get<double>(), doc["meanMovesLeftOnWin"].get<double>())
+        << "the best tenth keeps at least the mean";
+  }
+  auto bad = Sim("bot " + Quote(level) + " --plays 3 --policy clever");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("--policy is random or greedy, got 'clever'"), std::string::npos)
+      << bad.err;
+}
+
 }  // namespace
