@@ -277,8 +277,11 @@ void PopupManager::Show(const std::string& text, const std::string& /*callbackBu
   CloseOnPress(popup);
   engine::Ref<engine::Object> self(popup);
   OnPress(popup, "Confirm", [self, positiveButtonCallback] {
+    // Removing the popup can free this very call-back (at once, outside a frame): what it
+    // still needs is taken out first.
+    std::function<void()> answer = positiveButtonCallback;
     if (self) engine::Destroy(self.get());
-    if (positiveButtonCallback) positiveButtonCallback();
+    if (answer) answer();
   });
 }
 
