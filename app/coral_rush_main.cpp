@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
       }
     }
     if (!run.screenshot.empty() && run.frames == 0) run.frames = 30;
+    // Scripted taps replay what `coral-sim run` plays, which has no tutorial steps.
+    if (!taps.empty()) args.game.tutorial = false;
 
     std::ifstream scriptStream;
     if (!scriptFile.empty()) {

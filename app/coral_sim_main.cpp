@@ -46,7 +46,8 @@ void Usage() {
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
                "                [--policy random|greedy]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
-               "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n");
+               "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n"
+               "                 [--no-tutorial]\n");
 }
 
 struct Cell {
@@ -91,6 +92,7 @@ int Run(int argc, char** argv) {
     }
   }
   args.game.levelFile = args.positional[0];
+  args.game.tutorial = false;
   engine::GetLogSink().toStderr = false;
   engine::Engine eng;
   if (auto err = SetUpGame(eng, args.game)) {

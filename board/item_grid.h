@@ -2,6 +2,7 @@
 // from the loaded level.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,13 @@ class itemGrid : public engine::Component {
   int MarshmallowOnBoard() const;
 
   // --- hints and dead boards (turn/hints.cpp) ---
+  // Set once by the tutorial, which the board must not know: asked each time the board is
+  // ready for a move; true when a step takes this turn, and the hint then waits for the
+  // tutorial to end (it starts the hint itself).
+  static inline std::function<bool(itemGrid&)> tutorialTakesTurn;
+  // The board is ready for a move (after the goals at the start, after each turn): a
+  // tutorial step or the hint timer.
+  void ReadyForMove();
   void Hint();
   engine::Routine CheckHint();
   engine::Routine ShowHint();

@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "flow/booster.h"
 #include "flow/popup.h"
+#include "flow/tutorial.h"
 #include "flow/service_calls.h"
 #include "flow/sfx_manager.h"
 #include "flow/transition.h"
@@ -147,7 +148,7 @@ void UI_Level::BeginBoosterClick(int slotNumber) {
   const int k = slotNumber - 1;
   const size_t s = static_cast<size_t>(k);
   if (!avaialbe[s]) return;
-  // The tutorial's first step on levels 10, 20 and 23 ends here once the tutorial exists.
+  if (Help::instance) Help::instance->BeginBoosterPressed();
   Click();
   if (Stock(k) < 1) {
     if (PopupOpener* opener = beginBoosterPopup[s].get())

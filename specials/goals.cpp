@@ -420,8 +420,7 @@ engine::Routine itemGrid::StartTargetPopup() {
   ClosePopup("Target(Clone)");
   co_await engine::Wait(0.2f);
   state = GAME_STATE::WAITING_USER_SWAP;
-  // The tutorial, once it exists, takes this turn on levels that have a step.
-  StartCoroutine(CheckHint());
+  ReadyForMove();
   if (Configuration::instance && Configuration::instance->beginFiveMoves)
     StartCoroutine(Plus5MovesPopup());
 }

@@ -119,9 +119,7 @@ engine::Routine itemGrid::DestroyMatches() {
         co_await engine::Wait(0.2f);
         StartCoroutine(DestroyMatches());
       }
-      // The tutorial is not built yet; when it is, a level with a tutorial step shows it
-      // here instead of starting the hints.
-      StartCoroutine(CheckHint());
+      ReadyForMove();
     }
   }
 

@@ -65,6 +65,11 @@ bool HoldsMovable(const Node* node) {
 
 }  // namespace
 
+void itemGrid::ReadyForMove() {
+  if (tutorialTakesTurn && tutorialTakesTurn(*this)) return;
+  StartCoroutine(CheckHint());
+}
+
 void itemGrid::Hint() {
   StartCoroutine(CheckHint());
 }

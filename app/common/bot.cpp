@@ -186,6 +186,18 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, int row, int col
 // Cells whose tap does something: a group of two or more, or a special to fire. The groups
 // come from one pass over the board: a search from every cell, as the game's tap makes, would
 // cost as much as the rest of the bot's turn. The board is at rest when the bot chooses.
+size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells, size_t start) {
+  const std::vector<int> sizes = board.GroupSizes();
+  int best = -1;
+  size_t pick = start;
+  for (size_t d = 0; d < cells.size(); ++d) {
+    const size_t k = (start + d) % cells.size();
+    const int v = GreedyValue(board, sizes, cells[k].first, cells[k].second);
+    if (v > best) best = v, pick = k;
+  }
+  return pick;
+}
+
 std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
   const int w = board.width();
   const std::vector<int> sizes = board.GroupSizes();
@@ -206,6 +218,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
   GameOptions options = base;
   options.seed = seed;
   options.persistProgress = false;
+  options.tutorial = false;
   BotPlay play;
   engine::GetLogSink().toStderr = false;
   engine::Engine eng;
@@ -238,17 +251,8 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
       continue;
     }
     size_t pick = static_cast<size_t>(choose.Range(0, static_cast<int>(cells.size())));
-    if (policy == BotPolicy::Greedy) {
-      // The best value; among equals the one the seed points at (the first best after it).
-      const std::vector<int> sizes = board->GroupSizes();
-      int best = -1;
-      const size_t start = pick;
-      for (size_t d = 0; d < cells.size(); ++d) {
-        const size_t k = (start + d) % cells.size();
-        const int v = GreedyValue(*board, sizes, cells[k].first, cells[k].second);
-        if (v > best) best = v, pick = k;
-      }
-    }
+    // Greedy: among equals the one the seed points at (the first best after it).
+    if (policy == BotPolicy::Greedy) pick = GreedyPick(*board, cells, pick);
     auto [i, j] = cells[pick];
     driver.Tap(i, j);
     ++play.taps;

@@ -30,6 +30,10 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
       out.extra.emplace_back(a, "");
       continue;
     }
+    if (a == "--no-tutorial") {
+      out.game.tutorial = false;
+      continue;
+    }
     if (i + 1 >= argc) {
       out.error = "option " + a + " needs a value";
       return out;

@@ -17,6 +17,9 @@ struct GameOptions {
   uint64_t seed = 1;        // --seed N
   bool seedGiven = false;
   bool persistProgress = true;  // false: progress stays in memory (bot plays)
+  // false: levels play without their tutorial steps (the simulator's run and bot, the
+  // window's --tap): a designer's and a bot's view of a level, tap for tap.
+  bool tutorial = true;
   // --scene NAME (not in the README: for tests until the start scene leads to the map): the
   // scene to open instead of the play scene. Without --level or --level-file the map opens as
   // on a first visit (no level played yet).

@@ -19,6 +19,7 @@
 #include "flow/popup.h"
 #include "flow/sfx_manager.h"
 #include "flow/shop.h"
+#include "flow/tutorial.h"
 #include "flow/ui_top.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
@@ -40,7 +41,7 @@ int StageFromFileName(const std::string& path) {
   return 999;
 }
 
-void BuildPlayScene(engine::Engine& eng) {
+void BuildPlayScene(engine::Engine& eng, bool tutorial) {
   const StageLoader* level = StageLoader::instance;
   const float boardWidth = static_cast<float>(level ? level->column : 9) * itemGrid::NodeSize();
   const float boardHeight = static_cast<float>(level ? level->row : 9) * itemGrid::NodeSize();
@@ -77,6 +78,7 @@ void BuildPlayScene(engine::Engine& eng) {
     fit->top = screen->FindChild("UITop");
     fit->bottom = screen->FindChild("BoosterBar");
   }
+  if (tutorial) CreateHelp(/*onMap=*/false);
 }
 
 }  // namespace
@@ -91,6 +93,7 @@ void RegisterScreenClasses() {
   RegisterStartSceneClasses();
   RegisterDecorationClasses();
   RegisterStoreClasses();
+  RegisterTutorialClasses();
 }
 
 std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& options) {
@@ -167,8 +170,12 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
 
   RegisterScreenClasses();
   eng.RegisterScene(kStartScene, [&eng] { BuildStartScene(eng); });
-  eng.RegisterScene(kPlayScene, [&eng] { BuildPlayScene(eng); });
-  eng.RegisterScene(kMapScene, [&eng] { BuildMapScene(eng); });
+  const bool tutorial = options.tutorial;
+  eng.RegisterScene(kPlayScene, [&eng, tutorial] { BuildPlayScene(eng, tutorial); });
+  eng.RegisterScene(kMapScene, [&eng, tutorial] {
+    BuildMapScene(eng);
+    if (tutorial) CreateHelp(/*onMap=*/true);
+  });
   eng.LoadScene(!options.scene.empty() ? options.scene : straightToPlay ? kPlayScene : kStartScene);
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/common/board_dump.h"
+#include "app/common/bot.h"
 #include "app/common/game_setup.h"
 #include "app/common/sim_driver.h"
 #include "board/item_grid.h"
@@ -217,7 +218,8 @@ bool Session::Settle(std::string* why) {
   return true;
 }
 
-bool Session::Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy) {
+bool Session::Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy,
+                    bool toWhateverIsThere) {
   engine::Object* element = nullptr;
   if (target.rfind('@', 0) == 0) {
     std::string binding = target.substr(1);
@@ -255,7 +257,7 @@ bool Session::Press(const std::string& target, std::string* why, std::optional<e
   bool reaches = false;
   for (const engine::Object* hit = engine::RaycastUI(at); hit; hit = hit->parent())
     if (hit == element) reaches = true;
-  if (!reaches) {
+  if (!reaches && !toWhateverIsThere) {
     *why = target + " is covered or takes no press";
     return false;
   }
@@ -378,6 +380,50 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     std::string target = words[1];
     for (size_t k = 2; k + 1 < words.size(); ++k) target += " " + words[k];
     return Press(target, why, engine::Vector3{static_cast<float>(*dx), static_cast<float>(*dy), 0});
+  }
+  if (cmd == "touch") {
+    // A finger on the spot where the element is, whatever takes it there (a board cell that
+    // a tutorial step shows through its hole, say).
+    if (words.size() < 2) {
+      *why = "touch needs a TARGET";
+      return false;
+    }
+    std::string target = words[1];
+    for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
+    return Press(target, why, std::nullopt, /*toWhateverIsThere=*/true);
+  }
+  if (cmd == "play") {
+    if (words.size() != 2 || words[1] != "greedy") {
+      *why = "play needs 'greedy'";
+      return false;
+    }
+    if (!driver_->board()) {
+      *why = "there is no board in this scene";
+      return false;
+    }
+    // Taps as the greedy bot does (the first best in board order) until the level ends.
+    constexpr int kMaxTaps = 500;
+    for (int taps = 0; taps < kMaxTaps; ++taps) {
+      if (!driver_->RunUntilReady()) {
+        *why = "the board never became ready for a tap";
+        return false;
+      }
+      itemGrid* board = driver_->board();
+      if (!board || driver_->LevelEnded()) return true;
+      const auto cells = UsefulTaps(*board);
+      if (cells.empty()) {
+        driver_->Settle(1.0);  // a board without moves regenerates by itself
+        continue;
+      }
+      const auto [i, j] = cells[GreedyPick(*board, cells, 0)];
+      if (!driver_->Tap(i, j).accepted) {
+        *why = "the board refused the tap at " + std::to_string(i) + "," + std::to_string(j) +
+               " (is a tutorial step still showing?)";
+        return false;
+      }
+    }
+    *why = "the level did not end within " + std::to_string(kMaxTaps) + " taps";
+    return false;
   }
   if (cmd == "tap") {
     if (!need(1, "tap ROW,COL")) return false;
@@ -529,6 +575,6 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
 }
 
 std::vector<std::string> SessionCommandNames() {
-  return {"press",  "tap",  "wait", "settle",  "clock", "video", "ad", "store", "drag",
+  return {"press",  "touch", "tap",  "play", "wait", "settle",  "clock", "video", "ad", "store", "drag",
           "pause",  "resume", "back", "restart", "dump",  "shot"};
 }

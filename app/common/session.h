@@ -58,7 +58,8 @@ class Session {
   bool Start();
   void Stop();
   bool Execute(const std::string& line, std::string* why);
-  bool Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy = std::nullopt);
+  bool Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy = std::nullopt,
+             bool toWhateverIsThere = false);
   bool RunFor(double seconds);
   bool Settle(std::string* why);
   void StepOnce(int64_t limitUnits);

@@ -23,7 +23,10 @@ const std::string kLevel = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench
 class BoosterSessions : public SessionTest {
  protected:
   sessiontest::Result Play(const std::string& script, int stage, const std::string& extra = "") {
-    return SessionTest::Play(script, "--level-file " + testutil::Quote(kLevel) + " --stage " + std::to_string(stage) + " " + extra);
+    // The booster levels' tutorial steps would hold the other buttons; they have sessions of
+    // their own.
+    return SessionTest::Play(script, "--no-tutorial --level-file " + testutil::Quote(kLevel) + " --stage " +
+                                         std::to_string(stage) + " " + extra);
   }
   nlohmann::json SavedProgress() {
     auto r = testutil::RunCommand(testutil::Quote(CORAL_SIM_PATH) + " progress --data-dir " + testutil::Quote(dir + "data"));

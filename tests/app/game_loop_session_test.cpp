@@ -21,6 +21,10 @@ using sessiontest::SessionTest;
 
 class GameLoop : public SessionTest {
  protected:
+  // The first levels' tutorial steps are played in sessions of their own.
+  sessiontest::Result Play(const std::string& script, const std::string& extra = "") {
+    return SessionTest::Play(script, "--no-tutorial " + extra);
+  }
   // A copy of the 9 x 9 fixture level with some properties changed.
   std::string Level(const std::string& name, const nlohmann::json& properties) {
     std::ifstream in(std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json");

@@ -44,8 +44,9 @@ class RemoteAds : public ::testing::Test {
   };
   Result Play(const std::string& script, const std::string& extra = "") {
     std::ofstream(dir + "script.txt") << script;
+    // Level 1's tutorial steps are played in sessions of their own.
     auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --data-dir " +
-                        Quote(dir + "data") + " " + extra);
+                        Quote(dir + "data") + " --no-tutorial " + extra);
     Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
