@@ -488,12 +488,15 @@ void HelpPopup::Layout() {
   const bool panelAbove = above >= below;
   if (panel) {
     engine::RectTransform* r = engine::AddRect(panel.get());
-    const float h = r->sizeDelta.y, w = std::min(r->sizeDelta.x, size.x - 40);
+    // A narrow screen draws the whole panel smaller rather than squeezing what is in it.
+    const float scale = std::min(1.0f, (size.x - 40) / std::max(r->sizeDelta.x, 1.0f));
+    panel->localScale = {scale, scale, 1};
+    const float h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
     const float room = panelAbove ? above : below;
     float y = panelAbove ? hole.y + hole.h + (room - h) * 0.5f : (room - h) * 0.5f;
     if (any) y = panelAbove ? std::max(hole.y + hole.h + 150, std::min(y, size.y - h - 330))
                             : std::min(hole.y - h - 150, std::max(y, 260.0f));
-    SetRect(panel.get(), (size.x - w) * 0.5f, y, w, h);
+    SetRect(panel.get(), (size.x - w) * 0.5f, y, r->sizeDelta.x, r->sizeDelta.y);
   }
   if (arrow) {
     engine::RectTransform* r = engine::AddRect(arrow.get());
