@@ -105,7 +105,7 @@ TEST_F(TutorialSessions, TheBoosterOfItsLevelIsShownThenUsedAndOnlyItsButtonTake
 TEST_F(TutorialSessions, TheMapStepShowsOverTheLevelPopupAndASlotEndsIt) {
   SaveProgress(10);
   auto r = Play(kToMap +
-                "press FindLevel\nwait 2\npress Level 10\nsettle\nwait 1\ndump\n"
+                "press Level 10\nsettle\nwait 1\ndump\n"
                 "back\nwait 1\ndump\n"  // the back key closes the popup: the step goes with it
                 "press Level 10\nsettle\nwait 1\ndump\n"
                 "press @UI_Level.BeginBoosterClick#1\nwait 0.5\ndump\n");
