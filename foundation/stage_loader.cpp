@@ -586,12 +586,12 @@ std::optional<std::string> StageLoader::LoadLevelText(const std::string& text,
 }
 
 std::optional<std::string> StageLoader::LoadLevelFile(const std::string& path) {
-  auto text = engine::files::ReadFile(path);
-  if (!text) {
-    lastError = path + ": cannot be read";
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxLevelBytes);
+  if (!file) {
+    lastError = path + ": " + file.error;
     return lastError;
   }
-  return LoadLevelText(*text, path);
+  return LoadLevelText(file.bytes, path);
 }
 
 void StageLoader::LoadLevel(bool debug) {

@@ -476,7 +476,7 @@ TEST_F(UiTemplate, TemplatesOpenedDuringAFrameAreRefusedOrStartedLikeAnyOther) {
 TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
   std::string error;
   EXPECT_EQ(engine::InstantiateTemplate("NoSuchScreen", nullptr, &error), nullptr);
-  EXPECT_NE(error.find("ui/NoSuchScreen.json: cannot be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("ui/NoSuchScreen.json: does not exist"), std::string::npos) << error;
   EXPECT_TRUE(eng.roots().empty());
 }
 

@@ -493,7 +493,7 @@ TEST_F(FoundationStageLoader, LevelFileThatCannotBeRead) {
   const std::string path = ::testing::TempDir() + "no_such_level.json";
   auto err = loader->LoadLevelFile(path);
   ASSERT_TRUE(err.has_value());
-  EXPECT_EQ(*err, path + ": cannot be read");
+  EXPECT_EQ(*err, path + ": does not exist");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StoreCatalogue, AMissingFileSellsNothingAndSaysSo) {
   std::string error;
   EXPECT_TRUE(LocalStore::ReadCatalogue("/nonexistent/catalogue.json", &error).empty());
-  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+  EXPECT_NE(error.find("/nonexistent/catalogue.json: does not exist"), std::string::npos) << error;
 }
 
 TEST(StoreOutcomeWords, EachWordAndItsMistakes) {
