@@ -37,6 +37,9 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = k
 // on any failure, with the reason in *error when given.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes,
                      std::string* error = nullptr);
+// Removes the temporary files WriteFileAtomic(path) leaves when the program is killed while
+// writing. A save under way elsewhere at that moment then fails cleanly; nothing is lost.
+void RemoveLeftoverTemporaries(const std::string& path);
 // Adds one line at the end of a log file (created if missing) in a single write, starting it
 // on a fresh line when a crash left the last one unfinished. False when it could not.
 bool AppendLine(const std::string& path, const std::string& line);

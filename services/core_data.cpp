@@ -284,6 +284,10 @@ std::optional<std::string> CoreData::LoadGameData() {
   restoredFromBackup_ = false;
   if (!persist) return std::nullopt;  // in memory only: start from the defaults
   const std::string path = GameDataPath();
+  if (!readOnly) {
+    engine::files::RemoveLeftoverTemporaries(path);
+    engine::files::RemoveLeftoverTemporaries(BackupPath());
+  }
   ProgressFile file = ReadProgressFile(path);
   if (file.state == FileState::Locked) {
     // The file may be perfectly good: it stays where it is and is never written over.
