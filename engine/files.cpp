@@ -148,8 +148,14 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // A FIFO or device at the path would take lines until it blocks the game for ever.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::string bytes;
   const off_t size = ::lseek(fd, 0, SEEK_END);
   char last = '\n';

@@ -74,6 +74,15 @@ TEST_F(Files, AReplacementNeverFollowsALinkAndLeavesNoTemporary) {
   EXPECT_EQ(entries, 3) << "elsewhere.txt, the planted link and data.json";
 }
 
+TEST_F(Files, LinesAreAddedOnlyToARegularFile) {
+  const std::string fifo = dir + "log.jsonl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Enough lines to fill a pipe: a FIFO taking them would block the game.
+  for (int i = 0; i < 2000; ++i) ASSERT_FALSE(engine::files::AppendLine(fifo, std::string(100, 'x')));
+  ASSERT_TRUE(engine::files::AppendLine(dir + "real.jsonl", "{}"));
+  EXPECT_EQ(engine::files::ReadFile(dir + "real.jsonl"), "{}\n");
+}
+
 TEST_F(Files, KeptAsideCopiesAreNumberedAndNeverReplaced) {
   const std::string file = dir + "f.json";
   for (const char* text : {"one", "two", "three"}) {
