@@ -68,6 +68,13 @@ class SaveSafety : public ::testing::Test {
     engine::Engine eng;
     return eng.CreateObject("CoreData")->AddComponent<CoreData>()->GetPlayerCoin();
   }
+  // An empty folder, then a progress file of 20 coins whose backup holds 10.
+  void StartOverWithABackup() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    SaveCoins(10);
+    SaveCoins(20);
+  }
   // Writes a progress file holding `coins` through the game itself.
   void SaveCoins(int coins) {
     engine::Engine eng;
@@ -201,10 +208,7 @@ TEST_F(SaveSafety, WhatThePlayerMayNotReadOrWriteIsLeftAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    SaveCoins(10);
-    SaveCoins(20);  // the backup holds 10
+    StartOverWithABackup();
     ::chmod(Path().c_str(), c.fileMode);
     ::chmod(Path("items.dat.bak").c_str(), c.backupMode);
     const std::string file = ReadRaw(Path()), backup = ReadRaw(Path("items.dat.bak"));
@@ -246,10 +250,7 @@ TEST_F(SaveSafety, SomethingThatIsNotAFileInPlaceOfTheProgressIsKeptAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    SaveCoins(10);
-    SaveCoins(20);  // the backup holds 10
+    StartOverWithABackup();
     fs::remove(Path());
     c.make(Path());
     {
