@@ -40,8 +40,9 @@ ReadResult ReadRegularFile(const std::string& path, size_t maxBytes) {
   if (fd < 0) {
     const int err = errno;
     r.status = (err == ENOENT || err == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
-    r.error = r.status == ReadStatus::Missing ? "does not exist"
-                                              : std::string("cannot be read: ") + std::strerror(err);
+    r.error = r.status == ReadStatus::Missing
+                  ? "does not exist"
+                  : std::string("cannot be read: ") + std::strerror(err);
     return r;
   }
   struct stat st {};
@@ -148,7 +149,8 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // A FIFO or device at the path would take lines until it blocks the game for ever.
   struct stat st {};

@@ -18,7 +18,9 @@ void SaveNotice::Show() {
   root->AddComponent<SaveNotice>();
 }
 
-void SaveNotice::Start() { StartCoroutine(GoAway()); }
+void SaveNotice::Start() {
+  StartCoroutine(GoAway());
+}
 
 engine::Routine SaveNotice::GoAway() {
   co_await engine::Wait(kSeconds);

@@ -392,8 +392,7 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
       if (!KeepAside(path)) return CannotSave(path + " could not be kept aside");
       break;
   }
-  if (std::string err; !engine::files::WriteFileAtomic(path, bytes, &err))
-    return CannotSave(err);
+  if (std::string err; !engine::files::WriteFileAtomic(path, bytes, &err)) return CannotSave(err);
   if (onSave) onSave();
   return true;
 }

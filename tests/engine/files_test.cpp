@@ -44,8 +44,10 @@ TEST_F(Files, OnlyRegularFilesUnderTheCapAreRead) {
       {"one byte over the cap", dir + "ten.txt", 9, ReadStatus::TooLarge, "is larger than 9 bytes"},
       {"missing", dir + "none.txt", 10, ReadStatus::Missing, "does not exist"},
       {"dangling link", dir + "dangling", 10, ReadStatus::Missing, "does not exist"},
-      {"FIFO with no writer", dir + "fifo", 10, ReadStatus::NotRegular, "is a FIFO, not a regular file"},
-      {"link to /dev/zero", dir + "zero", 10, ReadStatus::NotRegular, "is a device, not a regular file"},
+      {"FIFO with no writer", dir + "fifo", 10, ReadStatus::NotRegular,
+       "is a FIFO, not a regular file"},
+      {"link to /dev/zero", dir + "zero", 10, ReadStatus::NotRegular,
+       "is a device, not a regular file"},
       {"folder", dir, 10, ReadStatus::NotRegular, "is a folder, not a regular file"},
       {"path through a file", dir + "ten.txt/x", 10, ReadStatus::Missing, "does not exist"},
   };
@@ -78,7 +80,8 @@ TEST_F(Files, LinesAreAddedOnlyToARegularFile) {
   const std::string fifo = dir + "log.jsonl";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // Enough lines to fill a pipe: a FIFO taking them would block the game.
-  for (int i = 0; i < 2000; ++i) ASSERT_FALSE(engine::files::AppendLine(fifo, std::string(100, 'x')));
+  for (int i = 0; i < 2000; ++i)
+    ASSERT_FALSE(engine::files::AppendLine(fifo, std::string(100, 'x')));
   ASSERT_TRUE(engine::files::AppendLine(dir + "real.jsonl", "{}"));
   EXPECT_EQ(engine::files::ReadFile(dir + "real.jsonl"), "{}\n");
 }

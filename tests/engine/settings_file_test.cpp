@@ -22,7 +22,8 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "settings_file_" + std::to_string(::getpid()) + "_" + info->name() + "/";
+    dir = ::testing::TempDir() + "settings_file_" + std::to_string(::getpid()) + "_" +
+          info->name() + "/";
     fs::remove_all(dir);
     fs::create_directories(dir);
     path = dir + "settings.json";

@@ -34,8 +34,8 @@ class SaveSafety : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "save_safety_" + std::to_string(::getpid()) + "_" +
-          info->name() + "/";
+    dir = ::testing::TempDir() + "save_safety_" + std::to_string(::getpid()) + "_" + info->name() +
+          "/";
     fs::remove_all(dir);
     fs::create_directories(dir);
     CoreData::dataDir = dir;
@@ -149,10 +149,11 @@ TEST_F(SaveSafety, KilledWhileSavingTheNextStartReadsTheLastSavedState) {
   }
   int strays = 0;
   for (const std::string& name : Files()) strays += name.find(".tmp-") != std::string::npos;
-  std::printf("[ figures  ] %d kills (%d timed from start-up), %d saves returned before them; "
-              "the next start read the last saved state %d times and the save in flight %d "
-              "times; %d unfinished temporary files left beside it\n",
-              kKills, duringStartUp, savesReported, keptLast, tookTheOneInFlight, strays);
+  std::printf(
+      "[ figures  ] %d kills (%d timed from start-up), %d saves returned before them; "
+      "the next start read the last saved state %d times and the save in flight %d "
+      "times; %d unfinished temporary files left beside it\n",
+      kKills, duringStartUp, savesReported, keptLast, tookTheOneInFlight, strays);
   EXPECT_GT(savesReported, kKills / 2) << "the kills should land while saving, not before it";
 }
 
