@@ -93,7 +93,8 @@ class CoreData : public engine::Component, public CoreDataValues {
 
   // Reads the progress file (or, when it is missing or unreadable, its backup) into the
   // fields and returns its JSON text; none when neither could be read (the fields then keep
-  // their start-up values).
+  // their start-up values). A damaged file is kept aside; a file the system will not let us
+  // read (its permissions) is left alone, and nothing is saved for the rest of the run.
   std::optional<std::string> LoadGameData();
   // The JSON text of the current state.
   std::string PrepareGameData();

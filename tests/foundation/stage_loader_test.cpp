@@ -308,6 +308,13 @@ TEST_F(FoundationStageLoader, BrokenFilesAreRefusedAndThePreviousLevelStays) {
   }
   cases.emplace_back("{\"width\": 3,", "not valid JSON");
   cases.emplace_back("[1, 2]", "the level is not a JSON object");
+  {
+    // A number no double holds is refused by the JSON reader, named as such.
+    std::string text = OlderLayout().dump();
+    const std::string width = "\"width\":";
+    text.insert(text.find(width) + width.size(), "1e400,\"w\":");
+    cases.emplace_back(text, "number overflow parsing '1e400'");
+  }
   cases.emplace_back(std::string(1000000, '['), "JSON nests deeper than 64 levels");
   cases.emplace_back(OlderLayout().dump() + std::string(4 * 1024 * 1024, ' '),
                      "file is larger than 4 MiB");
