@@ -35,6 +35,14 @@ std::string Mib(size_t bytes) {
 
 ReadResult ReadRegularFile(const std::string& path, size_t maxBytes) {
   ReadResult r;
+  // A device is never even opened (opening some does something); the check after opening
+  // catches what is swapped in between.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    r.status = ReadStatus::NotRegular;
+    r.error = std::string("is ") + KindOfNode(before.st_mode) + ", not a regular file";
+    return r;
+  }
   // Non-blocking, so that opening a FIFO with no writer returns at once; it is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
