@@ -398,11 +398,12 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
 }
 
 bool CoreData::CannotSave(const std::string& why) {
-  // Every save fails the same way until the folder is fixed: the player is told once a run.
-  if (toldCannotSave_) return false;
-  toldCannotSave_ = true;
   engine::Log("CoreData: progress cannot be saved (" + why +
               "); play goes on and the progress is kept in memory, the previous file unchanged");
-  if (onCannotSave) onCannotSave();
+  // Every save fails the same way until the folder is fixed: the player is told once a run.
+  if (!toldCannotSave_) {
+    toldCannotSave_ = true;
+    if (onCannotSave) onCannotSave();
+  }
   return false;
 }
