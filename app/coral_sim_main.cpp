@@ -186,9 +186,8 @@ int Progress(int argc, char** argv) {
   std::string dir = args.game.dataDir.empty() ? engine::files::DefaultDataDir() : args.game.dataDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   CoreData::dataDir = dir;
-  // Asking what is saved must not create a progress file where there is none.
-  CoreData::persist = engine::files::Exists(dir + "items.dat") ||
-                      engine::files::Exists(dir + "items.dat.bak");
+  // Asking what is saved creates, moves and writes nothing, whatever state the files are in.
+  CoreData::readOnly = true;
   CoreData* data = eng.CreateObject("CoreData")->AddComponent<CoreData>();
   nlohmann::ordered_json out;
   out["playerCoin"] = data->playerCoin;

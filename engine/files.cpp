@@ -5,22 +5,98 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engine::files {
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+namespace {
+
+const char* KindOfNode(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+std::string Mib(size_t bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+ReadResult ReadRegularFile(const std::string& path, size_t maxBytes) {
+  ReadResult r;
+  // A device is never even opened (opening some does something); the check after opening
+  // catches what is swapped in between.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    r.status = ReadStatus::NotRegular;
+    r.error = std::string("is ") + KindOfNode(before.st_mode) + ", not a regular file";
+    return r;
+  }
+  // Non-blocking, so that opening a FIFO with no writer returns at once; it is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    r.status = (err == ENOENT || err == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
+    r.error = r.status == ReadStatus::Missing
+                  ? "does not exist"
+                  : std::string("cannot be read: ") + std::strerror(err);
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.status = ReadStatus::Failed;
+    r.error = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    r.status = ReadStatus::NotRegular;
+    r.error = std::string("is ") + KindOfNode(st.st_mode) + ", not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    r.status = ReadStatus::TooLarge;
+    r.error = "is larger than " + Mib(maxBytes);
+  } else {
+    r.status = ReadStatus::Ok;
+    r.bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    // One byte more than the cap is asked for, to notice a file that grows while read.
+    for (;;) {
+      if (got == r.bytes.size()) {
+        if (r.bytes.size() > maxBytes) break;
+        r.bytes.resize(std::min(maxBytes + 1, std::max<size_t>(4096, r.bytes.size() * 2)));
+      }
+      ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        r.status = ReadStatus::Failed;
+        r.error = std::string("cannot be read: ") + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (r.status == ReadStatus::Ok && got > maxBytes) {
+      r.status = ReadStatus::TooLarge;
+      r.error = "is larger than " + Mib(maxBytes);
+    }
+    r.bytes.resize(r.status == ReadStatus::Ok ? got : 0);
+  }
+  ::close(fd);
+  return r;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
+  ReadResult r = ReadRegularFile(path, maxBytes);
+  if (!r) return std::nullopt;
+  return std::move(r.bytes);
 }
 
 static bool WriteAll(int fd, const char* data, size_t size) {
@@ -36,14 +112,25 @@ static bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+  auto fail = [error](const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+  };
+  // A fresh name each time, created with O_EXCL: whatever was left at a temporary name (a
+  // link planted there, another copy of the game writing) is never opened or replaced.
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return fail("cannot create a file beside " + path);
+  bool ok = ::fchmod(fd, 0644) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  if (!ok) fail("cannot write " + tmp);
+  if (::close(fd) != 0 && ok) ok = fail("cannot write " + tmp);
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = fail("cannot replace " + path);
+  if (!ok) {
+    const int saved = errno;
     ::unlink(tmp.c_str());
+    errno = saved;
     return false;
   }
   // Make the rename itself durable.
@@ -57,9 +144,28 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   return true;
 }
 
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string prefix = p.filename().string() + ".tmp-";
+  std::error_code ec;
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      ::unlink(entry.path().c_str());
+  }
+}
+
 bool AppendLine(const std::string& path, const std::string& line) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // A FIFO or device at the path would take lines until it blocks the game for ever.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::string bytes;
   const off_t size = ::lseek(fd, 0, SEEK_END);
   char last = '\n';
@@ -69,6 +175,28 @@ bool AppendLine(const std::string& path, const std::string& line) {
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   return ok;
+}
+
+// Renames without ever replacing what is at `to`: false with EEXIST when something is there.
+static bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a second name, then the first goes (link never replaces).
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::optional<std::string> KeepAside(const std::string& path, const std::string& tag,
+                                     std::string* error) {
+  constexpr int kMaxKept = 9999;  // past this many something else is wrong with the folder
+  for (int n = 1; n <= kMaxKept; ++n) {
+    std::string aside = path + "." + tag + "-" + std::to_string(n);
+    if (RenameNoReplace(path, aside)) return aside;
+    if (errno != EEXIST) break;
+  }
+  if (error) *error = std::strerror(errno);
+  return std::nullopt;
 }
 
 bool Exists(const std::string& path) {

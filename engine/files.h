@@ -2,18 +2,51 @@
 // leaves a half-written file in place of a good one.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace engine::files {
 
-std::optional<std::string> ReadFile(const std::string& path);
-// Writes to a temporary file beside path, flushes it to disk, then renames it over path.
-// Returns false (and leaves path untouched) on any failure.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// Larger than any file the game ships or writes (the music is under a megabyte); a reader
+// with a smaller file in mind passes its own cap.
+inline constexpr size_t kDefaultMaxBytes = 64u * 1024u * 1024u;
+
+enum class ReadStatus {
+  Ok,
+  Missing,     // nothing at the path (or a link to nothing)
+  NotRegular,  // a folder, FIFO, socket or device: never read, it could block or never end
+  TooLarge,    // more than the reader's cap
+  Failed,      // there, but the system would not let us read it (permissions, I/O error)
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Missing;
+  std::string bytes;  // the whole file, when Ok
+  std::string error;  // what is wrong, for a message after the file name ("is a FIFO")
+  explicit operator bool() const { return status == ReadStatus::Ok; }
+};
+
+// Reads a regular file of at most maxBytes. The size is checked before a byte is read, and a
+// FIFO, device or folder at the path is refused without waiting on it.
+ReadResult ReadRegularFile(const std::string& path, size_t maxBytes = kDefaultMaxBytes);
+// The same, when the reason does not matter.
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = kDefaultMaxBytes);
+// Writes to a new temporary file beside path (created exclusively, never through a link),
+// flushes it to disk, then renames it over path. Returns false (and leaves path untouched)
+// on any failure, with the reason in *error when given.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes,
+                     std::string* error = nullptr);
+// Removes the temporary files WriteFileAtomic(path) leaves when the program is killed while
+// writing. A save under way elsewhere at that moment then fails cleanly; nothing is lost.
+void RemoveLeftoverTemporaries(const std::string& path);
 // Adds one line at the end of a log file (created if missing) in a single write, starting it
 // on a fresh line when a crash left the last one unfinished. False when it could not.
 bool AppendLine(const std::string& path, const std::string& line);
+// Moves path to the first free "<path>.<tag>-<n>" (n from 1), never replacing a file kept
+// earlier, so a person can still look at every damaged copy. Returns the new name.
+std::optional<std::string> KeepAside(const std::string& path, const std::string& tag,
+                                     std::string* error = nullptr);
 bool Exists(const std::string& path);
 bool Rename(const std::string& from, const std::string& to);
 bool Remove(const std::string& path);

@@ -56,7 +56,14 @@ std::optional<std::string> Resources::LoadText(const std::string& path) const {
   // anything that would climb out of the assets folder.
   if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/')) return std::nullopt;
   for (const char* ext : {".json", ".txt", ""}) {
-    if (auto text = files::ReadFile(assetDir_ + "/" + path + ext)) return text;
+    const std::string file = assetDir_ + "/" + path + ext;
+    files::ReadResult r = files::ReadRegularFile(file);
+    if (r) return std::move(r.bytes);
+    if (r.status != files::ReadStatus::Missing) {
+      // There is a resource by that name; another extension would not be the one meant.
+      Log(file + ": " + r.error);
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -1,6 +1,9 @@
 // The key/value store, kept as one small JSON file.
 #include "engine/settings.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/files.h"
@@ -8,28 +11,60 @@
 
 namespace engine {
 
+namespace {
+
+// The store holds a few switches and clock values; anything near this size is not ours.
+constexpr size_t kMaxSettingsBytes = 1024 * 1024;
+
+}  // namespace
+
 void Settings::Open(const std::string& path) {
   path_ = path;
   values_.clear();
-  auto text = files::ReadFile(path);
   onDisk_.clear();
-  if (!text) return;
-  onDisk_ = *text;
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!doc.is_object()) {
-    // Keep the unreadable file for inspection rather than overwrite it on the next save.
-    std::string aside = path + ".broken";
-    files::Rename(path, aside);
-    Log("Settings file " + path + " could not be read; kept as " + aside);
+  locked_ = false;
+  files::ReadResult file = files::ReadRegularFile(path, kMaxSettingsBytes);
+  if (file.status == files::ReadStatus::Missing) return;
+  if (file.status == files::ReadStatus::Failed) {
+    // Not damaged content: the file may be fine once the player fixes its permissions, so
+    // it is neither moved nor written over this run.
+    locked_ = true;
+    Log("Settings file " + path + " " + file.error +
+        "; it is left as it is and settings changes are not saved this run");
     return;
   }
+  nlohmann::json doc = nlohmann::json::parse(file.bytes, nullptr, false);
+  if (!file || !doc.is_object()) {
+    // Keep the unreadable file for inspection rather than overwrite it on the next save.
+    std::string why = file ? "is not a JSON object" : file.error;
+    if (auto aside = files::KeepAside(path, "broken"))
+      Log("Settings file " + path + " " + why + "; kept as " + *aside);
+    else
+      Log("Settings file " + path + " " + why + " and could not be kept aside");
+    return;
+  }
+  onDisk_ = std::move(file.bytes);
   for (auto& [k, v] : doc.items()) {
-    if (v.is_number_integer())
-      values_[k] = v.get<int>();
-    else if (v.is_number_float())
-      values_[k] = v.get<float>();
-    else if (v.is_string())
+    // A value no field of its kind can hold falls back to the key's default; the rest of
+    // the file stays.
+    bool outOfRange = false;
+    if (v.is_number_unsigned()) {
+      outOfRange = v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max());
+      if (!outOfRange) values_[k] = static_cast<int>(v.get<uint64_t>());
+    } else if (v.is_number_integer()) {
+      const int64_t i = v.get<int64_t>();
+      outOfRange = i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max();
+      if (!outOfRange) values_[k] = static_cast<int>(i);
+    } else if (v.is_number_float()) {
+      const double d = v.get<double>();
+      outOfRange = !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max();
+      if (!outOfRange) values_[k] = static_cast<float>(d);
+    } else if (v.is_string()) {
       values_[k] = v.get<std::string>();
+    }
+    if (outOfRange)
+      Log("Settings file " + path + ": '" + k + "' = " + v.dump() +
+          " is out of range; the default is used");
   }
 }
 
@@ -60,11 +95,12 @@ bool Settings::Save() const {
   for (auto& [k, v] : values_) {
     if (auto* i = std::get_if<int>(&v))
       doc[k] = *i;
-    else if (auto* f = std::get_if<float>(&v))
-      doc[k] = *f;
-    else
+    else if (auto* f = std::get_if<float>(&v)) {
+      if (std::isfinite(*f)) doc[k] = *f;  // JSON has no infinity: it would come back as null
+    } else
       doc[k] = std::get<std::string>(v);
   }
+  if (locked_) return false;  // told once when opened
   std::string text = doc.dump(1) + "\n";
   if (text == onDisk_ && files::Exists(path_)) return true;  // nothing changed
   bool ok = files::WriteFileAtomic(path_, text);

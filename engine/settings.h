@@ -1,5 +1,6 @@
 // The persistent key/value store (int, float, string). One JSON file in the data folder,
-// replaced atomically on Save; a missing or broken file starts empty and is kept aside.
+// replaced atomically on Save; a missing or broken file starts empty (a broken one is kept
+// aside), and a value out of range falls back to its key's default.
 #pragma once
 
 #include <map>
@@ -26,12 +27,16 @@ class Settings {
   // Writes the store to its file; false when it could not be written (nothing is lost:
   // the previous file stays as it was).
   bool Save() const;
+  // True when the file is there but could not be read (its permissions): it is then never
+  // written over, and Save does nothing this run.
+  bool locked() const { return locked_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
   std::map<std::string, Value> values_;
   std::string path_;
   mutable std::string onDisk_;  // what the file holds, as far as we know
+  bool locked_ = false;
 };
 
 }  // namespace engine

@@ -175,15 +175,17 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
 }
 
 std::optional<std::string> Configuration::LoadTunablesFile(const std::string& path) {
-  auto text = engine::files::ReadFile(path);
-  if (!text) return path + ": cannot be read";
+  constexpr size_t kMaxTunablesBytes = 1024 * 1024;
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxTunablesBytes);
+  if (!file) return path + ": " + file.error;
+  std::optional<std::string> text = std::move(file.bytes);
   // Every game set up on a thread reads the same file: keep its last parse.
   thread_local std::string lastText;
   thread_local nlohmann::json lastDoc;
   thread_local bool haveLast = false;
   if (!haveLast || *text != lastText) {
     nlohmann::json doc;
-    if (auto err = ParseJsonText(*text, 1024 * 1024, 16, doc)) return path + ": " + *err;
+    if (auto err = ParseJsonText(*text, kMaxTunablesBytes, 16, doc)) return path + ": " + *err;
     haveLast = false;
     lastDoc = std::move(doc);
     lastText = std::move(*text);

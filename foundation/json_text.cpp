@@ -42,8 +42,9 @@ std::optional<std::string> ParseJsonText(std::string_view text, size_t maxBytes,
     return "JSON nests deeper than " + std::to_string(maxDepth) + " levels";
   try {
     out = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Keep the position and reason, drop the library's "[json.exception...] " tag.
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax fault, or a number no double can hold ("1e400"). Keep the position and
+    // reason, drop the library's "[json.exception...] " tag.
     std::string what = e.what();
     size_t tag = what.find("] ");
     return "not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2));

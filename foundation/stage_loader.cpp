@@ -476,7 +476,9 @@ class LevelParser {
     }
     OptionalInt("rocket_max", d.maxRockettoys, 0);
     Markers("rocket_maker", d.rocketToysMarkers);
-    d.moves = NeedInt("moves", 0);
+    // A play ends when the goals are met or the moves run out; with no move to spend it
+    // would do neither and wait for ever.
+    d.moves = NeedInt("moves", 1);
     Target(1, d.target1Type, d.target1Amount, d.target1Color);
     Target(2, d.target2Type, d.target2Amount, d.target2Color);
     Target(3, d.target3Type, d.target3Amount, d.target3Color);
@@ -586,12 +588,12 @@ std::optional<std::string> StageLoader::LoadLevelText(const std::string& text,
 }
 
 std::optional<std::string> StageLoader::LoadLevelFile(const std::string& path) {
-  auto text = engine::files::ReadFile(path);
-  if (!text) {
-    lastError = path + ": cannot be read";
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxLevelBytes);
+  if (!file) {
+    lastError = path + ": " + file.error;
     return lastError;
   }
-  return LoadLevelText(*text, path);
+  return LoadLevelText(file.bytes, path);
 }
 
 void StageLoader::LoadLevel(bool debug) {

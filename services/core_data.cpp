@@ -18,8 +18,6 @@ namespace {
 
 // The progress document is three levels deep; a far deeper text is refused before parsing.
 constexpr int kMaxJsonDepth = 8;
-// Kept-aside copies are numbered; past this many something else is wrong with the folder.
-constexpr int kMaxKeptAside = 9999;
 
 struct SavedProgress {
   CoreDataValues values;
@@ -124,25 +122,42 @@ std::optional<SavedProgress> ParseProgressText(std::string_view text, std::strin
   return p;
 }
 
-enum class FileState { Missing, Unreadable, Good };
+// Missing: no file. Unreadable: its content is damaged (or it is no file at all, like a FIFO).
+// Locked: there, but the system will not let us read it; not a fault of its content.
+enum class FileState { Missing, Unreadable, Locked, Good };
+
+// The encoded text plus the record's framing.
+constexpr size_t kMaxFileBytes = nrbf::kMaxStringBytes + 64;
 
 struct ProgressFile {
   FileState state = FileState::Missing;
-  std::string text;  // the JSON text, when good
+  std::string bytes;  // the file as it is, when it could be read
+  std::string text;   // the JSON text, when good
   SavedProgress progress;
-  std::string why;  // the fault, when unreadable
+  std::string why;  // the fault, when unreadable or locked
 };
 
 ProgressFile ReadProgressFile(const std::string& path) {
   ProgressFile f;
-  if (!engine::files::Exists(path)) return f;
-  f.state = FileState::Unreadable;
-  std::optional<std::string> bytes = engine::files::ReadFile(path);
-  if (!bytes) {
-    f.why = "cannot be read";
-    return f;
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxFileBytes);
+  switch (file.status) {
+    case engine::files::ReadStatus::Missing:
+      return f;
+    case engine::files::ReadStatus::Failed:
+      f.state = FileState::Locked;
+      f.why = file.error;
+      return f;
+    case engine::files::ReadStatus::NotRegular:
+    case engine::files::ReadStatus::TooLarge:
+      f.state = FileState::Unreadable;
+      f.why = file.error;
+      return f;
+    case engine::files::ReadStatus::Ok:
+      break;
   }
-  std::optional<std::string> text = nrbf::DecodeString(*bytes, &f.why);
+  f.state = FileState::Unreadable;
+  f.bytes = std::move(file.bytes);
+  std::optional<std::string> text = nrbf::DecodeString(f.bytes, &f.why);
   if (!text) return f;
   std::optional<SavedProgress> progress = ParseProgressText(*text, f.why);
   if (!progress) return f;
@@ -152,23 +167,15 @@ ProgressFile ReadProgressFile(const std::string& path) {
   return f;
 }
 
-bool IsGoodProgressFile(const std::string& bytes) {
-  std::string why;
-  std::optional<std::string> text = nrbf::DecodeString(bytes, &why);
-  return text && ParseProgressText(*text, why).has_value();
-}
-
 // Moves an unreadable file to the first free "<path>.corrupt-<n>", so a person can still
 // look at it; an earlier kept file is never replaced. Returns the new name.
 std::optional<std::string> KeepAside(const std::string& path) {
-  for (int n = 1; n <= kMaxKeptAside; ++n) {
-    std::string aside = path + ".corrupt-" + std::to_string(n);
-    if (engine::files::Exists(aside)) continue;
-    if (!engine::files::Rename(path, aside)) break;
-    engine::Log("CoreData: kept the unreadable " + path + " as " + aside);
+  std::string why;
+  if (auto aside = engine::files::KeepAside(path, "corrupt", &why)) {
+    engine::Log("CoreData: kept the unreadable " + path + " as " + *aside);
     return aside;
   }
-  engine::Log("CoreData: could not keep the unreadable " + path + " aside");
+  engine::Log("CoreData: could not keep the unreadable " + path + " aside: " + why);
   return std::nullopt;
 }
 
@@ -193,7 +200,9 @@ void CoreData::Awake() {
   gameObject()->dontDestroyOnLoad = true;
   // A first run writes the start-up values at once; a file restored from its backup is
   // written back so that the damaged one is not read again next time.
-  if (!LoadGameData() || restoredFromBackup_) Save();
+  if (!LoadGameData() || restoredFromBackup_) {
+    if (!readOnly) Save();
+  }
 }
 
 void CoreData::OnDestroy() {
@@ -275,7 +284,16 @@ std::optional<std::string> CoreData::LoadGameData() {
   restoredFromBackup_ = false;
   if (!persist) return std::nullopt;  // in memory only: start from the defaults
   const std::string path = GameDataPath();
+  if (!readOnly) {
+    engine::files::RemoveLeftoverTemporaries(path);
+    engine::files::RemoveLeftoverTemporaries(BackupPath());
+  }
   ProgressFile file = ReadProgressFile(path);
+  if (file.state == FileState::Locked) {
+    // The file may be perfectly good: it stays where it is and is never written over.
+    saveBlocked_ = "the progress file " + path + " " + file.why + "; it is left as it is";
+    CannotSave(saveBlocked_);
+  }
   if (file.state != FileState::Good) {
     if (file.state == FileState::Unreadable)
       engine::Log("CoreData: " + path + " is unreadable: " + file.why);
@@ -285,14 +303,17 @@ std::optional<std::string> CoreData::LoadGameData() {
     if (backup.state != FileState::Good) {
       if (backup.state == FileState::Unreadable) {
         engine::Log("CoreData: the backup " + BackupPath() + " is unreadable: " + backup.why);
-        KeepAside(BackupPath());
+        if (!readOnly) KeepAside(BackupPath());
+      } else if (backup.state == FileState::Locked) {
+        engine::Log("CoreData: the backup " + BackupPath() + " " + backup.why);
       }
-      if (file.state == FileState::Unreadable)
+      if (file.state != FileState::Missing)
         engine::Log("CoreData: starting from the start-up values");
       return std::nullopt;
     }
     engine::Log("CoreData: restored the progress from " + BackupPath());
-    restoredFromBackup_ = true;
+    // A locked file is not replaced by its backup: nothing is written this run.
+    restoredFromBackup_ = file.state != FileState::Locked;
     file = std::move(backup);
   }
 
@@ -345,32 +366,44 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
     engine::Log("CoreData: not saving a progress text that cannot be read back: " + why);
     return false;
   }
+  if (readOnly) return false;
   if (!persist) {
     if (onSave) onSave();
     return true;
   }
+  if (!saveBlocked_.empty()) return CannotSave(saveBlocked_);
   std::string bytes = nrbf::EncodeString(jsonString);
 
-  if (engine::files::Exists(path)) {
-    std::optional<std::string> current = engine::files::ReadFile(path);
-    if (current && *current == bytes) return true;  // the file already holds this state
-    if (current && IsGoodProgressFile(*current)) {
+  ProgressFile current = ReadProgressFile(path);
+  switch (current.state) {
+    case FileState::Missing:
+      break;
+    case FileState::Good:
+      if (current.bytes == bytes) return true;  // the file already holds this state
       // One generation back, for the day the file is damaged by something other than us.
-      if (!engine::files::WriteFileAtomic(BackupPath(), *current))
-        engine::Log("CoreData: could not write the backup " + BackupPath());
-    } else if (!KeepAside(path)) {
-      engine::Log("CoreData: left " + path +
-                  " in place and did not save; the progress is kept "
-                  "in memory");
-      return false;
-    }
+      if (std::string err; !engine::files::WriteFileAtomic(BackupPath(), current.bytes, &err))
+        engine::Log("CoreData: could not write the backup " + BackupPath() + ": " + err);
+      break;
+    case FileState::Locked:
+      // Its permissions changed under us: never replace what we cannot read.
+      saveBlocked_ = "the progress file " + path + " " + current.why;
+      return CannotSave(saveBlocked_);
+    case FileState::Unreadable:
+      if (!KeepAside(path)) return CannotSave(path + " could not be kept aside");
+      break;
   }
-  if (!engine::files::WriteFileAtomic(path, bytes)) {
-    engine::Log("CoreData: could not write " + path +
-                " (disk full or folder not writable); "
-                "the progress is kept in memory and the previous file is unchanged");
-    return false;
-  }
+  if (std::string err; !engine::files::WriteFileAtomic(path, bytes, &err)) return CannotSave(err);
   if (onSave) onSave();
   return true;
+}
+
+bool CoreData::CannotSave(const std::string& why) {
+  engine::Log("CoreData: progress cannot be saved (" + why +
+              "); play goes on and the progress is kept in memory, the previous file unchanged");
+  // Every save fails the same way until the folder is fixed: the player is told once a run.
+  if (!toldCannotSave_) {
+    toldCannotSave_ = true;
+    if (onCannotSave) onCannotSave();
+  }
+  return false;
 }

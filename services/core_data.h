@@ -47,6 +47,12 @@ class CoreData : public engine::Component, public CoreDataValues {
   static inline thread_local bool persist = true;
   // Told after every save (the simulator reports saves as events).
   static inline thread_local std::function<void()> onSave;
+  // Told once a run, at the first save that could not be written (a folder that cannot be
+  // written, a full disk, a progress file that cannot be read): the window shows a notice.
+  static inline thread_local std::function<void()> onCannotSave;
+  // True: the progress is read (file, else backup) and nothing is ever written, moved or
+  // created; for looking at a player's files.
+  static inline thread_local bool readOnly = false;
 
   CoreData() : CoreDataValues(Defaults) {}
 
@@ -87,7 +93,8 @@ class CoreData : public engine::Component, public CoreDataValues {
 
   // Reads the progress file (or, when it is missing or unreadable, its backup) into the
   // fields and returns its JSON text; none when neither could be read (the fields then keep
-  // their start-up values).
+  // their start-up values). A damaged file is kept aside; a file the system will not let us
+  // read (its permissions) is left alone, and nothing is saved for the rest of the run.
   std::optional<std::string> LoadGameData();
   // The JSON text of the current state.
   std::string PrepareGameData();
@@ -101,6 +108,9 @@ class CoreData : public engine::Component, public CoreDataValues {
  private:
   const LevelStatistic* FindLevel(int level) const;
   void Save() { SaveGameData(PrepareGameData()); }
+  bool CannotSave(const std::string& why);
 
   bool restoredFromBackup_ = false;
+  std::string saveBlocked_;  // why the progress file must not be written this run
+  bool toldCannotSave_ = false;
 };

@@ -1,6 +1,7 @@
 // The purchase manager and the local store behind it.
 #include "services/iap_manager.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ namespace {
 // Only this many finished purchases stay in the file, for a person to look at; unfinished
 // ones always stay.
 constexpr size_t kKeptComplete = 50;
+
+// A few kilobytes for a player's whole purchase history.
+constexpr size_t kMaxTransactionsBytes = 4u * 1024 * 1024;
 
 std::string TransactionsPath() { return LocalStore::dataDir + LocalStore::kTransactionsFile; }
 
@@ -99,12 +103,12 @@ std::optional<StoreOutcome> LocalStore::ParseOutcome(const std::vector<std::stri
 
 std::vector<StoreListing> LocalStore::ReadCatalogue(const std::string& path, std::string* error) {
   std::vector<StoreListing> out;
-  auto text = engine::files::ReadFile(path);
-  if (!text) {
-    if (error) *error = path + ": cannot be read";
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, 1024 * 1024);
+  if (!file) {
+    if (error) *error = path + ": " + file.error;
     return out;
   }
-  json doc = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  json doc = json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object() || !doc.contains("products") || !doc["products"].is_array()) {
     if (error) *error = path + ": needs an object with a \"products\" list";
     return out;
@@ -134,14 +138,21 @@ std::vector<StoreTransaction> LocalStore::ReadTransactions(int* nextNumber) {
     return inMemory;
   }
   const std::string path = TransactionsPath();
-  auto text = engine::files::ReadFile(path);
-  if (!text) return out;
-  json doc = json::parse(*text, nullptr, false);
-  bool ok = doc.is_object() && doc.contains("transactions") && doc["transactions"].is_array();
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxTransactionsBytes);
+  if (file.status == engine::files::ReadStatus::Missing) return out;
+  if (file.status == engine::files::ReadStatus::Failed) {
+    // Not damaged: it stays where it is, and WriteTransactions will not write over it.
+    engine::Log("LocalStore: " + path + " " + file.error + "; it is left as it is");
+    return out;
+  }
+  json doc = json::parse(file.bytes, nullptr, false);
+  bool ok = file && doc.is_object() && doc.contains("transactions") && doc["transactions"].is_array();
   if (ok) {
     for (const json& t : doc["transactions"]) {
-      if (!t.is_object() || !t.contains("id") || !t["id"].is_string() || !t.contains("product") ||
-          !t["product"].is_string()) {
+      auto isText = [&t](const char* key) { return t.contains(key) && t[key].is_string(); };
+      if (!t.is_object() || !isText("id") || !isText("product") ||
+          (t.contains("receipt") && !isText("receipt")) ||
+          (t.contains("complete") && !t["complete"].is_boolean())) {
         ok = false;
         break;
       }
@@ -156,13 +167,17 @@ std::vector<StoreTransaction> LocalStore::ReadTransactions(int* nextNumber) {
   }
   if (!ok) {
     // Money may stand behind what is in it: keep it for a person to look at.
-    engine::Log("LocalStore: " + path + " is not a transactions file; kept as " + path + ".bad");
-    engine::files::Rename(path, path + ".bad");
+    std::string why;
+    if (auto aside = engine::files::KeepAside(path, "bad", &why))
+      engine::Log("LocalStore: " + path + " is not a transactions file; kept as " + *aside);
+    else
+      engine::Log("LocalStore: " + path + " is not a transactions file and could not be kept aside: " + why);
     out.clear();
     return out;
   }
-  if (nextNumber && doc.contains("next") && doc["next"].is_number_integer())
-    *nextNumber = std::max(1, doc["next"].get<int>());
+  if (nextNumber && doc.contains("next") && doc["next"].is_number_integer() &&
+      doc["next"].get<int64_t>() >= 1 && doc["next"].get<int64_t>() < INT32_MAX)
+    *nextNumber = static_cast<int>(doc["next"].get<int64_t>());
   return out;
 }
 
@@ -186,6 +201,11 @@ bool LocalStore::WriteTransactions(const std::vector<StoreTransaction>& list, in
     arr.push_back(std::move(entry));
   }
   json doc = {{"next", nextNumber}, {"transactions", arr}};
+  if (engine::files::ReadRegularFile(TransactionsPath(), kMaxTransactionsBytes).status ==
+      engine::files::ReadStatus::Failed) {
+    engine::Log("LocalStore: " + TransactionsPath() + " cannot be read, so it is not written over");
+    return false;
+  }
   if (engine::files::WriteFileAtomic(TransactionsPath(), doc.dump(1) + "\n")) return true;
   engine::Log("LocalStore: could not write " + TransactionsPath());
   return false;

@@ -54,13 +54,12 @@ engine::Routine RemoteSettings::Fetch() {
   delivered = true;
   // Whatever is wrong with the file, the game goes on with the model it has; the file is
   // only read, so nothing of it is lost.
-  if (!engine::files::Exists(path)) {
+  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxBytes);
+  if (file.status == engine::files::ReadStatus::Missing) {
     error = "no remote settings at " + path;
-  } else if (std::optional<std::string> text = engine::files::ReadFile(path); !text) {
-    error = "cannot read " + path;
-  } else if (text->size() > kMaxBytes) {
-    error = path + ": larger than " + std::to_string(kMaxBytes) + " bytes";
-  } else if (auto fault = ParseRemoteSettings(*text, &values)) {
+  } else if (!file) {
+    error = path + ": " + file.error;
+  } else if (auto fault = ParseRemoteSettings(file.bytes, &values)) {
     error = path + ": " + *fault;
   }
   if (!error.empty()) {

@@ -17,6 +17,7 @@
 #include "flow/map_scene.h"
 #include "flow/start_scene.h"
 #include "flow/popup.h"
+#include "flow/save_notice.h"
 #include "flow/sfx_manager.h"
 #include "flow/shop.h"
 #include "flow/tutorial.h"
@@ -143,6 +144,9 @@ std::optional<std::string> SetUpGame(engine::Engine& eng, const GameOptions& opt
   CoreData::Defaults.playerCoin = Configuration::instance->startingCoins;  // for a first run
   CoreData::dataDir = dataDir;
   CoreData::persist = options.persistProgress;
+  // A folder that cannot be written (or a progress file that cannot be read) costs the
+  // player the saving, not the game: they are told once, over whatever screen is up.
+  CoreData::onCannotSave = [] { SaveNotice::Show(); };
   eng.CreateObject("CoreData")->AddComponent<CoreData>();
   eng.CreateObject("SFXManager")->AddComponent<SFXManager>();
   // The bot's plays leave no trace in the player's folder, analytics included.

@@ -783,12 +783,13 @@ Object* InstantiateTemplateText(const std::string& text, const std::string& file
 Object* InstantiateTemplate(const std::string& file, Object* parent, std::string* error) {
   std::string path = file;
   if (!file.ends_with(".json")) path = E().resources.assetDir() + "/ui/" + file + ".json";
-  std::optional<std::string> text = files::ReadFile(path);
+  // Screens are small; a template far larger than any we ship is refused unread.
+  files::ReadResult text = files::ReadRegularFile(path, 4u * 1024 * 1024);
   if (!text) {
-    if (error) *error = path + ": cannot be read";
+    if (error) *error = path + ": " + text.error;
     return nullptr;
   }
-  return InstantiateTemplateText(*text, path, parent, error);
+  return InstantiateTemplateText(text.bytes, path, parent, error);
 }
 
 // ---------------------------------------------------------------- introspection

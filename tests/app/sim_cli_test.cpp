@@ -2,13 +2,16 @@
 // the exit codes scripts rely on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include <unistd.h>
-
 #include "run_command.h"
+#include "services/nrbf.h"
 
 namespace {
 
@@ -151,6 +154,42 @@ TEST(SimExitCodes, BadInputIsTwoWithAMessage) {
   }
 }
 
+// Files that once stopped the simulator with an internal error or kept it waiting for ever
+// are refused by name and fault, as any other bad input.
+TEST(SimExitCodes, FilesThatAreNotWhatTheySeemAreRefusedByNameAndFault) {
+  const std::string scratch = ::testing::TempDir() + "odd_files_" + std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  const std::string fifo = scratch + "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::ofstream(scratch + "huge.json") << R"({"hintDelay": 1e400})";
+  std::ofstream(scratch + "wide.json") << R"({"scoreItem": 3000000000})";
+  nlohmann::json level = nlohmann::json::parse(std::ifstream(kFixtures + "small_3x3.json"));
+  level["properties"]["moves"] = "0";
+  std::ofstream(scratch + "no_moves.json") << level.dump();
+  struct Case {
+    const char* what;
+    std::string args;
+    std::string inMessage;
+  } cases[] = {
+      {"config number beyond any double", "run " + Quote(kLevel999) + " --config " + Quote(scratch + "huge.json"),
+       scratch + "huge.json: not valid JSON"},
+      {"config number beyond its field", "run " + Quote(kLevel999) + " --config " + Quote(scratch + "wide.json"),
+       "'scoreItem' must be between 0 and 100000"},
+      {"config FIFO", "run " + Quote(kLevel999) + " --config " + Quote(fifo), fifo + ": is a FIFO"},
+      {"level FIFO", "run " + Quote(fifo), fifo + ": is a FIFO"},
+      {"level folder", "run " + Quote(scratch), "is a folder"},
+      {"config linked to /dev/zero", "run " + Quote(kLevel999) + " --config /dev/zero", "/dev/zero: is a device"},
+      {"level with no moves", "run " + Quote(scratch + "no_moves.json"), "property 'moves' must be 1 or more"},
+  };
+  for (const Case& c : cases) {
+    auto r = Sim(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -204,6 +243,45 @@ TEST(SimProgress, ReadsWithoutCreatingAndShowsFieldNames) {
     EXPECT_TRUE(doc.contains(key)) << key;
   EXPECT_EQ(doc["openedLevel"], 1);
   EXPECT_FALSE(std::ifstream(dir + "/items.dat").good()) << "asking must not create the file";
+}
+
+// Whatever state the files are in, asking creates, moves and rewrites nothing.
+TEST(SimProgress, DamagedFilesAreReadAsTheGameWouldAndLeftAsTheyAre) {
+  const std::string dir = ::testing::TempDir() + "coral_progress_damaged_" + std::to_string(::getpid()) + "/";
+  auto record = [](const std::string& json) { return nrbf::EncodeString(json); };
+  const std::string played =
+      R"({"player_coin":77,"opened_level":4,"single_breaker":1,"row_breaker":1,"column_breaker":1,)"
+      R"("rainbow_breaker":1,"oven_breaker":1,"begin_five_moves":1,"begin_rainbow":1,)"
+      R"("begin_bomb_breaker":1,"level_statistics":[]})";
+  std::string outOfRange = played;
+  outOfRange.replace(outOfRange.find("77"), 2, "1e400");
+  struct Case {
+    const char* what;
+    std::string file, backup;  // "" for none
+    int coins;
+  } cases[] = {
+      {"only a damaged backup", "", "damaged", 200},
+      {"a number beyond any double, good backup", record(outOfRange), record(played), 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!c.file.empty()) std::ofstream(dir + "items.dat", std::ios::binary) << c.file;
+    if (!c.backup.empty()) std::ofstream(dir + "items.dat.bak", std::ios::binary) << c.backup;
+    auto r = RunCommand(Quote(kSim) + " progress --data-dir " + Quote(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["playerCoin"], c.coins);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    if (!c.file.empty()) expected.push_back("items.dat");
+    expected.push_back("items.dat.bak");
+    EXPECT_EQ(names, expected);
+    std::ifstream backup(dir + "items.dat.bak", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), c.backup);
+  }
 }
 
 TEST(SimBot, EveryGoalOfTheTestLevelCanBeMet) {

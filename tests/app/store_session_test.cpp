@@ -285,7 +285,7 @@ TEST_F(StoreSessions, AnUnreadableTransactionsFileIsKeptAsideAndBuyingGoesOn) {
   auto r = Play(kToShop + "press coral_rush_1/Price\nwait 0.3\npress PurchaseSheet/Sheet/Buy\nsettle\ndump\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(SavedProgress()["playerCoin"], 250);
-  std::ifstream bad(dir + "data/transactions.json.bad");
+  std::ifstream bad(dir + "data/transactions.json.bad-1");
   std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "{ not json");
   EXPECT_EQ(Transactions().size(), 1u);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -473,10 +477,31 @@ TEST_F(UiTemplate, TemplatesOpenedDuringAFrameAreRefusedOrStartedLikeAnyOther) {
   EXPECT_TRUE(starter->started) << "Start sees the fields the template set";
 }
 
+TEST_F(UiTemplate, AFileThatIsNoTemplateIsRefusedByNameUnread) {
+  const std::string dir = ::testing::TempDir() + "ui_odd_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir + "Fifo.json").c_str(), 0644), 0);
+  std::FILE* f = std::fopen((dir + "Huge.json").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, R"({"name": "Huge", "rect": {"anchoredPosition": [1e400, 0]}})");
+  std::fclose(f);
+  const std::pair<const char*, const char*> cases[] = {
+      {"Fifo.json", "Fifo.json: is a FIFO, not a regular file"},
+      {"Huge.json", "Huge.json: not valid JSON"},
+  };
+  for (const auto& [file, fault] : cases) {
+    std::string error;
+    EXPECT_EQ(engine::InstantiateTemplate(dir + file, nullptr, &error), nullptr);
+    EXPECT_NE(error.find(fault), std::string::npos) << error;
+  }
+  EXPECT_TRUE(eng.roots().empty());
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(UiTemplate, AMissingFileIsRefusedByName) {
   std::string error;
   EXPECT_EQ(engine::InstantiateTemplate("NoSuchScreen", nullptr, &error), nullptr);
-  EXPECT_NE(error.find("ui/NoSuchScreen.json: cannot be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("ui/NoSuchScreen.json: does not exist"), std::string::npos) << error;
   EXPECT_TRUE(eng.roots().empty());
 }
 

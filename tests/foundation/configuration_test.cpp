@@ -82,7 +82,7 @@ TEST_F(FoundationConfigTest, UnreadableFilesAreReportedByPath) {
   const std::string missing = ::testing::TempDir() + "no_such_tunables.json";
   auto err = config->LoadTunablesFile(missing);
   ASSERT_TRUE(err.has_value());
-  EXPECT_EQ(*err, missing + ": cannot be read");
+  EXPECT_EQ(*err, missing + ": does not exist");
 
   const std::string broken = ::testing::TempDir() + "broken_tunables.json";
   std::ofstream(broken) << R"({"swapTime": 0.3,)";

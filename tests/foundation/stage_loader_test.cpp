@@ -263,7 +263,8 @@ const Broken kBroken[] = {
     {"rocket not text", [](json& d) { d["properties"]["rocket"] = 1; }, "property 'rocket' must be a string"},
     {"rocket max negative", [](json& d) { d["properties"]["rocket_max"] = -1; }, "property 'rocket_max' must be 0 or more"},
     {"rocket maker entry", [](json& d) { d["properties"]["rocket_maker"] = "0,left"; }, "property 'rocket_maker' entry 'left' is not a whole number"},
-    {"moves negative", [](json& d) { d["properties"]["moves"] = "-3"; }, "property 'moves' must be 0 or more, got '-3'"},
+    {"moves negative", [](json& d) { d["properties"]["moves"] = "-3"; }, "property 'moves' must be 1 or more, got '-3'"},
+    {"moves zero: a play that could never end", [](json& d) { d["properties"]["moves"] = 0; }, "property 'moves' must be 1 or more, got 0"},
     {"moves overflow", [](json& d) { d["properties"]["moves"] = 2147483648LL; }, "property 'moves' does not fit in a 32-bit integer"},
     {"moves bool", [](json& d) { d["properties"]["moves"] = true; }, "property 'moves' must be a whole number, not true/false"},
     {"target not text", [](json& d) { d["properties"]["target_2"] = 4; }, "property 'target_2' must be a string"},
@@ -307,6 +308,13 @@ TEST_F(FoundationStageLoader, BrokenFilesAreRefusedAndThePreviousLevelStays) {
   }
   cases.emplace_back("{\"width\": 3,", "not valid JSON");
   cases.emplace_back("[1, 2]", "the level is not a JSON object");
+  {
+    // A number no double holds is refused by the JSON reader, named as such.
+    std::string text = OlderLayout().dump();
+    const std::string width = "\"width\":";
+    text.insert(text.find(width) + width.size(), "1e400,\"w\":");
+    cases.emplace_back(text, "number overflow parsing '1e400'");
+  }
   cases.emplace_back(std::string(1000000, '['), "JSON nests deeper than 64 levels");
   cases.emplace_back(OlderLayout().dump() + std::string(4 * 1024 * 1024, ' '),
                      "file is larger than 4 MiB");
@@ -493,7 +501,7 @@ TEST_F(FoundationStageLoader, LevelFileThatCannotBeRead) {
   const std::string path = ::testing::TempDir() + "no_such_level.json";
   auto err = loader->LoadLevelFile(path);
   ASSERT_TRUE(err.has_value());
-  EXPECT_EQ(*err, path + ": cannot be read");
+  EXPECT_EQ(*err, path + ": does not exist");
 }
 
 }  // namespace

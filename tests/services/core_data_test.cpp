@@ -309,6 +309,12 @@ std::vector<Damaged> DamagedFiles() {
     doc[key] = nlohmann::ordered_json::parse(valueJson);
     return nrbf::EncodeString(doc.dump());
   };
+  // For values the JSON reader refuses, which a parsed document cannot hold.
+  auto withText = [](const std::string& from, const std::string& to) {
+    std::string text = kPlayedText;
+    text.replace(text.find(from), from.size(), to);
+    return nrbf::EncodeString(text);
+  };
   return {
       {"empty file", ""},
       {"truncated", good.substr(0, good.size() / 2)},
@@ -325,6 +331,10 @@ std::vector<Damaged> DamagedFiles() {
       {"value with a fraction", withValue("row_breaker", "1.5")},
       {"value with spaces", withValue("row_breaker", R"(" 1")")},
       {"value too large", withValue("player_coin", "2147483648")},
+      // No double holds these: the JSON reader itself refuses them.
+      {"number beyond any double", withText("\"player_coin\":1234", "\"player_coin\":1e400")},
+      {"statistic beyond any double", withText("\"level_score\":500", "\"level_score\":-1e400")},
+      {"value beyond 64 bits", withValue("single_breaker", "18446744073709551616")},
       {"quoted value too large", withValue("player_coin", R"("99999999999999999999")")},
       {"value true", withValue("oven_breaker", "true")},
       {"value null", withValue("oven_breaker", "null")},
@@ -426,32 +436,6 @@ TEST_F(CoreDataRecovery, AFileDamagedDuringTheRunIsKeptAsideNotBackedUp) {
   EXPECT_EQ(ReadRaw(Path("items.dat.corrupt-1")), "scribbled over");
 }
 
-TEST_F(CoreDataRecovery, AFailedWriteLeavesThePreviousFileAndKeepsTheValuesInMemory) {
-  CoreData* data = Start();
-  data->SaveRowBreaker(5);
-  const std::string before = ReadRaw(Path());
-  // The write goes through a temporary beside the file; a folder in its place makes every
-  // write fail the way a full disk does, even for root.
-  fs::create_directory(Path("items.dat.tmp"));
-
-  data->SavePlayerCoin(999);
-  data->SaveLevelStatistics(4, 80, 1);
-  EXPECT_EQ(ReadRaw(Path()), before);
-  EXPECT_EQ(data->GetPlayerCoin(), 999);
-  EXPECT_EQ(data->GetLevelScore(4), 80);
-  EXPECT_TRUE(Logged("could not write"));
-
-  // Once the disk has room again, the next change writes everything held in memory.
-  fs::remove(Path("items.dat.tmp"));
-  data->SaveOvenBreaker(0);
-  nlohmann::json saved = JsonOf();
-  EXPECT_EQ(saved["player_coin"], 999);
-  EXPECT_EQ(saved["row_breaker"], 5);
-  EXPECT_EQ(saved["oven_breaker"], 0);
-  EXPECT_EQ(saved["level_statistics"][0]["level_number"], 4);
-  EXPECT_EQ(Restart()->GetPlayerCoin(), 999);
-}
-
 TEST_F(CoreDataRecovery, AnUnusableDataFolderStillPlaysFromMemory) {
   WriteRaw(Path("not_a_folder"), "x");
   CoreData::dataDir = Path("not_a_folder") + "/";
@@ -459,7 +443,7 @@ TEST_F(CoreDataRecovery, AnUnusableDataFolderStillPlaysFromMemory) {
   EXPECT_EQ(data->GetPlayerCoin(), 200);
   data->SavePlayerCoin(150);
   EXPECT_EQ(data->GetPlayerCoin(), 150);
-  EXPECT_TRUE(Logged("could not write"));
+  EXPECT_TRUE(Logged("progress cannot be saved"));
   EXPECT_EQ(ReadRaw(Path("not_a_folder")), "x");
 }
 

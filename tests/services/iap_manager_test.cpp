@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include "../child_process.h"
 #include "services/iap_manager.h"
 
 namespace {
@@ -53,7 +56,46 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StoreCatalogue, AMissingFileSellsNothingAndSaysSo) {
   std::string error;
   EXPECT_TRUE(LocalStore::ReadCatalogue("/nonexistent/catalogue.json", &error).empty());
-  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+  EXPECT_NE(error.find("/nonexistent/catalogue.json: does not exist"), std::string::npos) << error;
+}
+
+// A transactions file whose entries hold the wrong kinds of values is kept aside like any
+// unreadable one (they used to stop the game); one that may not be read is left alone and
+// never written over.
+TEST(StoreTransactionsFile, ValuesOfTheWrongKindAreKeptAsideAndAFileThatMayNotBeReadIsLeftAlone) {
+  const std::string dir = ::testing::TempDir() + "transactions_" + std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  LocalStore::dataDir = dir;
+  const std::string path = dir + LocalStore::kTransactionsFile;
+  const char* wrong[] = {
+      R"({"transactions":[{"id":"t1","product":"p","receipt":5}]})",
+      R"({"transactions":[{"id":"t1","product":"p","complete":"yes"}]})",
+      R"({"next":1e400,"transactions":[]})",
+  };
+  int n = 0;
+  for (const char* text : wrong) {
+    SCOPED_TRACE(text);
+    std::ofstream(path) << text;
+    EXPECT_TRUE(LocalStore::ReadTransactions(nullptr).empty());
+    std::ifstream kept(path + ".bad-" + std::to_string(++n));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+  }
+
+  const std::string open = R"({"next":2,"transactions":[{"id":"t1","product":"p","complete":false}]})";
+  std::ofstream(path) << open;
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const int result = test_child::Run([&] {
+    if (!test_child::BecomeUnprivileged(dir)) return 20;
+    if (!LocalStore::ReadTransactions(nullptr).empty()) return 21;
+    return LocalStore::WriteTransactions({}, 1) ? 22 : 0;
+  });
+  EXPECT_EQ(result, 0);
+  ::chmod(path.c_str(), 0644);
+  std::ifstream after(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), open);
+  LocalStore::dataDir.clear();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(StoreOutcomeWords, EachWordAndItsMistakes) {

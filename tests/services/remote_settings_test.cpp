@@ -3,6 +3,7 @@
 #include "services/remote_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,6 +116,7 @@ const FileCase kFiles[] = {
      "no remote settings at"},
     {"NotJson", R"({"revModel": "IAP")", K::RevModel::Ads, K::RevModel::Ads, {}, "not JSON"},
     {"Empty", "", K::RevModel::Ads, K::RevModel::Ads, {}, "not JSON"},
+    {"NumberBeyondAnyDouble", R"({"revModel": "IAP", "n": 1e400})", K::RevModel::Ads, K::RevModel::Ads, {}, "not JSON"},
     {"NotAnObject", R"(["IAP"])", K::RevModel::Ads, K::RevModel::Ads, {}, "not a JSON object"},
     {"ModelNotText",
      R"({"revModel": 1})",
@@ -168,6 +170,16 @@ TEST_P(RemoteSettingsFiles, TheModelChangesOnlyForAGoodFileAndTheFileIsKeptAsItW
 
 INSTANTIATE_TEST_SUITE_P(Services, RemoteSettingsFiles, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteSettingsFetch, AFifoInPlaceOfTheFileIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0);
+  Fetch();
+  Run(RemoteSettings::kFetchSeconds + 0.1);
+  ASSERT_TRUE(RemoteSettings::instance->delivered);
+  EXPECT_NE(RemoteSettings::instance->error.find("is a FIFO"), std::string::npos)
+      << RemoteSettings::instance->error;
+  EXPECT_EQ(K::Config::revModel, K::RevModel::Ads);
+}
 
 TEST_F(RemoteSettingsFetch, WithTheStartSceneUpTheModelGoesThroughStartUpAndItsCoinPanel) {
   Write(R"({"revModel": "IAP"})");
