@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,22 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
          r.find("Software Rasterizer") != std::string::npos;
 }
 
+// True when this machine can only rasterise on the CPU, known without loading a GL driver:
+// on desktop Linux, no GPU device node at all (a server, a container, CI), or Mesa told to
+// draw in software. Loading the GL driver just to find llvmpipe costs about 100 ms of
+// start-up and tens of megabytes. A render driver chosen by the user is always kept.
+bool KnownWithoutGpu() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::string(soft) != "0")
+    return true;
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/dri", ec);
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, int height,
@@ -106,11 +123,15 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   IMG_Init(IMG_INIT_PNG);
   p->imageStarted_ = true;
 
+  const bool software = KnownWithoutGpu();
+  // Software frames go straight to the window, not through a GL context made only to show them.
+  if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   p->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!p->window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
-  p->renderer_ =
-      SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!software)
+    p->renderer_ =
+        SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (p->renderer_ && IsSoftwareGl(p->renderer_)) {
     // A GL driver that rasterises on the CPU (llvmpipe under Xvfb, say) costs about three
     // times the frame time of SDL's own software renderer for our sprite-heavy frames.
@@ -376,10 +397,14 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     }
     SDL_RenderPresent(renderer_);
     ++presented;
-    if (firstFrameMs < 0)
+    if (firstFrameMs < 0) {
       firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                g_processStart)
                          .count();
+      if (opt.afterFirstFrame) opt.afterFirstFrame();
+      // The set-up above is not game time: the next frame steps one frame, not the wait.
+      last = SDL_GetPerformanceCounter();
+    }
     if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
   }
 

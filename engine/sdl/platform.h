@@ -39,6 +39,9 @@ struct RunOptions {
   bool stats = false;
   // Called after every engine frame (scripted input decides there what goes in next).
   std::function<void()> afterFrame;
+  // Called once, right after the first frame was presented: what the first frame does not
+  // need (the sound device, say) is set up here, while the player already sees the window.
+  std::function<void()> afterFirstFrame;
   // Ends the loop once it returns true (asked after every presented frame).
   std::function<bool()> until;
   // More fields for the stats line, as JSON members without braces ("\"score\":10"), asked
