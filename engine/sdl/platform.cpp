@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl/art_cache.h"
 
 namespace engine::sdl {
 
@@ -149,6 +150,8 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
   SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_);
+  // A second start reads the art it rasterised the first time.
+  p->scene_->SetArtCache(std::make_unique<ArtCache>(ArtCache::DefaultDir()));
   p->running_ = true;  // until the window is closed
   return p;
 }
