@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,8 @@
 #include <vector>
 
 namespace engine::sdl {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,7 +65,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-ArtCache::ArtCache(std::string dir) : dir_(std::move(dir)) {
+ArtCache::ArtCache(std::string dir, uint64_t maxBytes) : dir_(std::move(dir)), maxBytes_(maxBytes) {
   if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
 }
 
@@ -119,7 +124,35 @@ SDL_Surface* ArtCache::Load(uint64_t svgHash, int width, int height) {
   }
   --misses_;
   ++hits_;
+  ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // recently used: the last to be trimmed
   return s;
+}
+
+void ArtCache::Trim() {
+  struct Entry {
+    fs::file_time_type when;
+    uint64_t bytes;
+    fs::path path;
+  };
+  std::vector<Entry> files;
+  std::error_code ec;
+  uint64_t total = 0;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".px") continue;
+    std::error_code e1, e2;
+    const uint64_t size = it->file_size(e1);
+    const auto when = it->last_write_time(e2);
+    if (e1 || e2) continue;
+    files.push_back({when, size, it->path()});
+    total += size;
+  }
+  bytes_ = total;
+  if (total <= maxBytes_) return;
+  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.when < b.when; });
+  for (const Entry& f : files) {
+    if (bytes_ <= maxBytes_ / 4 * 3) break;
+    if (fs::remove(f.path, ec)) bytes_ -= f.bytes;
+  }
 }
 
 bool ArtCache::Store(uint64_t svgHash, int width, int height, const SDL_Surface& surface) {
@@ -134,6 +167,7 @@ bool ArtCache::Store(uint64_t svgHash, int width, int height, const SDL_Surface&
       dir_.clear();  // no cache folder: keep nothing rather than try on every picture
       return false;
     }
+    Trim();  // counts what is there
   }
   const size_t row = static_cast<size_t>(surface.w) * 4;
   std::string bytes(sizeof(Header) + row * static_cast<size_t>(surface.h), '\0');
@@ -166,6 +200,8 @@ bool ArtCache::Store(uint64_t svgHash, int width, int height, const SDL_Surface&
     ::unlink(tmp.c_str());
     return false;
   }
+  bytes_ += bytes.size();  // a replaced file counts twice until the next count: trims early
+  if (bytes_ > maxBytes_) Trim();
   return true;
 }
 

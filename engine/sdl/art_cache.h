@@ -17,8 +17,11 @@ namespace engine::sdl {
 
 class ArtCache {
  public:
+  // At most about this many bytes of files: past it the least recently used go.
+  static constexpr uint64_t kDefaultMaxBytes = uint64_t{64} << 20;
+
   // An empty folder keeps nothing (every Load misses, every Store does nothing).
-  explicit ArtCache(std::string dir);
+  explicit ArtCache(std::string dir, uint64_t maxBytes = kDefaultMaxBytes);
 
   // The player's cache folder for rasterised art: $XDG_CACHE_HOME/coral-rush/art/, or
   // ~/.cache/coral-rush/art/; "" when neither variable is set.
@@ -32,7 +35,9 @@ class ArtCache {
   // ignored (the next Store replaces it).
   SDL_Surface* Load(uint64_t svgHash, int width, int height);
   // Keeps an ARGB8888 surface's pixels. Written aside and renamed into place, so a crash or a
-  // full disk leaves the old file or none, never half of one. False when it could not.
+  // full disk leaves the old file or none, never half of one. False when it could not. When
+  // the folder has grown past its limit, the files least recently read or written go, down to
+  // three quarters of it.
   bool Store(uint64_t svgHash, int width, int height, const SDL_Surface& surface);
 
   const std::string& dir() const { return dir_; }
@@ -41,8 +46,11 @@ class ArtCache {
 
  private:
   std::string PathFor(uint64_t svgHash, int width, int height) const;
+  void Trim();
 
   std::string dir_;
+  uint64_t maxBytes_;
+  uint64_t bytes_ = 0;  // in the folder, as far as this process knows (counted at first Store)
   bool dirMade_ = false;
   uint64_t hits_ = 0, misses_ = 0;
 };

@@ -117,11 +117,9 @@ SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int 
         surface = argb;
       }
     }
-    // Sizes on their way somewhere (a popup scaling in, a window being resized) are not
-    // worth a file each: a picture drawn at another size this frame or the last is moving.
-    const bool moving = std::any_of(pic.sizes.begin(), pic.sizes.end(),
-                                    [&](const Sized& s) { return s.lastUsed + 1 >= frame_; });
-    if (disk_ && !moving) disk_->Store(pic.hash, width, height, *surface);
+    // Sizes on their way somewhere (a popup scaling in) are kept too: the same animation
+    // plays again, and reading its sizes is cheaper than rasterising them.
+    if (disk_) disk_->Store(pic.hash, width, height, *surface);
   }
   SDL_Texture* texture = AddTexture(path, pic, surface, width, height);
   if (texture && keepMaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -62,6 +64,27 @@ class FrameTimes {
   std::vector<uint32_t> bins_;
   uint64_t count_ = 0;
 };
+
+// Resident memory in megabytes from /proc/self/status ("VmRSS" now, "VmHWM" the peak);
+// negative where the system does not say.
+double ResidentMb(const char* field) {
+  double mb = -1;
+#if defined(__linux__)
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+        mb = std::strtod(line + n + 1, nullptr) / 1024.0;  // given in kB
+        break;
+      }
+    std::fclose(f);
+  }
+#else
+  (void)field;
+#endif
+  return mb;
+}
 
 }  // namespace
 
@@ -411,6 +434,8 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
   }
 
+  // Measured while the last scene is still up.
+  const double residentMb = ResidentMb("VmRSS"), peakResidentMb = ResidentMb("VmHWM");
   if (!shotTaken && !opt.screenshot.empty()) {
     // Closed by the player: nothing has stepped since the last present, so drawing again
     // gives the picture that was on screen.
@@ -427,6 +452,8 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
         "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f",
         first, static_cast<long long>(stepped), static_cast<long long>(presented),
         cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
+    if (residentMb >= 0)
+      std::printf(",\"residentMb\":%.1f,\"peakResidentMb\":%.1f", residentMb, peakResidentMb);
     if (opt.extraStats)
       if (std::string more = opt.extraStats(); !more.empty()) std::printf(",%s", more.c_str());
     std::printf("}\n");

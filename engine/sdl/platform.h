@@ -34,8 +34,10 @@ struct RunOptions {
   std::string screenshot;
   // On return print one JSON line to stdout:
   // {"firstFrameMs", "frames", "presentedFrames", "frameCpuMsP50", "frameCpuMsP95",
-  //  "frameCpuMsP99"}; frame CPU time is Step and drawing per presented frame, without the
-  // wait for vsync and the present itself. firstFrameMs counts from process start.
+  //  "frameCpuMsP99", "residentMb", "peakResidentMb"}; frame CPU time is Step and drawing per
+  // presented frame, without the wait for vsync and the present itself. firstFrameMs counts
+  // from process start. The memory fields (resident now, and the most so far, in megabytes)
+  // are left out where the system does not tell them.
   bool stats = false;
   // Called after every engine frame (scripted input decides there what goes in next).
   std::function<void()> afterFrame;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -806,6 +807,41 @@ TEST(ArtCache, WithoutAFolderItKeepsNothingAndSaysSo) {
   }
   SDL_FreeSurface(pixels);
   std::filesystem::remove(blocker.substr(0, blocker.size() - 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArtCache, PastItsLimitTheLeastRecentlyUsedFilesGo) {
+  const std::string dir = FreshArtDir("limit");
+  SDL_Surface* pixels = Checkerboard(16, 16);  // 1 KiB of pixels, 40 bytes of header
+  const uint64_t file = 16 * 16 * 4 + 40;
+  {
+    engine::sdl::ArtCache cache(dir, 4 * file);
+    for (uint64_t k = 1; k <= 4; ++k) ASSERT_TRUE(cache.Store(k, 16, 16, *pixels));
+  }
+  // Their times a second apart, oldest first, then the oldest read again.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (uint64_t k = 1; k <= 4; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-16x16.px", static_cast<unsigned long long>(k));
+    std::filesystem::last_write_time(dir + name, now - std::chrono::seconds(10 - k));
+  }
+  engine::sdl::ArtCache cache(dir, 4 * file);
+  SDL_Surface* read = cache.Load(1, 16, 16);
+  ASSERT_NE(read, nullptr);
+  SDL_FreeSurface(read);
+  ASSERT_TRUE(cache.Store(5, 16, 16, *pixels));  // five files: over the limit, down to three
+  const bool kept[] = {true, false, false, true, true};
+  for (uint64_t k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    SDL_Surface* s = cache.Load(k, 16, 16);
+    EXPECT_EQ(s != nullptr, kept[k - 1]);
+    if (s) SDL_FreeSurface(s);
+  }
+  SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
