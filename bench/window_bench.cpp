@@ -24,14 +24,16 @@ std::string Quote(const std::string& s) {
 }
 
 std::string Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("coral-rush-bench-" + name + "-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("coral-rush-bench-" + name + "-" + std::to_string(::getpid()));
   return dir.string();
 }
 
 // One window run; the parsed stats line, or null with the reason in *error.
 nlohmann::json RunWindow(const std::string& args, const std::string& cacheDir, std::string* error) {
-  const std::string command = "XDG_CACHE_HOME=" + Quote(cacheDir) + " xvfb-run -a " + Quote(CORAL_RUSH_PATH) +
-                              " --stats --data-dir " + Quote(Folder("data")) + " " + args + " 2>/dev/null";
+  const std::string command = "XDG_CACHE_HOME=" + Quote(cacheDir) + " xvfb-run -a " +
+                              Quote(CORAL_RUSH_PATH) + " --stats --data-dir " +
+                              Quote(Folder("data")) + " " + args + " 2>/dev/null";
   FILE* out = popen(command.c_str(), "r");
   if (!out) {
     *error = "could not start " + command;
@@ -64,7 +66,8 @@ std::string Asset(const std::string& rel) {
 }
 
 // Each run is a fresh process; the counters are the medians over the runs.
-void BM_Window(benchmark::State& state, std::string args, bool warmArt, std::vector<std::string> keys) {
+void BM_Window(benchmark::State& state, std::string args, bool warmArt,
+               std::vector<std::string> keys) {
   if (!HaveXvfb()) {
     state.SkipWithError("xvfb-run is not installed (apt-get install xvfb)");
     return;
@@ -85,7 +88,8 @@ void BM_Window(benchmark::State& state, std::string args, bool warmArt, std::vec
       break;
     }
     for (size_t k = 0; k < keys.size(); ++k)
-      if (stats.contains(keys[k]) && stats[keys[k]].is_number()) seen[k].push_back(stats[keys[k]].get<double>());
+      if (stats.contains(keys[k]) && stats[keys[k]].is_number())
+        seen[k].push_back(stats[keys[k]].get<double>());
   }
   for (size_t k = 0; k < keys.size(); ++k) state.counters[keys[k]] = Median(seen[k]);
   fs::remove_all(cache);
@@ -96,21 +100,30 @@ void BM_Window(benchmark::State& state, std::string args, bool warmArt, std::vec
 // every time after (pictures read from the art cache).
 BENCHMARK_CAPTURE(BM_Window, StartUpColdArtCache, std::string("--frames 1"), false,
                   std::vector<std::string>{"firstFrameMs"})
-    ->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 BENCHMARK_CAPTURE(BM_Window, StartUpWarmArtCache, std::string("--frames 1"), true,
                   std::vector<std::string>{"firstFrameMs"})
-    ->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 // Memory: the play scene of a level, five seconds in.
 BENCHMARK_CAPTURE(BM_Window, PlaySceneMemory, std::string("--level 1 --frames 300"), true,
                   std::vector<std::string>{"residentMb", "peakResidentMb"})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 // The heaviest scenes, as scripted taps in the window.
 BENCHMARK_CAPTURE(BM_Window, RainbowSweep9x9,
-                  "--level-file " + Asset("../tests/fixtures/levels/rainbow_9x9.json") + " --tap 4,4 --frames 300",
+                  "--level-file " + Asset("../tests/fixtures/levels/rainbow_9x9.json") +
+                      " --tap 4,4 --frames 300",
                   true, std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99"})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Window, Chain999, "--level-file " + Asset("Levels/999.json") + " --tap 7,5 --tap 2,2 --frames 600",
-                  true, std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99", "peakResidentMb"})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Window, Chain999,
+                  "--level-file " + Asset("Levels/999.json") + " --tap 7,5 --tap 2,2 --frames 600",
+                  true,
+                  std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99",
+                                           "peakResidentMb"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -11,6 +11,9 @@ std::optional<std::string> ReadFile(const std::string& path);
 // Writes to a temporary file beside path, flushes it to disk, then renames it over path.
 // Returns false (and leaves path untouched) on any failure.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// The same without waiting for the disk, written aside under a name of its own (several
+// processes may write one path at once): for caches, whose reader checks what it reads.
+bool WriteFileAtomicUnflushed(const std::string& path, const std::string& bytes);
 // Adds one line at the end of a log file (created if missing) in a single write, starting it
 // on a fresh line when a crash left the last one unfinished. False when it could not.
 bool AppendLine(const std::string& path, const std::string& line);

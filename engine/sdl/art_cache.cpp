@@ -2,19 +2,17 @@
 #include "engine/sdl/art_cache.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fcntl.h>  // AT_FDCWD
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "engine/files.h"
 
 namespace engine::sdl {
 
@@ -28,7 +26,7 @@ constexpr size_t kMaxPixels = size_t{4096} * 4096;
 
 struct Header {
   char magic[8];
-  uint32_t width, height;          // of the pixels that follow
+  uint32_t width, height;  // of the pixels that follow
   uint32_t askedWidth, askedHeight;
   uint64_t svgHash;
   uint64_t pixelSum;
@@ -48,19 +46,6 @@ uint64_t PixelSum(const unsigned char* p, size_t bytes) {
   }
   for (; k < bytes; ++k) h = (h ^ p[k]) * 0x100000001B3ULL;
   return h;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -148,7 +133,8 @@ void ArtCache::Trim() {
   }
   bytes_ = total;
   if (total <= maxBytes_) return;
-  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.when < b.when; });
+  std::sort(files.begin(), files.end(),
+            [](const Entry& a, const Entry& b) { return a.when < b.when; });
   for (const Entry& f : files) {
     if (bytes_ <= maxBytes_ / 4 * 3) break;
     if (fs::remove(f.path, ec)) bytes_ -= f.bytes;
@@ -173,9 +159,10 @@ bool ArtCache::Store(uint64_t svgHash, int width, int height, const SDL_Surface&
   std::string bytes(sizeof(Header) + row * static_cast<size_t>(surface.h), '\0');
   auto* pixels = reinterpret_cast<unsigned char*>(bytes.data() + sizeof(Header));
   for (int y = 0; y < surface.h; ++y)
-    std::memcpy(pixels + static_cast<size_t>(y) * row,
-                static_cast<const unsigned char*>(surface.pixels) + static_cast<size_t>(y) * surface.pitch,
-                row);
+    std::memcpy(
+        pixels + static_cast<size_t>(y) * row,
+        static_cast<const unsigned char*>(surface.pixels) + static_cast<size_t>(y) * surface.pitch,
+        row);
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.width = static_cast<uint32_t>(surface.w);
@@ -186,20 +173,8 @@ bool ArtCache::Store(uint64_t svgHash, int width, int height, const SDL_Surface&
   h.pixelSum = PixelSum(pixels, bytes.size() - sizeof(Header));
   std::memcpy(bytes.data(), &h, sizeof h);
 
-  // A name of its own for the file aside: several games may fill one cache at once. No flush
-  // to disk: a file torn by a crash fails its checksum and is made again.
-  static std::atomic<unsigned> counter{0};
-  const std::string path = PathFor(svgHash, width, height);
-  const std::string tmp = path + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(counter.fetch_add(1)) + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
+  // No flush to disk: a file torn by a crash fails its checksum and is made again.
+  if (!files::WriteFileAtomicUnflushed(PathFor(svgHash, width, height), bytes)) return false;
   bytes_ += bytes.size();  // a replaced file counts twice until the next count: trims early
   if (bytes_ > maxBytes_) Trim();
   return true;

@@ -39,7 +39,8 @@ TEST(BotGolden, FixedSeedsPlayTheRecordedGamesWithBothPolicies) {
   if (const char* write = std::getenv("CORAL_WRITE_BOT_GOLDEN"); write && *write == '1') {
     std::string text = "{\n";
     for (auto it = now.begin(); it != now.end(); ++it)
-      text += " \"" + it.key() + "\": " + it.value().dump() + (std::next(it) == now.end() ? "\n" : ",\n");
+      text += " \"" + it.key() + "\": " + it.value().dump() +
+              (std::next(it) == now.end() ? "\n" : ",\n");
     ASSERT_TRUE(engine::files::WriteFileAtomic(file, text + "}\n"));
     GTEST_SKIP() << "wrote " << file;
   }
@@ -51,7 +52,8 @@ TEST(BotGolden, FixedSeedsPlayTheRecordedGamesWithBothPolicies) {
     ASSERT_TRUE(now.contains(name));
     ASSERT_EQ(plays.size(), now[name].size());
     for (size_t k = 0; k < plays.size(); ++k)
-      EXPECT_EQ(now[name][k], plays[k]) << "play " << k << " as [won, score, movesLeft, star, taps]";
+      EXPECT_EQ(now[name][k], plays[k])
+          << "play " << k << " as [won, score, movesLeft, star, taps]";
   }
 }
 
