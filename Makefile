@@ -18,7 +18,9 @@ $(BUILD)/CMakeCache.txt: | setup
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game window and what it links, not the tests.
+run: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target coral-rush
 	./$(BUILD)/coral-rush $(RUN_ARGS)
 
 # The tests, then the same tests again with AddressSanitizer and UndefinedBehaviorSanitizer.

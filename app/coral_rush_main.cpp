@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "coral-rush: %s\n", error.c_str());
       return 1;
     }
-    engine::sdl::MixerAudio audio;
+    // A script's first frame is not watched: its sound device opens before it starts.
+    engine::sdl::MixerAudio audio(scriptFile.empty() ? engine::sdl::MixerAudio::When::Later
+                                                     : engine::sdl::MixerAudio::When::Now);
     if (!scriptFile.empty()) {
       engine::SetAudioBackend(&audio);
       WindowHost host(*platform);
@@ -133,8 +135,12 @@ int main(int argc, char** argv) {
         engine::SetAudioBackend(nullptr);
         return 2;
       }
-      if (SFXManager::instance)
-        for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+      // The sound device and the effects are for after the first frame.
+      run.afterFirstFrame = [&audio] {
+        audio.Open();
+        if (SFXManager::instance)
+          for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+      };
       std::optional<ScriptedTaps> script;
       if (!taps.empty()) {
         script.emplace(eng, taps);

@@ -96,6 +96,9 @@ BENCHMARK_CAPTURE(BM_DrawScene, RainbowSweep9x9BoardOnly, Scene{"rainbow_9x9.jso
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DrawScene, SpecialsChain999, Scene{"999", {{2, 3}}, 300})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
+// The longest chain of the test level: two taps, every special set off by the next.
+BENCHMARK_CAPTURE(BM_DrawScene, LongChain999, Scene{"999", {{7, 5}, {2, 2}}, 600})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DrawScene, Idle999, Scene{"999", {}, 200})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -112,7 +112,11 @@ static bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+namespace {
+
+// Writes bytes to a fresh file beside path and renames it over path; `durable` waits for the
+// disk before and after the rename.
+bool WriteAside(const std::string& path, const std::string& bytes, std::string* error, bool durable) {
   auto fail = [error](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
@@ -123,7 +127,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail("cannot create a file beside " + path);
   bool ok = ::fchmod(fd, 0644) == 0;
-  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && (!durable || ::fsync(fd) == 0);
   if (!ok) fail("cannot write " + tmp);
   if (::close(fd) != 0 && ok) ok = fail("cannot write " + tmp);
   if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = fail("cannot replace " + path);
@@ -133,6 +137,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     errno = saved;
     return false;
   }
+  if (!durable) return true;
   // Make the rename itself durable.
   std::string dir = std::filesystem::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
@@ -142,6 +147,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
+  return WriteAside(path, bytes, error, /*durable=*/true);
+}
+
+bool WriteFileAtomicUnflushed(const std::string& path, const std::string& bytes) {
+  return WriteAside(path, bytes, nullptr, /*durable=*/false);
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {

@@ -40,6 +40,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes,
 // Removes the temporary files WriteFileAtomic(path) leaves when the program is killed while
 // writing. A save under way elsewhere at that moment then fails cleanly; nothing is lost.
 void RemoveLeftoverTemporaries(const std::string& path);
+// The same without waiting for the disk (still written aside under a fresh name, so several
+// processes may write one path at once): for caches, whose reader checks what it reads.
+bool WriteFileAtomicUnflushed(const std::string& path, const std::string& bytes);
 // Adds one line at the end of a log file (created if missing) in a single write, starting it
 // on a fresh line when a crash left the last one unfinished. False when it could not.
 bool AppendLine(const std::string& path, const std::string& line);

@@ -24,10 +24,15 @@ Object* PoolRoot() {
   return root;
 }
 
-Routine ReturnAfter(Ref<Object> instance, float seconds) {
+// An instance taken over by a later play is that play's to return.
+Routine ReturnAfter(Ref<Object> instance, float seconds, uint64_t play) {
   co_await Wait(seconds);
-  if (instance) instance->SetActive(false);
+  if (!instance) co_return;
+  auto* fx = instance->GetComponent<ParticleEffect>();
+  if (!fx || fx->playIndex == play) instance->SetActive(false);
 }
+
+thread_local uint64_t lastPlay = 0;
 
 }  // namespace
 
@@ -40,22 +45,36 @@ Object* EffectPool::Spawn(const std::string& templatePath, Vector3 worldPosition
   }
   Object* root = PoolRoot();
   const std::string name = templatePath.substr(templatePath.find_last_of('/') + 1) + "(Clone)";
-  Object* instance = nullptr;
-  for (auto& child : root->children())
-    if (!child->activeSelf() && !child->destroyed() && child->name == name) {
-      instance = child.get();
-      break;
+  Object* idle = nullptr;
+  Object* oldest = nullptr;
+  uint64_t oldestPlay = UINT64_MAX;
+  int playing = 0;
+  for (auto& child : root->children()) {
+    if (child->destroyed() || child->name != name) continue;
+    if (!child->activeSelf()) {
+      if (!idle) idle = child.get();
+      continue;
     }
+    ++playing;
+    if (auto* fx = child->GetComponent<ParticleEffect>(); fx && fx->playIndex < oldestPlay) {
+      oldestPlay = fx->playIndex;
+      oldest = child.get();
+    }
+  }
+  const bool full = maxPlayingPerEffect > 0 && playing >= maxPlayingPerEffect && oldest;
+  Object* instance = full ? oldest : idle;
   if (!instance) instance = eng.resources.Instantiate(templatePath, root);
   if (!instance) return nullptr;
   instance->SetActive(true);
   instance->SetPosition(worldPosition);
   float duration = 1.0f;
+  uint64_t play = 0;
   if (auto* fx = instance->GetComponent<ParticleEffect>()) {
     duration = fx->duration;
+    fx->playIndex = play = ++lastPlay;
     fx->Play();
   }
-  eng.StartRoutine(ReturnAfter(instance, duration), root);
+  eng.StartRoutine(ReturnAfter(instance, duration, play), root);
   return instance;
 }
 

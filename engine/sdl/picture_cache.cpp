@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/sdl/art_cache.h"
 
 namespace engine::sdl {
 
@@ -19,6 +20,10 @@ PictureCache::PictureCache(SDL_Renderer* renderer, Limits limits)
 
 PictureCache::~PictureCache() {
   Clear();
+}
+
+void PictureCache::SetArtCache(std::unique_ptr<ArtCache> disk) {
+  disk_ = std::move(disk);
 }
 
 void PictureCache::Clear() {
@@ -88,26 +93,33 @@ bool PictureCache::Load(const std::string& path, Picture& pic) {
     Log("Picture unreadable: " + path);
     return false;
   }
+  pic.hash = ArtCache::Hash(pic.svg);
   return true;
 }
 
 SDL_Texture* PictureCache::Rasterise(const std::string& path, Picture& pic, int width, int height,
                                      bool keepMaster) {
-  SDL_RWops* rw = SDL_RWFromConstMem(pic.svg.data(), static_cast<int>(pic.svg.size()));
-  SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  ++rasterisations_;
+  SDL_Surface* surface = disk_ ? disk_->Load(pic.hash, width, height) : nullptr;
   if (!surface) {
-    Log("Picture could not be drawn: " + path + " (" + IMG_GetError() + ")");
-    return nullptr;
-  }
-  // SDL_image hands back RGBA bytes; in the window's channel order (ARGB) the software
-  // renderer blends with its fast blitter, about a third quicker.
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
-      SDL_FreeSurface(surface);
-      surface = argb;
+    SDL_RWops* rw = SDL_RWFromConstMem(pic.svg.data(), static_cast<int>(pic.svg.size()));
+    surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ++rasterisations_;
+    if (!surface) {
+      Log("Picture could not be drawn: " + path + " (" + IMG_GetError() + ")");
+      return nullptr;
     }
+    // SDL_image hands back RGBA bytes; in the window's channel order (ARGB) the software
+    // renderer blends with its fast blitter, about a third quicker.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(surface);
+        surface = argb;
+      }
+    }
+    // Sizes on their way somewhere (a popup scaling in) are kept too: the same animation
+    // plays again, and reading its sizes is cheaper than rasterising them.
+    if (disk_) disk_->Store(pic.hash, width, height, *surface);
   }
   SDL_Texture* texture = AddTexture(path, pic, surface, width, height);
   if (texture && keepMaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/sdl/art_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -55,7 +58,12 @@ class PictureCache {
   void SetRasterScale(float scale);
   float rasterScale() const { return rasterScale_; }
 
-  uint64_t rasterisations() const { return rasterisations_; }
+  // Keep rasterised pixels on disk too, and read them from there before rasterising (the
+  // window does; tests and benchmarks that measure rasterising do not). nullptr: memory only.
+  void SetArtCache(std::unique_ptr<ArtCache> disk);
+  const ArtCache* artCache() const { return disk_.get(); }
+
+  uint64_t rasterisations() const { return rasterisations_; }  // from SVG, not from disk
   uint64_t scalings() const { return scalings_; }  // sizes made from a kept raster
   size_t textureCount() const { return textureCount_; }
   size_t textureBytes() const { return textureBytes_; }
@@ -71,6 +79,7 @@ class PictureCache {
     bool failed = false;
     bool loaded = false;
     std::string svg;
+    uint64_t hash = 0;  // of svg, naming its rasters on disk
     std::vector<Sized> sizes;
     SDL_Surface* master = nullptr;  // GetNear's kept raster, its largest so far
   };
@@ -85,6 +94,7 @@ class PictureCache {
 
   SDL_Renderer* renderer_;
   Limits limits_;
+  std::unique_ptr<ArtCache> disk_;
   std::unordered_map<std::string, Picture> pictures_;
   uint64_t frame_ = 0;
   size_t budgetLeft_ = 0;

@@ -9,11 +9,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl/art_cache.h"
 
 namespace engine::sdl {
 
@@ -61,6 +65,27 @@ class FrameTimes {
   uint64_t count_ = 0;
 };
 
+// Resident memory in megabytes from /proc/self/status ("VmRSS" now, "VmHWM" the peak);
+// negative where the system does not say.
+double ResidentMb(const char* field) {
+  double mb = -1;
+#if defined(__linux__)
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+        mb = std::strtod(line + n + 1, nullptr) / 1024.0;  // given in kB
+        break;
+      }
+    std::fclose(f);
+  }
+#else
+  (void)field;
+#endif
+  return mb;
+}
+
 }  // namespace
 
 namespace {
@@ -80,6 +105,22 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   std::string r(reinterpret_cast<const char*>(name));
   return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
          r.find("Software Rasterizer") != std::string::npos;
+}
+
+// True when this machine can only rasterise on the CPU, known without loading a GL driver:
+// on desktop Linux, no GPU device node at all (a server, a container, CI), or Mesa told to
+// draw in software. Loading the GL driver just to find llvmpipe costs about 100 ms of
+// start-up and tens of megabytes. A render driver chosen by the user is always kept.
+bool KnownWithoutGpu() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (const char* soft = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::string(soft) != "0")
+    return true;
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/dri", ec);
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -106,11 +147,15 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   IMG_Init(IMG_INIT_PNG);
   p->imageStarted_ = true;
 
+  const bool software = KnownWithoutGpu();
+  // Software frames go straight to the window, not through a GL context made only to show them.
+  if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   p->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!p->window_) return fail(std::string("the window could not be opened: ") + SDL_GetError());
-  p->renderer_ =
-      SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!software)
+    p->renderer_ =
+        SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (p->renderer_ && IsSoftwareGl(p->renderer_)) {
     // A GL driver that rasterises on the CPU (llvmpipe under Xvfb, say) costs about three
     // times the frame time of SDL's own software renderer for our sprite-heavy frames.
@@ -128,6 +173,8 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
   SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_);
+  // A second start reads the art it rasterised the first time.
+  p->scene_->SetArtCache(std::make_unique<ArtCache>(ArtCache::DefaultDir()));
   p->running_ = true;  // until the window is closed
   return p;
 }
@@ -376,13 +423,19 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     }
     SDL_RenderPresent(renderer_);
     ++presented;
-    if (firstFrameMs < 0)
+    if (firstFrameMs < 0) {
       firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                g_processStart)
                          .count();
+      if (opt.afterFirstFrame) opt.afterFirstFrame();
+      // The set-up above is not game time: the next frame steps one frame, not the wait.
+      last = SDL_GetPerformanceCounter();
+    }
     if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
   }
 
+  // Measured while the last scene is still up.
+  const double residentMb = ResidentMb("VmRSS"), peakResidentMb = ResidentMb("VmHWM");
   if (!shotTaken && !opt.screenshot.empty()) {
     // Closed by the player: nothing has stepped since the last present, so drawing again
     // gives the picture that was on screen.
@@ -399,6 +452,8 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
         "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f",
         first, static_cast<long long>(stepped), static_cast<long long>(presented),
         cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
+    if (residentMb >= 0)
+      std::printf(",\"residentMb\":%.1f,\"peakResidentMb\":%.1f", residentMb, peakResidentMb);
     if (opt.extraStats)
       if (std::string more = opt.extraStats(); !more.empty()) std::printf(",%s", more.c_str());
     std::printf("}\n");

@@ -34,11 +34,16 @@ struct RunOptions {
   std::string screenshot;
   // On return print one JSON line to stdout:
   // {"firstFrameMs", "frames", "presentedFrames", "frameCpuMsP50", "frameCpuMsP95",
-  //  "frameCpuMsP99"}; frame CPU time is Step and drawing per presented frame, without the
-  // wait for vsync and the present itself. firstFrameMs counts from process start.
+  //  "frameCpuMsP99", "residentMb", "peakResidentMb"}; frame CPU time is Step and drawing per
+  // presented frame, without the wait for vsync and the present itself. firstFrameMs counts
+  // from process start. The memory fields (resident now, and the most so far, in megabytes)
+  // are left out where the system does not tell them.
   bool stats = false;
   // Called after every engine frame (scripted input decides there what goes in next).
   std::function<void()> afterFrame;
+  // Called once, right after the first frame was presented: what the first frame does not
+  // need (the sound device, say) is set up here, while the player already sees the window.
+  std::function<void()> afterFirstFrame;
   // Ends the loop once it returns true (asked after every presented frame).
   std::function<bool()> until;
   // More fields for the stats line, as JSON members without braces ("\"score\":10"), asked

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/sdl/picture_cache.h"
@@ -34,6 +35,8 @@ class SceneRenderer {
   void Draw(const Engine& eng);
   // Forgets every texture: after a device reset, or to give memory back.
   void DropTextures();
+  // Rasterised art kept on disk between runs (see PictureCache::SetArtCache).
+  void SetArtCache(std::unique_ptr<ArtCache> disk) { pictures_.SetArtCache(std::move(disk)); }
 
   // What the last Draw did, and what the caches have done so far (for tests and stats).
   int drawnLastFrame() const { return drawn_; }

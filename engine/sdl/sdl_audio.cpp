@@ -41,7 +41,13 @@ int g_openMixers = 0;
 
 }  // namespace
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio(When when) {
+  if (when == When::Now) Open();
+}
+
+void MixerAudio::Open() {
+  if (tried_) return;
+  tried_ = true;
   open_ = TryOpen(audioSubsystem_);
   if (!open_) {
     // CI machines and Xvfb sessions have no sound card; the dummy driver still lets the
@@ -71,6 +77,10 @@ MixerAudio::MixerAudio() {
     Log("Sound: the device is not 16-bit; effects are mixed without a limiter");
     Mix_AllocateChannels(24);
     Mix_MasterVolume(MixerVolume(listenerVolume_));
+  }
+  if (auto pending = std::move(pendingMusic_)) {
+    StartMusic(pending->clip, pending->loop);
+    if (pending->paused) Mix_PauseMusic();
   }
 }
 
@@ -170,6 +180,14 @@ void MixerAudio::PlayOneShot(const AudioClip& clip, float volume) {
 void MixerAudio::PlayMusic(const AudioClip& clip, bool loop, float volume) {
   recorder_.PlayMusic(clip, loop, volume);
   musicVolume_ = volume;
+  if (!tried_) {
+    pendingMusic_ = std::make_unique<PendingMusic>(PendingMusic{clip, loop, false});
+    return;
+  }
+  StartMusic(clip, loop);
+}
+
+void MixerAudio::StartMusic(const AudioClip& clip, bool loop) {
   if (!open_ || clip.empty()) return;
   const std::string path = FullPath(clip);
   if (path != musicPath_) {
@@ -192,6 +210,7 @@ void MixerAudio::PlayMusic(const AudioClip& clip, bool loop, float volume) {
 
 void MixerAudio::StopMusic() {
   recorder_.StopMusic();
+  pendingMusic_.reset();
   if (open_) Mix_HaltMusic();
 }
 
@@ -216,6 +235,7 @@ void MixerAudio::SetListenerVolume(float volume) {
 
 void MixerAudio::PauseMusic(bool paused) {
   recorder_.PauseMusic(paused);
+  if (pendingMusic_) pendingMusic_->paused = paused;
   if (!open_) return;
   if (paused)
     Mix_PauseMusic();

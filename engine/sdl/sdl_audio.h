@@ -23,7 +23,13 @@ class MixerAudio : public AudioBackend {
  public:
   // Opens the default sound device (44100 Hz stereo); when that fails, SDL's dummy driver;
   // when that fails too, plays nothing. Each outcome other than success is logged once.
-  MixerAudio();
+  // With Open::Later nothing is opened until Open() is called: finding a sound device can take
+  // a tenth of a second, which the window spends showing its first frame instead. Until then
+  // effects are silent and the music asked for starts once the device is open.
+  enum class When { Now, Later };
+  explicit MixerAudio(When when = When::Now);
+  // Opens the device now if it was left for later (once; later calls do nothing).
+  void Open();
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -54,9 +60,17 @@ class MixerAudio : public AudioBackend {
   std::string FullPath(const AudioClip& clip) const;
   Mix_Chunk* Chunk(const AudioClip& clip);
   void ApplyMusicVolume();
+  void StartMusic(const AudioClip& clip, bool loop);  // the track itself, not recorded
 
   RecordingAudio recorder_;
   bool open_ = false;
+  bool tried_ = false;  // the device has been looked for (open_ says whether it was found)
+  struct PendingMusic {
+    AudioClip clip;
+    bool loop = false;
+    bool paused = false;
+  };
+  std::unique_ptr<PendingMusic> pendingMusic_;  // asked for before the device was looked for
   bool audioSubsystem_ = false;  // we hold a reference on SDL's audio subsystem
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by full path; nullptr: failed
   std::unordered_set<std::string> badMusic_;            // music files that failed to load

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/engine.h"
@@ -747,6 +750,24 @@ std::string JsonFault(const json::exception& e, const std::string& text) {
   return s;
 }
 
+// Templates parsed before, by their text: a popup is built many times a game, and a bot plays
+// thousands of games, each building the same screens. Bounded so that generated templates
+// cannot grow it without end; shared by every thread's game.
+std::shared_ptr<const json> Parsed(const std::string& text) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const json>> parsed;
+  static size_t bytes = 0;
+  constexpr size_t kMaxBytes = size_t{8} << 20;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = parsed.find(text); it != parsed.end()) return it->second;
+  }
+  auto doc = std::make_shared<const json>(json::parse(text));  // throws on a fault: not kept
+  std::lock_guard<std::mutex> lock(mutex);
+  if (bytes + text.size() <= kMaxBytes && parsed.emplace(text, doc).second) bytes += text.size();
+  return doc;
+}
+
 }  // namespace
 
 void SetComponentResolver(ComponentResolver resolver) {
@@ -761,16 +782,16 @@ Object* InstantiateTemplateText(const std::string& text, const std::string& file
     if (error) *error = file + ": " + (pointer.empty() ? "" : pointer + ": ") + message;
     return nullptr;
   };
-  json doc;
+  std::shared_ptr<const json> doc;
   try {
-    doc = json::parse(text);
+    doc = Parsed(text);
   } catch (const json::exception& e) {
     return refuse("", "not valid JSON: " + JsonFault(e, text));
   } catch (...) {
     return refuse("", "could not be read");
   }
   try {
-    return loader.Build(doc, Stem(file), parent);
+    return loader.Build(*doc, Stem(file), parent);
   } catch (const Fault& f) {
     return refuse(f.pointer, f.message);
   } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 // after their duration and reused; unknown templates give nothing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -106,6 +108,32 @@ TEST_F(EffectPoolTest, PoolGoesWithTheSceneAndRefillsInTheNext) {
   EXPECT_EQ(EffectPool::Count(kSpark), 1);
   RunFor(0.6f);
   EXPECT_FALSE(fresh->activeSelf()) << "returned in the new scene as well";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectPoolTest, PastTheLimitTheLongestPlayingInstanceIsTakenOverAndPlaysItsFullTime) {
+  const int limit = EffectPool::maxPlayingPerEffect;
+  ASSERT_GT(limit, 0);
+  std::vector<Object*> first;
+  for (int k = 0; k < limit; ++k) {
+    first.push_back(EffectPool::Spawn(kSpark, {static_cast<float>(k), 0, 0}));
+    RunFor(0.05f);
+  }
+  Object* more = EffectPool::Spawn(kSpark, {9, 0, 0});
+  EXPECT_EQ(more, first.front()) << "the oldest play gave way";
+  EXPECT_EQ(EffectPool::Count(kSpark), limit);
+  EXPECT_FLOAT_EQ(more->position().x, 9.0f);
+  EXPECT_EQ(Plays(more), 2);
+  EXPECT_EQ(EffectPool::Spawn(kSpark, {}), first[1]) << "then the next oldest";
+  EXPECT_EQ(EffectPool::Spawn(kPlain, {}) != nullptr, true) << "other effects are not held back";
+  // The first play's end does not put away the play that took its instance over.
+  RunFor(0.4f);
+  EXPECT_TRUE(more->activeSelf());
+  RunFor(0.2f);
+  EXPECT_FALSE(more->activeSelf());
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render.h"
+#include "engine/sdl/art_cache.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/text.h"
@@ -667,6 +674,174 @@ TEST_F(SdlPictureCache, TheReducedSetRasterisesAtHalfSizeAndKeepsIt) {
   EXPECT_EQ(Width(cache.Get(white(), 80, 80)), 40);
   EXPECT_EQ(cache.rasterisations(), 2u) << "kept under the size asked for";
   EXPECT_EQ(cache.textureCount(), 1u) << "the full-size raster was let go";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- art kept on disk
+
+namespace {
+
+std::string FreshArtDir(const std::string& name) {
+  std::string dir = ::testing::TempDir() + "art_" + name + "_" + std::to_string(::getpid()) + "/";
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+// The texture's pixels, read back by drawing it alone into the top left corner.
+std::vector<Uint32> PixelsOf(SDL_Renderer* renderer, SDL_Texture* texture) {
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect at{0, 0, w, h};
+  SDL_RenderCopy(renderer, texture, nullptr, &at);
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  return pixels;
+}
+
+TEST_F(SdlPictureCache, ASecondStartReadsTheRasterFromDiskPixelForPixel) {
+  const std::string dir = FreshArtDir("second_start");
+  const std::string halves = eng_->resources.assetDir() + "/" + kHalves;
+  std::vector<Uint32> first;
+  {
+    engine::sdl::PictureCache cache(renderer_);
+    cache.SetArtCache(std::make_unique<engine::sdl::ArtCache>(dir));
+    cache.BeginFrame();
+    SDL_Texture* t = cache.Get(halves, 40, 20);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cache.rasterisations(), 1u);
+    first = PixelsOf(renderer_, t);
+  }
+  engine::sdl::PictureCache again(renderer_);
+  again.SetArtCache(std::make_unique<engine::sdl::ArtCache>(dir));
+  again.BeginFrame();
+  SDL_Texture* t = again.Get(halves, 40, 20);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(again.rasterisations(), 0u);
+  EXPECT_EQ(again.artCache()->hits(), 1u);
+  EXPECT_EQ(PixelsOf(renderer_, t), first);
+  // Another size, or a picture with other contents, is not taken from there.
+  again.Get(halves, 30, 20);
+  again.Get(white(), 40, 20);
+  EXPECT_EQ(again.rasterisations(), 2u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Surface* Checkerboard(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+          (x + y) % 2 ? 0xFF102030u : 0x80FFEEDDu;
+  return s;
+}
+
+bool SamePixels(const SDL_Surface& a, const SDL_Surface& b) {
+  if (a.w != b.w || a.h != b.h) return false;
+  for (int y = 0; y < a.h; ++y)
+    if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                    static_cast<const Uint8*>(b.pixels) + y * b.pitch, static_cast<size_t>(a.w) * 4) != 0)
+      return false;
+  return true;
+}
+
+TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
+  const std::string dir = FreshArtDir("damaged");
+  engine::sdl::ArtCache cache(dir);
+  SDL_Surface* pixels = Checkerboard(7, 5);  // asked 8 x 5: a picture keeps its proportions
+  const uint64_t hash = engine::sdl::ArtCache::Hash("<svg/>");
+  ASSERT_TRUE(cache.Store(hash, 8, 5, *pixels));
+  const auto files = [&] {
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+    return out;
+  };
+  ASSERT_EQ(files().size(), 1u);
+  const std::string file = files().front().string();
+  const std::string good = *engine::files::ReadFile(file);
+  struct Damage {
+    const char* what;
+    std::function<std::string(std::string)> apply;
+  };
+  const Damage damages[] = {
+      {"empty", [](std::string) { return std::string(); }},
+      {"header only", [](std::string b) { return b.substr(0, 40); }},
+      {"one byte short", [](std::string b) { return b.substr(0, b.size() - 1); }},
+      {"one byte more", [](std::string b) { return b + "x"; }},
+      {"a pixel changed", [](std::string b) { b[b.size() - 3] ^= 0x40; return b; }},
+      {"not an art file", [](std::string b) { b[0] = 'X'; return b; }},
+      {"says it is larger than asked", [](std::string b) { b[8] = 9; return b; }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(engine::files::WriteFileAtomic(file, d.apply(good)));
+    EXPECT_EQ(cache.Load(hash, 8, 5), nullptr);
+    ASSERT_TRUE(cache.Store(hash, 8, 5, *pixels));
+    SDL_Surface* back = cache.Load(hash, 8, 5);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SamePixels(*back, *pixels));
+    SDL_FreeSurface(back);
+  }
+  EXPECT_EQ(files().size(), 1u) << "nothing left aside";
+  EXPECT_EQ(cache.Load(hash, 8, 6), nullptr) << "another size";
+  EXPECT_EQ(cache.Load(hash + 1, 8, 5), nullptr) << "another picture";
+  SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ArtCache, WithoutAFolderItKeepsNothingAndSaysSo) {
+  const std::string blocker = FreshArtDir("blocked");
+  ASSERT_TRUE(engine::files::WriteFileAtomic(blocker.substr(0, blocker.size() - 1), "a file"));
+  SDL_Surface* pixels = Checkerboard(4, 4);
+  for (const std::string& dir : {std::string(), blocker + "art/"}) {
+    SCOPED_TRACE(dir);
+    engine::sdl::ArtCache cache(dir);
+    EXPECT_FALSE(cache.Store(1, 4, 4, *pixels));
+    EXPECT_EQ(cache.Load(1, 4, 4), nullptr);
+  }
+  SDL_FreeSurface(pixels);
+  std::filesystem::remove(blocker.substr(0, blocker.size() - 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArtCache, PastItsLimitTheLeastRecentlyUsedFilesGo) {
+  const std::string dir = FreshArtDir("limit");
+  SDL_Surface* pixels = Checkerboard(16, 16);  // 1 KiB of pixels, 40 bytes of header
+  const uint64_t file = 16 * 16 * 4 + 40;
+  {
+    engine::sdl::ArtCache cache(dir, 4 * file);
+    for (uint64_t k = 1; k <= 4; ++k) ASSERT_TRUE(cache.Store(k, 16, 16, *pixels));
+  }
+  // Their times a second apart, oldest first, then the oldest read again.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (uint64_t k = 1; k <= 4; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-16x16.px", static_cast<unsigned long long>(k));
+    std::filesystem::last_write_time(dir + name, now - std::chrono::seconds(10 - k));
+  }
+  engine::sdl::ArtCache cache(dir, 4 * file);
+  SDL_Surface* read = cache.Load(1, 16, 16);
+  ASSERT_NE(read, nullptr);
+  SDL_FreeSurface(read);
+  ASSERT_TRUE(cache.Store(5, 16, 16, *pixels));  // five files: over the limit, down to three
+  const bool kept[] = {true, false, false, true, true};
+  for (uint64_t k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    SDL_Surface* s = cache.Load(k, 16, 16);
+    EXPECT_EQ(s != nullptr, kept[k - 1]);
+    if (s) SDL_FreeSurface(s);
+  }
+  SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
