@@ -13,6 +13,7 @@
 #include "app/common/game_setup.h"
 #include "app/common/scripted_taps.h"
 #include "app/common/session.h"
+#include "app/common/sim_driver.h"
 #include "board/item_grid.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -20,6 +21,10 @@
 #include "engine/sdl/sdl_audio.h"
 #include "foundation/stage_loader.h"
 #include "flow/sfx_manager.h"
+
+#ifdef __EMSCRIPTEN__
+#include "engine/sdl/browser.h"
+#endif
 
 namespace {
 
@@ -150,6 +155,14 @@ int main(int argc, char** argv) {
       };
       // The back key on the title screen sends the game to the background, as on a phone.
       eng.moveTaskToBack = [&platform] { platform->SetMinimized(true); };
+#ifdef __EMSCRIPTEN__
+      // The page reads the game's state as a scripted session's `dump` prints it. Run does
+      // not return in a browser, so what is declared here lives as long as the page.
+      SimDriver observer(eng, /*recordEvents=*/false);
+      engine::sdl::browser::SetDump([&eng, &observer, &args] {
+        return DumpGame(eng, observer, eng.clock.time(), args.game.seed).dump();
+      });
+#endif
       code = platform->Run(eng, run);
     }
     engine::SetAudioBackend(nullptr);

@@ -14,6 +14,15 @@
 
 namespace engine::files {
 
+std::function<void()> onChanged;
+
+namespace {
+bool Changed(bool ok) {
+  if (ok && onChanged) onChanged();
+  return ok;
+}
+}  // namespace
+
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -54,7 +63,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  return Changed(true);
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {
@@ -68,7 +77,7 @@ bool AppendLine(const std::string& path, const std::string& line) {
   if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  return ok;
+  return Changed(ok);
 }
 
 bool Exists(const std::string& path) {
@@ -77,12 +86,12 @@ bool Exists(const std::string& path) {
 }
 
 bool Rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return Changed(std::rename(from.c_str(), to.c_str()) == 0);
 }
 
 bool Remove(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::remove(path, ec);
+  return Changed(std::filesystem::remove(path, ec));
 }
 
 bool MakeDirectories(const std::string& path) {

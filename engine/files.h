@@ -2,6 +2,7 @@
 // leaves a half-written file in place of a good one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,10 @@ bool MakeDirectories(const std::string& path);
 // The per-user data folder, created if missing: $XDG_DATA_HOME/coral-rush/CoralRush/ or
 // ~/.local/share/coral-rush/CoralRush/ (the same place SDL's pref path gives). Ends in '/'.
 std::string DefaultDataDir();
+
+// Called after every change the functions above made on disk (a file replaced, appended to,
+// renamed or removed). Where files live in memory and are only copied to lasting storage on
+// request (a browser's), this is where that copy is asked for. Unset by default.
+extern std::function<void()> onChanged;
 
 }  // namespace engine::files

@@ -1,0 +1,31 @@
+// The browser build's side of the page: what the page's script may call in the game, and what
+// the game tells the page. Only the browser build compiles browser.cpp; the page's script is
+// web/coral.js.
+//
+//   coral_dump()              the game's state as JSON text (what SetDump was given)
+//   coral_set_background(1)   the tab was hidden (0: shown again): pause notifications
+//   coral_frame_stats()       frame CPU time so far, as JSON text
+//
+// Files the game changes are in memory until the page copies them to the browser's storage:
+// every change asks the page to (Module.onStorageChanged).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::sdl {
+class Platform;
+}
+
+namespace engine::sdl::browser {
+
+// The running game the page's calls go to (the platform's loop sets it).
+void Attach(Platform* platform, Engine* eng);
+// What coral_dump() answers.
+void SetDump(std::function<std::string()> dump);
+
+}  // namespace engine::sdl::browser
