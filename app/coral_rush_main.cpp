@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
       engine::sdl::browser::SetDump([&eng, &observer, &args] {
         return DumpGame(eng, observer, eng.clock.time(), args.game.seed).dump();
       });
+      engine::sdl::browser::SetCellPoint([&observer](int row, int col) -> std::string {
+        auto at = observer.CellScreenPoint(row, col);
+        return at ? nlohmann::json::array({at->x, at->y}).dump() : std::string("null");
+      });
 #endif
       code = platform->Run(eng, run);
     }

@@ -1,6 +1,7 @@
 // The page around the game in a browser: the loading screen, the saved files in the browser's
 // storage (IndexedDB), the tab going to the background and back, sound on the first touch,
-// and what a test may read (coralDump, coralFrameStats, coralStorageIdle, coralFirstFrameMs).
+// and what a test may read (coralDump, coralCellPoint, coralFrameStats, coralStorageIdle,
+// coralFirstFrameMs).
 //
 // Options come from the address: index.html?args=--level-file%20/fixtures/rainbow_9x9.json
 // gives the game those command-line words, as coral-rush takes them.
@@ -87,6 +88,10 @@
   // The game's state as its scripted sessions' `dump` prints it.
   window.coralDump = function () {
     return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_dump())) : null;
+  };
+  // Where a finger presses the board's cell, in the game's screen pixels: [x, y] or null.
+  window.coralCellPoint = function (row, col) {
+    return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_cell_point(row, col))) : null;
   };
   window.coralFrameStats = function () {
     return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_frame_stats())) : null;

@@ -16,6 +16,7 @@ namespace {
 Platform* g_platform = nullptr;
 Engine* g_engine = nullptr;
 std::function<std::string()> g_dump;
+std::function<std::string(int, int)> g_cellPoint;
 std::string g_answer;  // the last text handed to the page; valid until the next call
 
 }  // namespace
@@ -29,6 +30,7 @@ void Attach(Platform* platform, Engine* eng) {
 }
 
 void SetDump(std::function<std::string()> dump) { g_dump = std::move(dump); }
+void SetCellPoint(std::function<std::string(int, int)> point) { g_cellPoint = std::move(point); }
 
 }  // namespace engine::sdl::browser
 
@@ -38,6 +40,11 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* coral_dump() {
   g_answer = g_dump ? g_dump() : std::string("null");
+  return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* coral_cell_point(int row, int col) {
+  g_answer = g_cellPoint ? g_cellPoint(row, col) : std::string("null");
   return g_answer.c_str();
 }
 

@@ -5,6 +5,8 @@
 //   coral_dump()              the game's state as JSON text (what SetDump was given)
 //   coral_set_background(1)   the tab was hidden (0: shown again): pause notifications
 //   coral_frame_stats()       frame CPU time so far, as JSON text
+//   coral_cell_point(r, c)    where a finger presses the board's cell: "[x, y]" in the
+//                             game's screen pixels, or "null" (what SetCellPoint was given)
 //
 // Files the game changes are in memory until the page copies them to the browser's storage:
 // every change asks the page to (Module.onStorageChanged).
@@ -27,5 +29,7 @@ namespace engine::sdl::browser {
 void Attach(Platform* platform, Engine* eng);
 // What coral_dump() answers.
 void SetDump(std::function<std::string()> dump);
+// What coral_cell_point(row, col) answers.
+void SetCellPoint(std::function<std::string(int, int)> point);
 
 }  // namespace engine::sdl::browser
