@@ -51,6 +51,23 @@ test('Page.Phone', async (t) => {
     assert.deepEqual(game.errors, []);
   });
 
+  await t.test('turned sideways the game stands in a portrait band, and fills the screen again', async () => {
+    const { page } = game;
+    const px = PHONE.deviceScaleFactor;
+    await page.setViewportSize({ width: PHONE.height, height: PHONE.width });
+    const wide = await until('the landscape layout', async () => {
+      const g = await game.geometry();
+      return g.width === PHONE.height * px && g.gameWidth < g.width ? g : null;
+    });
+    assert.equal(wide.height, PHONE.width * px);
+    assert.equal(wide.gameWidth, Math.floor(wide.height * 0.75), 'the widest portrait band');
+    await page.setViewportSize({ width: PHONE.width, height: PHONE.height });
+    await until('the portrait layout again', async () => {
+      const g = await game.geometry();
+      return g.width === PHONE.width * px && g.gameWidth === g.width;
+    });
+  });
+
   let beforePlay;
   await t.test('touches open the first level through its popup; sound starts with the first', async () => {
     // A phone's browser holds sound until the first touch; headless Chromium may not, so
@@ -116,6 +133,7 @@ test('Page.Phone', async (t) => {
         return a.board && a.board.score > d.board.score ? a : null;
       }, { timeout: 20000 }).catch(() => taken);
       firstTap = { before: d.board, taken: taken.board, after: after.board, size: group.cells.length };
+      await game.page.screenshot({ path: join(BUILD, 'phone-play.png') });
       return null;
     }, { timeout: 180000, every: 150 });
     assert.ok(firstTap, 'a tap was taken');
@@ -123,7 +141,7 @@ test('Page.Phone', async (t) => {
     assert.equal(firstTap.after.moveLeft, firstTap.before.moveLeft - 1, 'and only one');
     assert.ok(firstTap.after.score > firstTap.before.score, `the group of ${firstTap.size} scored`);
     assert.equal(end, 'WinPopup(Clone)', 'the biggest groups win level 1');
-    await game.page.screenshot({ path: join(BUILD, 'phone-play.png') });
+    await game.page.screenshot({ path: join(BUILD, 'phone-win.png') });
   });
 
   let saved;
