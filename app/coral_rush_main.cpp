@@ -54,7 +54,9 @@ class WindowHost : public SessionHost {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   try {
     ParsedArgs args =
         ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap", "--script", "--size"},
@@ -175,4 +177,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "coral-rush: internal error: %s\n", e.what());
     return 1;
   }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // Reached only when the game did not start its loop (bad options or files): the page says
+  // so instead of loading for ever.
+  engine::sdl::browser::Ended(code);
+#endif
+  return code;
 }

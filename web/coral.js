@@ -49,11 +49,12 @@
     status.textContent = text;
   }
 
+  let lastError = '';
   const Module = window.Module = {
     canvas: document.getElementById('canvas'),
     arguments: args,
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
+    printErr: function (text) { console.warn(text); lastError = text; },
     preRun: [function () {
       FS.mkdir(DATA);
       FS.mount(IDBFS, {}, DATA);
@@ -81,7 +82,10 @@
       loading.classList.add('gone');
     },
     onStorageChanged: queueSave,
-    onRunEnded: function (code) { window.coralRunEnded = code; },
+    onRunEnded: function (code) {
+      window.coralRunEnded = code;
+      if (code !== 0) fail('The game could not start: ' + (lastError || 'exit code ' + code));
+    },
     onAbort: function (what) { fail('The game stopped: ' + what); },
   };
 

@@ -29,6 +29,10 @@ void Attach(Platform* platform, Engine* eng) {
   files::onChanged = [] { EM_ASM({ if (Module.onStorageChanged) Module.onStorageChanged(); }); };
 }
 
+void Ended(int code) {
+  EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, code);
+}
+
 void SetDump(std::function<std::string()> dump) { g_dump = std::move(dump); }
 void SetCellPoint(std::function<std::string(int, int)> point) { g_cellPoint = std::move(point); }
 

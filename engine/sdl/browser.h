@@ -27,6 +27,9 @@ namespace engine::sdl::browser {
 
 // The running game the page's calls go to (the platform's loop sets it).
 void Attach(Platform* platform, Engine* eng);
+// The game's run is over with this exit code (Module.onRunEnded): it did not start, or a
+// counted run has ended.
+void Ended(int code);
 // What coral_dump() answers.
 void SetDump(std::function<std::string()> dump);
 // What coral_cell_point(row, col) answers.

@@ -467,8 +467,7 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
         auto* p = static_cast<Platform*>(self);
         if (p->LoopPass(*p->loop_)) return;
         emscripten_cancel_main_loop();
-        const int code = p->FinishRun(*p->loop_);
-        EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, code);
+        browser::Ended(p->FinishRun(*p->loop_));
       },
       this, 0, 1);
   return 0;  // not reached: the page runs the loop from here on

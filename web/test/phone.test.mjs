@@ -185,3 +185,14 @@ test('Page.Phone', async (t) => {
     assert.deepEqual(game.errors, []);
   });
 });
+
+test('Page.BadStart: a level that cannot be read is refused on the page with its name', async () => {
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  await page.goto(`${base}?args=${encodeURIComponent('--level-file /assets/Levels/none.json')}`);
+  await page.waitForSelector('#loading.failed', { timeout: 60000 });
+  const text = await page.textContent('#loading .status');
+  assert.match(text, /none\.json/);
+  assert.equal(await page.evaluate(() => window.coralRunEnded), 2);
+  await context.close();
+});
