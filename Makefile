@@ -53,8 +53,9 @@ web: setup
 serve-web: web
 	node web/serve.mjs $(WEB_BUILD) --host 0.0.0.0 --port $(WEB_PORT)
 
-test-web: web
-	CORAL_WEB_BUILD=$(abspath $(WEB_BUILD)) node --test web/test/phone.test.mjs
+test-web: web build
+	CORAL_WEB_BUILD=$(abspath $(WEB_BUILD)) CORAL_SIM=$(abspath $(BUILD))/coral-sim \
+		node --test web/test/phone.test.mjs
 
 # Page size, time to the first frame and frame CPU time in the browser, against the window.
 bench-web: web build

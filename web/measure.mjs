@@ -53,7 +53,7 @@ try {
       if (m.text().startsWith('{"firstFrameMs"')) ok(JSON.parse(m.text()));
     }));
     await page.goto(`${base}?args=${encodeURIComponent(SWEEP.join(' '))}`);
-    const stats = await line;
+    const { items, ...stats } = await line;  // the board itself: the test compares it
     await context.close();
     return stats;
   };
@@ -65,7 +65,8 @@ try {
       const text = execFileSync('xvfb-run', ['-a', join(native, 'coral-rush'), '--level-file',
         resolve('tests/fixtures/levels/rainbow_9x9.json'), '--tap', '4,4', '--frames', '300', '--stats',
         '--size', size], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-      return JSON.parse(text.trim().split('\n').pop());
+      const { items, ...stats } = JSON.parse(text.trim().split('\n').pop());
+      return stats;
     } catch (e) {
       return { error: String(e.message).split('\n')[0] };
     }

@@ -4,6 +4,9 @@
 //
 //   node --test web/test/phone.test.mjs     (make test-web; needs make web first)
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -12,7 +15,10 @@ import { serve } from '../serve.mjs';
 import { Game, PHONE, clicks, groups, launch, pathEnds, phoneContext, sleep, until } from './phone.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const BUILD = resolve(process.env.CORAL_WEB_BUILD || join(here, '..', '..', 'build-web'));
+const ROOT = join(here, '..', '..');
+const BUILD = resolve(process.env.CORAL_WEB_BUILD || join(ROOT, 'build-web'));
+// The native simulator, to compare the browser's game with (make test builds it first).
+const SIM = resolve(process.env.CORAL_SIM || join(ROOT, 'build', 'coral-sim'));
 
 let server, browser, game, base;
 
@@ -195,4 +201,28 @@ test('Page.BadStart: a level that cannot be read is refused on the page with its
   assert.match(text, /none\.json/);
   assert.equal(await page.evaluate(() => window.coralRunEnded), 2);
   await context.close();
+});
+
+test('Page.SameGame: the same seed and taps give the browser the same board as the simulator', async () => {
+  const level = 'tests/fixtures/levels/rainbow_9x9.json';
+  const context = await phoneContext(browser);
+  const page = await context.newPage();
+  const stats = new Promise((ok) => page.on('console', (m) => {
+    if (m.text().startsWith('{"firstFrameMs"')) ok(JSON.parse(m.text()));
+  }));
+  // A rainbow piece swept across the board, 300 frames: long enough for it to settle.
+  const args = '--level-file /fixtures/rainbow_9x9.json --tap 4,4 --frames 300 --stats';
+  await page.goto(`${base}?args=${encodeURIComponent(args)}`);
+  const web = await stats;
+  await context.close();
+  const data = mkdtempSync(join(tmpdir(), 'coral-web-same-'));
+  try {
+    const sim = JSON.parse(execFileSync(SIM, ['run', join(ROOT, level), '--tap', '4,4', '--data-dir', data],
+                                        { encoding: 'utf8' }));
+    assert.equal(web.state, 'WAITING_USER_SWAP', 'settled');
+    assert.deepEqual({ score: web.score, moveLeft: web.moveLeft, items: web.items },
+                     { score: sim.score, moveLeft: sim.moveLeft, items: sim.items });
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
 });
