@@ -13,6 +13,7 @@
 #include "app/common/game_setup.h"
 #include "app/common/scripted_taps.h"
 #include "app/common/session.h"
+#include "app/common/sim_driver.h"
 #include "board/item_grid.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -20,6 +21,10 @@
 #include "engine/sdl/sdl_audio.h"
 #include "foundation/stage_loader.h"
 #include "flow/sfx_manager.h"
+
+#ifdef __EMSCRIPTEN__
+#include "engine/sdl/browser.h"
+#endif
 
 namespace {
 
@@ -49,7 +54,9 @@ class WindowHost : public SessionHost {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   try {
     ParsedArgs args =
         ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap", "--script", "--size"},
@@ -158,6 +165,18 @@ int main(int argc, char** argv) {
       };
       // The back key on the title screen sends the game to the background, as on a phone.
       eng.moveTaskToBack = [&platform] { platform->SetMinimized(true); };
+#ifdef __EMSCRIPTEN__
+      // The page reads the game's state as a scripted session's `dump` prints it. Run does
+      // not return in a browser, so what is declared here lives as long as the page.
+      SimDriver observer(eng, /*recordEvents=*/false);
+      engine::sdl::browser::SetDump([&eng, &observer, &args] {
+        return DumpGame(eng, observer, eng.clock.time(), args.game.seed).dump();
+      });
+      engine::sdl::browser::SetCellPoint([&observer](int row, int col) -> std::string {
+        auto at = observer.CellScreenPoint(row, col);
+        return at ? nlohmann::json::array({at->x, at->y}).dump() : std::string("null");
+      });
+#endif
       code = platform->Run(eng, run);
     }
     engine::SetAudioBackend(nullptr);
@@ -166,4 +185,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "coral-rush: internal error: %s\n", e.what());
     return 1;
   }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // Reached only when the game did not start its loop (bad options or files): the page says
+  // so instead of loading for ever.
+  engine::sdl::browser::Ended(code);
+#endif
+  return code;
 }

@@ -15,6 +15,15 @@
 
 namespace engine::files {
 
+std::function<void()> onChanged;
+
+namespace {
+bool Changed(bool ok) {
+  if (ok && onChanged) onChanged();
+  return ok;
+}
+}  // namespace
+
 namespace {
 
 const char* KindOfNode(mode_t mode) {
@@ -146,7 +155,7 @@ bool WriteAside(const std::string& path, const std::string& bytes, std::string* 
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  return Changed(true);
 }
 
 }  // namespace
@@ -189,7 +198,7 @@ bool AppendLine(const std::string& path, const std::string& line) {
   if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
   bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  return ok;
+  return Changed(ok);
 }
 
 // Renames without ever replacing what is at `to`: false with EEXIST when something is there.
@@ -207,7 +216,10 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
   constexpr int kMaxKept = 9999;  // past this many something else is wrong with the folder
   for (int n = 1; n <= kMaxKept; ++n) {
     std::string aside = path + "." + tag + "-" + std::to_string(n);
-    if (RenameNoReplace(path, aside)) return aside;
+    if (RenameNoReplace(path, aside)) {
+      Changed(true);
+      return aside;
+    }
     if (errno != EEXIST) break;
   }
   if (error) *error = std::strerror(errno);
@@ -220,12 +232,12 @@ bool Exists(const std::string& path) {
 }
 
 bool Rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return Changed(std::rename(from.c_str(), to.c_str()) == 0);
 }
 
 bool Remove(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::remove(path, ec);
+  return Changed(std::filesystem::remove(path, ec));
 }
 
 bool MakeDirectories(const std::string& path) {

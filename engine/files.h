@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,5 +58,10 @@ bool MakeDirectories(const std::string& path);
 // The per-user data folder, created if missing: $XDG_DATA_HOME/coral-rush/CoralRush/ or
 // ~/.local/share/coral-rush/CoralRush/ (the same place SDL's pref path gives). Ends in '/'.
 std::string DefaultDataDir();
+
+// Called after every change the functions above made on disk (a file replaced, appended to,
+// renamed or removed). Where files live in memory and are only copied to lasting storage on
+// request (a browser's), this is where that copy is asked for. Unset by default.
+extern std::function<void()> onChanged;
 
 }  // namespace engine::files

@@ -283,13 +283,15 @@ bool Session::Press(const std::string& target, std::string* why, std::optional<e
   return true;
 }
 
-json Session::Dump() {
+json Session::Dump() { return DumpGame(*eng_, *driver_, timeOffset_ + driver_->time(), options_.seed); }
+
+json DumpGame(engine::Engine& eng, const SimDriver& driver, double time, uint64_t seed) {
   json out;
-  out["t"] = std::round((timeOffset_ + driver_->time()) * 1000.0) / 1000.0;
-  out["scene"] = eng_->activeScene();
-  out["popups"] = driver_->PopupNames();
+  out["t"] = std::round(time * 1000.0) / 1000.0;
+  out["scene"] = eng.activeScene();
+  out["popups"] = driver.PopupNames();
   json ui = json::array();
-  for (const engine::Object* o : UiElements(*eng_)) {
+  for (const engine::Object* o : UiElements(eng)) {
     json e;
     e["path"] = PathOf(*o);
     if (auto refs = engine::FieldsReferringTo(o); !refs.empty()) e["refs"] = refs;
@@ -316,7 +318,7 @@ json Session::Dump() {
                        {"beginRainbow", data->beginRainbow},
                        {"beginBombBreaker", data->beginBombBreaker}};
   }
-  out["localTime"] = engine::LocalClock::ToIso(eng_->localClock.Now());
+  out["localTime"] = engine::LocalClock::ToIso(eng.localClock.Now());
   const engine::MusicTrack music = engine::CurrentMusic();
   out["music"] = {{"clip", music.clip},
                   {"volume", music.volume},
@@ -325,8 +327,8 @@ json Session::Dump() {
   out["effects"] = {{"listenerVolume", engine::AudioListener::volume()}};
   if (const Configuration* config = Configuration::instance)
     out["lives"] = {{"life", config->life}, {"timer", config->timer}, {"timerText", config->LifeTimerText()}};
-  if (itemGrid* board = driver_->board()) {
-    json full = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, options_.seed);
+  if (itemGrid* board = driver.board()) {
+    json full = DumpBoard(*board, StageLoader::instance ? StageLoader::instance->Stage : 0, seed);
     json b;
     b["state"] = full["state"];
     b["moveLeft"] = full["moveLeft"];

@@ -76,5 +76,9 @@ class Session {
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
 };
 
+// The state as `dump` prints it, for any running game: `time` is the game's seconds since it
+// started (the `t` field), `seed` the board's. The browser build serves this to its page.
+nlohmann::ordered_json DumpGame(engine::Engine& eng, const SimDriver& driver, double time, uint64_t seed);
+
 // The session command names, in the order the README lists them.
 std::vector<std::string> SessionCommandNames();

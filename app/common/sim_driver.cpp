@@ -140,15 +140,20 @@ bool SimDriver::RunUntilReady() {
 
 bool SimDriver::CanPress() const { return ReadyForPress() && !eng_.input.HasPending(); }
 
-bool SimDriver::Press(int row, int col) {
+std::optional<engine::Vector3> SimDriver::CellScreenPoint(int row, int col) const {
   itemGrid* b = board();
   engine::Camera* cam = engine::Camera::main();
   Node* node = b ? b->GetNode(row, col) : nullptr;
-  if (!b || !cam || !node) return false;
+  if (!b || !cam || !node) return std::nullopt;
   engine::Vector3 world = b->gameObject()->TransformPoint(b->NodeLocalPosition(row, col));
-  engine::Vector3 screen = cam->WorldToScreenPoint(world);
-  eng_.input.Push(engine::Input::EventType::Down, screen);
-  eng_.input.Push(engine::Input::EventType::Up, screen);
+  return cam->WorldToScreenPoint(world);
+}
+
+bool SimDriver::Press(int row, int col) {
+  const std::optional<engine::Vector3> screen = CellScreenPoint(row, col);
+  if (!screen) return false;
+  eng_.input.Push(engine::Input::EventType::Down, *screen);
+  eng_.input.Push(engine::Input::EventType::Up, *screen);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class SimDriver {
   // Queues a press and a release on the cell's centre, through the same input path as a
   // finger. False (nothing queued) when there is no board, camera or such cell.
   bool Press(int row, int col);
+  // Where a finger presses the cell: its centre in screen pixels; nullopt when there is no
+  // board, camera or such cell.
+  std::optional<engine::Vector3> CellScreenPoint(int row, int col) const;
 
   // Runs until the board would take a press or the level has ended; false on time-out.
   bool RunUntilReady();

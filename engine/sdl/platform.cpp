@@ -19,6 +19,12 @@
 #include "engine/log.h"
 #include "engine/sdl/art_cache.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/sdl/browser.h"
+#endif
+
 namespace engine::sdl {
 
 namespace {
@@ -87,6 +93,24 @@ double ResidentMb(const char* field) {
 }
 
 }  // namespace
+
+// What the frame loop keeps from one pass to the next.
+struct Platform::Loop {
+  Engine* eng = nullptr;
+  RunOptions opt;
+  bool counted = false;
+  FrameTimes cpu;
+  std::function<void()> draw;
+  double ticksPerSecond = 0, ticksPerMs = 0;
+  Uint64 last = 0;
+  double behind = 0;  // real seconds not yet turned into engine frames
+  int64_t stepped = 0, presented = 0;
+  double firstFrameMs = -1;
+  bool shotTaken = false;
+  int code = 0;
+};
+
+Platform::Platform() = default;
 
 namespace {
 
@@ -180,6 +204,7 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
 }
 
 Platform::~Platform() {
+  loop_.reset();
   scene_.reset();  // its textures belong to the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -356,101 +381,114 @@ void Platform::SetMinimized(bool minimized) {
     SDL_RestoreWindow(window_);
 }
 
-int Platform::Run(Engine& eng, const RunOptions& opt) {
-  const bool counted = opt.frames > 0;
-  // A counted run is for tests and screenshots: waiting for the display only slows it down.
-  if (counted) SDL_RenderSetVSync(renderer_, 0);
+void Platform::SetBackground(Engine& eng, bool background) {
+  background_ = background;
+  SetPaused(eng, background);
+}
+
+std::string Platform::FrameStats() const {
+  char text[160];
+  const FrameTimes empty;
+  const FrameTimes& cpu = loop_ ? loop_->cpu : empty;
+  std::snprintf(text, sizeof text,
+                "{\"frames\":%lld,\"frameCpuMsP50\":%.2f,\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f}",
+                static_cast<long long>(loop_ ? loop_->stepped : 0), cpu.Percentile(0.50),
+                cpu.Percentile(0.95), cpu.Percentile(0.99));
+  return text;
+}
+
+bool Platform::LoopPass(Loop& loop) {
+  Engine& eng = *loop.eng;
+  const RunOptions& opt = loop.opt;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, eng);
+  if (!running_) return false;
+  if (background_) {
+    // Hidden: draw nothing (a phone may have taken the GPU away), and the time spent
+    // away is not game time.
+#ifndef __EMSCRIPTEN__
+    SDL_WaitEventTimeout(nullptr, 100);
+#endif
+    loop.last = SDL_GetPerformanceCounter();
+    loop.behind = 0;
+    return true;
+  }
   UpdateScreenSize(eng);
-  running_ = true;
 
-  FrameTimes cpu;
-  const std::function<void()> draw = [&] { scene_->Draw(eng); };
-  const std::function<void()> noDraw;
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  const double ticksPerMs = ticksPerSecond / 1000.0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  double behind = 0;  // real seconds not yet turned into engine frames
-  int64_t stepped = 0, presented = 0;
-  double firstFrameMs = -1;
-  bool shotTaken = false;
-  int code = 0;
-
-  while (running_) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e, eng);
-    if (!running_) break;
-    if (background_) {
-      // Hidden: draw nothing (a phone may have taken the GPU away), and the time spent
-      // away is not game time.
-      SDL_WaitEventTimeout(nullptr, 100);
-      last = SDL_GetPerformanceCounter();
-      behind = 0;
-      continue;
+  int steps = 1;
+  if (!loop.counted) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - loop.last) / loop.ticksPerSecond;
+    loop.last = now;
+    if (std::fabs(dt - kFrameSeconds) < kVsyncSnap) dt = kFrameSeconds;
+    loop.behind = std::min(loop.behind + dt, kMaxStepsPerFrame * kFrameSeconds);
+    steps = static_cast<int>(loop.behind / kFrameSeconds + 1e-9);
+    if (steps == 0) {
+#ifndef __EMSCRIPTEN__  // the browser calls again at its next refresh
+      const int waitMs = static_cast<int>((kFrameSeconds - loop.behind) * 1000.0);
+      SDL_Delay(static_cast<Uint32>(std::max(waitMs, 0)));
+#endif
+      return true;
     }
-    UpdateScreenSize(eng);
-
-    int steps = 1;
-    if (!counted) {
-      const Uint64 now = SDL_GetPerformanceCounter();
-      double dt = static_cast<double>(now - last) / ticksPerSecond;
-      last = now;
-      if (std::fabs(dt - kFrameSeconds) < kVsyncSnap) dt = kFrameSeconds;
-      behind = std::min(behind + dt, kMaxStepsPerFrame * kFrameSeconds);
-      steps = static_cast<int>(behind / kFrameSeconds + 1e-9);
-      if (steps == 0) {
-        const int waitMs = static_cast<int>((kFrameSeconds - behind) * 1000.0);
-        SDL_Delay(static_cast<Uint32>(std::max(waitMs, 0)));
-        continue;
-      }
-      behind = std::max(0.0, behind - steps * kFrameSeconds);
-    }
-
-    const Uint64 cpuStart = SDL_GetPerformanceCounter();
-    for (int i = 0; i < steps; ++i) {
-      eng.Step(i + 1 == steps ? draw : noDraw);
-      if (opt.afterFrame) opt.afterFrame();
-    }
-    // Batched draw calls would otherwise reach the driver inside Present, outside the count.
-    SDL_RenderFlush(renderer_);
-    cpu.Add(static_cast<double>(SDL_GetPerformanceCounter() - cpuStart) / ticksPerMs);
-    stepped += steps;
-
-    const bool lastFrame = counted && stepped >= opt.frames;
-    if (lastFrame && !opt.screenshot.empty()) {
-      // Read back before presenting: after a present the back buffer's contents are undefined.
-      if (!SaveScreenshot(opt.screenshot)) code = 1;
-      shotTaken = true;
-    }
-    SDL_RenderPresent(renderer_);
-    ++presented;
-    if (firstFrameMs < 0) {
-      firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               g_processStart)
-                         .count();
-      if (opt.afterFirstFrame) opt.afterFirstFrame();
-      // The set-up above is not game time: the next frame steps one frame, not the wait.
-      last = SDL_GetPerformanceCounter();
-    }
-    if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
+    loop.behind = std::max(0.0, loop.behind - steps * kFrameSeconds);
   }
 
+  static const std::function<void()> noDraw;
+  const Uint64 cpuStart = SDL_GetPerformanceCounter();
+  for (int i = 0; i < steps; ++i) {
+    eng.Step(i + 1 == steps ? loop.draw : noDraw);
+    if (opt.afterFrame) opt.afterFrame();
+  }
+  // Batched draw calls would otherwise reach the driver inside Present, outside the count.
+  SDL_RenderFlush(renderer_);
+  loop.cpu.Add(static_cast<double>(SDL_GetPerformanceCounter() - cpuStart) / loop.ticksPerMs);
+  loop.stepped += steps;
+
+  const bool lastFrame = loop.counted && loop.stepped >= opt.frames;
+  if (lastFrame && !opt.screenshot.empty()) {
+    // Read back before presenting: after a present the back buffer's contents are undefined.
+    if (!SaveScreenshot(opt.screenshot)) loop.code = 1;
+    loop.shotTaken = true;
+  }
+  SDL_RenderPresent(renderer_);
+  ++loop.presented;
+  if (loop.firstFrameMs < 0) {
+    loop.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  g_processStart)
+                            .count();
+#ifdef __EMSCRIPTEN__
+    // For the page: the first frame is on screen (in the page's own clock, from navigation).
+    EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(performance.now()); });
+#endif
+    if (opt.afterFirstFrame) opt.afterFirstFrame();
+    // The set-up above is not game time: the next frame steps one frame, not the wait.
+    loop.last = SDL_GetPerformanceCounter();
+  }
+  if (lastFrame || eng.quitRequested() || (opt.until && opt.until())) running_ = false;
+  return running_;
+}
+
+int Platform::FinishRun(Loop& loop) {
+  Engine& eng = *loop.eng;
+  const RunOptions& opt = loop.opt;
   // Measured while the last scene is still up.
   const double residentMb = ResidentMb("VmRSS"), peakResidentMb = ResidentMb("VmHWM");
-  if (!shotTaken && !opt.screenshot.empty()) {
+  if (!loop.shotTaken && !opt.screenshot.empty()) {
     // Closed by the player: nothing has stepped since the last present, so drawing again
     // gives the picture that was on screen.
     scene_->Draw(eng);
-    if (!SaveScreenshot(opt.screenshot)) code = 1;
+    if (!SaveScreenshot(opt.screenshot)) loop.code = 1;
   }
   eng.Quit();
   if (opt.stats) {
+    const FrameTimes& cpu = loop.cpu;
     // null when the window closed before anything was shown
     char first[32] = "null";
-    if (firstFrameMs >= 0) std::snprintf(first, sizeof first, "%.2f", firstFrameMs);
+    if (loop.firstFrameMs >= 0) std::snprintf(first, sizeof first, "%.2f", loop.firstFrameMs);
     std::printf(
         "{\"firstFrameMs\":%s,\"frames\":%lld,\"presentedFrames\":%lld,\"frameCpuMsP50\":%.2f,"
         "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f",
-        first, static_cast<long long>(stepped), static_cast<long long>(presented),
+        first, static_cast<long long>(loop.stepped), static_cast<long long>(loop.presented),
         cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
     if (residentMb >= 0)
       std::printf(",\"residentMb\":%.1f,\"peakResidentMb\":%.1f", residentMb, peakResidentMb);
@@ -459,7 +497,39 @@ int Platform::Run(Engine& eng, const RunOptions& opt) {
     std::printf("}\n");
     std::fflush(stdout);
   }
-  return code;
+  return loop.code;
+}
+
+int Platform::Run(Engine& eng, const RunOptions& opt) {
+  loop_ = std::make_unique<Loop>();
+  Loop& loop = *loop_;
+  loop.eng = &eng;
+  loop.opt = opt;
+  loop.counted = opt.frames > 0;
+  // A counted run is for tests and screenshots: waiting for the display only slows it down.
+  if (loop.counted) SDL_RenderSetVSync(renderer_, 0);
+  UpdateScreenSize(eng);
+  running_ = true;
+  loop.draw = [this, &eng] { scene_->Draw(eng); };
+  loop.ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  loop.ticksPerMs = loop.ticksPerSecond / 1000.0;
+  loop.last = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  browser::Attach(this, &eng);
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        auto* p = static_cast<Platform*>(self);
+        if (p->LoopPass(*p->loop_)) return;
+        emscripten_cancel_main_loop();
+        browser::Ended(p->FinishRun(*p->loop_));
+      },
+      this, 0, 1);
+  return 0;  // not reached: the page runs the loop from here on
+#else
+  while (LoopPass(loop)) {
+  }
+  return FinishRun(loop);
+#endif
 }
 
 }  // namespace engine::sdl

@@ -69,6 +69,10 @@ class Platform {
   // The loop: events, engine frames, drawing, present; until the window closes (or the
   // frame count of opt is reached). Calls eng.Quit() before returning. Returns the process
   // exit code: 0, or 1 when the screenshot could not be written.
+  //
+  // In a browser the page owns the loop: Run hands it one frame per display refresh and
+  // never returns (what the caller has on its stack stays alive, nothing after Run runs).
+  // A counted run ends by stopping the loop; its stats line goes to the console.
   int Run(Engine& eng, const RunOptions& opt = {});
 
   // One frame for a scripted session: the window's events, one engine step drawn and
@@ -79,13 +83,23 @@ class Platform {
   bool Shot(Engine& eng, const std::string& path, std::string* error);
   // Minimises or restores the window, as the app going to the background does.
   void SetMinimized(bool minimized);
+  // The app went to the background or came back (a browser tab hidden or shown): the pause
+  // notifications go out at once, not on the next frame, which a hidden tab may never draw.
+  void SetBackground(Engine& eng, bool background);
+  // Frame CPU time so far, as the stats line reports it: {"frames", "frameCpuMsP50",
+  // "frameCpuMsP95", "frameCpuMsP99"}.
+  std::string FrameStats() const;
 
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   SceneRenderer& scene() { return *scene_; }
 
  private:
-  Platform() = default;
+  Platform();
+  struct Loop;
+  // One pass of the loop; false once it has ended (window closed, frames counted, quit).
+  bool LoopPass(Loop& loop);
+  int FinishRun(Loop& loop);
   void HandleEvent(const SDL_Event& e, Engine& eng);
   void SetPaused(Engine& eng, bool paused);
   Vector3 WindowToPixels(float x, float y) const;
@@ -103,6 +117,7 @@ class Platform {
   int64_t finger_ = 0;  // the one finger that acts as the pointer
   int pixelWidth_ = 0, pixelHeight_ = 0;
   int gameLeft_ = 0;  // pixels of bar left of the game on a window wider than portrait
+  std::unique_ptr<Loop> loop_;  // the running loop's state
 };
 
 }  // namespace engine::sdl

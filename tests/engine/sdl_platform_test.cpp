@@ -210,6 +210,25 @@ TEST_F(SdlPlatform, FocusAndBackgroundPauseTheGameOncePerChange) {
   EXPECT_EQ(eng_->clock.frameCount, 2);
 }
 
+// A browser tab hidden and shown: the page tells the platform between frames (a hidden tab
+// runs none), the game hears it at once, and only once per change together with focus.
+TEST_F(SdlPlatform, BackgroundFromThePageTellsTheGameAtOnceAndOncePerChange) {
+  platform_->SetBackground(*eng_, true);
+  EXPECT_EQ(witness_->pauses, (std::vector<bool>{true}));
+  platform_->SetBackground(*eng_, true);
+  platform_->SetBackground(*eng_, false);
+  EXPECT_EQ(witness_->pauses, (std::vector<bool>{true, false}));
+  Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  RunOptions opt;
+  opt.frames = 2;
+  platform_->Run(*eng_, opt);
+  EXPECT_EQ(witness_->pauses, (std::vector<bool>{true, false, true, false}));
+  // The page reads the run's frame times as the stats line gives them.
+  EXPECT_EQ(platform_->FrameStats().rfind("{\"frames\":2,\"frameCpuMsP50\":", 0), 0u)
+      << platform_->FrameStats();
+}
+
 TEST_F(SdlPlatform, ClosingTheWindowEndsTheRunAndTellsTheGame) {
   for (SDL_Event e : {Plain(SDL_QUIT), Window(SDL_WINDOWEVENT_CLOSE)}) {
     SCOPED_TRACE(e.type);
