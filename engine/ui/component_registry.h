@@ -196,8 +196,8 @@ bool FromFieldValue(const FieldValue& value, T& out) {
     return true;
   } else {
     static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a bool, number, enum or string");
-    using Int =
-        std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    using Int = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                            std::type_identity<T>>::type;
     if (!std::holds_alternative<double>(value)) return false;
     double d = std::get<double>(value);
     // The range first: converting a double beyond the integer's range is undefined. Both
