@@ -54,10 +54,12 @@ clang: setup
 	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
-# The fuzz targets (fuzz/): libFuzzer, ASan and UBSan, only what they need.
+# The fuzz targets (fuzz/): libFuzzer, ASan and UBSan, only what they need. Optimised as the
+# game ships (-O2, where clang 14's coroutine faults showed) but with assertions kept; this is
+# also what checks in `make test` that the game's code builds with clang.
 fuzz-build: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCORAL_FUZZ=ON
+		-DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DCORAL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Each corpus input once, as a regression test: a crash, leak or sanitizer report fails.
