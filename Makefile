@@ -5,11 +5,22 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
+CLANG_BUILD ?= build-clang
+FUZZ_BUILD ?= build-fuzz
 RUN_ARGS ?=
 # emscripten's tools run on node and need Debian's node modules (acorn) whichever node it is.
 EMENV = NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
+# make fuzz: seconds each target runs (all at once, one process each)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := level_loader progress settings tunables play ui_template session
+# The targets write every input to a scratch folder; a memory file system keeps that cheap.
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
+# make soak: bot plays per shipped level (100 levels) and threads
+SOAK_PLAYS ?= 100
+SOAK_THREADS ?= 4
 
-.PHONY: all setup build run test test-fast test-asan test-web web serve-web bench bench-web clean format
+.PHONY: all setup build run test test-fast test-asan test-web web serve-web bench bench-web clean \
+	format clang fuzz-build fuzz-replay fuzz soak
 
 all: build
 
@@ -28,8 +39,9 @@ run: setup $(BUILD)/CMakeCache.txt
 	./$(BUILD)/coral-rush $(RUN_ARGS)
 
 # The tests, then the same tests again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the browser build played in headless Chromium as a phone.
-test: test-fast test-asan test-web
+# then every fuzz corpus input once (clang, ASan + UBSan; no fuzzing), then the browser build
+# played in headless Chromium as a phone.
+test: test-fast test-asan fuzz-replay test-web
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -63,6 +75,54 @@ test-web: web build
 bench-web: web build
 	node web/measure.mjs $(WEB_BUILD) $(BUILD)
 
+# The whole game and its tests built with clang instead of gcc (warnings are errors there too).
+clang: setup
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+# The fuzz targets (fuzz/): libFuzzer, ASan and UBSan, only what they need. Optimised as the
+# game ships (-O2, where clang 14's coroutine faults showed) but with assertions kept; this is
+# also what checks in `make test` that the game's code builds with clang.
+fuzz-build: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DCORAL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each corpus input once, as a regression test: a crash, leak or sanitizer report fails.
+fuzz-replay: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+		echo "fuzz-replay: $$t ($$(ls fuzz/corpus/$$t | wc -l) inputs)"; \
+		TMPDIR=$(FUZZ_TMPDIR) ./$(FUZZ_BUILD)/$${t}_fuzz fuzz/corpus/$$t/* \
+			> $(FUZZ_BUILD)/replay-$$t.log 2>&1 || \
+			{ tail -40 $(FUZZ_BUILD)/replay-$$t.log; echo "fuzz-replay: $$t failed"; exit 1; }; \
+	done
+
+# Fuzzes every target for FUZZ_SECONDS at once. New inputs go to $(FUZZ_BUILD)/corpus/<target>
+# (the committed seeds in fuzz/corpus stay as they are); a crash is written to
+# $(FUZZ_BUILD)/artifacts/<target>/ and named at the end.
+fuzz: fuzz-build
+	@mkdir -p $(foreach t,$(FUZZ_TARGETS),$(FUZZ_BUILD)/corpus/$(t) $(FUZZ_BUILD)/artifacts/$(t))
+	@for t in $(FUZZ_TARGETS); do \
+		TMPDIR=$(FUZZ_TMPDIR) ./$(FUZZ_BUILD)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+			-dict=fuzz/coral.dict \
+			-max_len=65536 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ \
+			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/fuzz-$$t.log 2>&1 & \
+	done; wait; status=0; \
+	for t in $(FUZZ_TARGETS); do \
+		echo "$$t: $$(grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/fuzz-$$t.log) $$(grep -E '^#[0-9]+' $(FUZZ_BUILD)/fuzz-$$t.log | tail -1)"; \
+		if ls $(FUZZ_BUILD)/artifacts/$$t/* > /dev/null 2>&1; then \
+			echo "  found: $$(ls $(FUZZ_BUILD)/artifacts/$$t/)"; status=1; fi; \
+	done; exit $$status
+
+# 10,000 bot plays over the shipped levels in one ASan + UBSan process; prints the resident
+# size after a warm-up pass and at the end, and fails on a sanitizer report or growth.
+soak: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORAL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target coral-soak
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		./$(ASAN_BUILD)/coral-soak --plays-per-level $(SOAK_PLAYS) --threads $(SOAK_THREADS)
+
 bench: setup
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCORAL_BUILD_TESTS=OFF -DCORAL_BUILD_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target coral_bench
@@ -72,4 +132,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(CLANG_BUILD) $(FUZZ_BUILD)

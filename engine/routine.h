@@ -72,6 +72,10 @@ struct [[nodiscard]] Routine {
   Handle handle;
 };
 
+// The awaiters' await_suspend functions are kept out of line. Inlined into a routine, a wait
+// polled in a loop (`while (n > 0) co_await Wait(0.1f);`) right before another wait or the
+// routine's end crashes clang 14's coroutine splitting at -O2; later clangs keep every
+// await_suspend out of line themselves.
 namespace detail {
 enum class WaitKind { Seconds, NextFrame, EndOfFrame, FixedStep, Until };
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
@@ -82,7 +86,7 @@ struct Wait {
   explicit Wait(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const {
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) const {
     detail::Suspend(h.promise().record, h, detail::WaitKind::Seconds, seconds, {});
   }
   void await_resume() const noexcept {}
@@ -91,7 +95,7 @@ struct Wait {
 template <detail::WaitKind K>
 struct FrameWait {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const {
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) const {
     detail::Suspend(h.promise().record, h, K, 0, {});
   }
   void await_resume() const noexcept {}
@@ -104,7 +108,7 @@ struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }
-  void await_suspend(Routine::Handle h) {
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) {
     detail::Suspend(h.promise().record, h, detail::WaitKind::Until, 0, std::move(condition));
   }
   void await_resume() const noexcept {}

@@ -1,0 +1,57 @@
+// Fuzz target: the scripted session reader (Session::Run, what `coral-sim play SCRIPT` reads),
+// run headless on a small level from a fresh data folder. A script is refused line by line
+// (exit 2 with "SCRIPT:LINE: reason") or runs to its end; nothing else may come of it.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "app/common/cli.h"
+#include "app/common/session.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+class FuzzHost : public SessionHost {
+ public:
+  bool stepsEveryFrame() const override { return false; }
+  void RunFrame(engine::Engine& eng) override { eng.Step(); }
+  void ApplyScreenSize(engine::Engine& eng) override {
+    eng.screenWidth = 540;
+    eng.screenHeight = 960;
+  }
+  bool Shot(engine::Engine&, const std::string&, std::string* error) override {
+    *error = "no pictures while fuzzing";
+    return false;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::InputScope scope;
+  const std::optional<std::string> input = fuzz::TextInput(data, size);
+  if (!input) return -1;  // a number out of range: known, mended on its own
+  const std::string& text = *input;
+  fuzz::ClearScratch();
+  GameOptions options;
+  options.dataDir = fuzz::ScratchDir();
+  options.levelFile = std::string(CORAL_SOURCE_DIR) + "/tests/fixtures/levels/small_3x3.json";
+  FuzzHost host;
+  std::ostringstream out, err;
+  std::istringstream script(text);
+  Session session(options, host, out);
+  const int status = session.Run(script, "fuzz.txt", err);
+  if (status == 1) {
+    std::fprintf(stderr, "session_fuzz: internal error: %s\n", err.str().c_str());
+    std::abort();
+  }
+  if (status == 2 && err.str().rfind("fuzz.txt:", 0) != 0) {
+    std::fprintf(stderr, "session_fuzz: refusal without its line: %s\n", err.str().c_str());
+    std::abort();
+  }
+  return 0;
+}
