@@ -31,14 +31,7 @@ struct InputScope {
 // Removes every file of the scratch folder (what a reader kept aside from the last input).
 void ClearScratch();
 
-// True when the text holds a JSON number that no field of ours can hold: one beyond a double
-// (1e400), a fraction beyond a float (2e39), a whole number beyond 32 bits (3000000000).
-// Such values still end the game's readers with an escaping exception or a wrapped value;
-// that fault is being mended on its own, and until then the targets pass these inputs over
-// so that fuzzing finds what else there is.
-bool HasOutOfRangeNumber(std::string_view text);
-
-// The input as text; none when it holds such a number.
-std::optional<std::string> TextInput(const uint8_t* data, size_t size);
+// The input as text (every input is one: the readers take any bytes).
+std::string TextInput(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

@@ -30,13 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < tapCount; ++k) taps.emplace_back(data[1 + 2 * k], data[2 + 2 * k]);
   const std::string level(reinterpret_cast<const char*>(data + 1 + 2 * tapCount),
                           size - 1 - 2 * tapCount);
-  if (fuzz::HasOutOfRangeNumber(level)) return -1;  // known, mended on its own
   {
     // Only levels the loader takes are worth a game; the loader has its own target.
     StageLoader check;
     if (check.LoadLevelText(level, "level.json")) return -1;
-    // A level without moves never ends (known, mended on its own).
-    if (check.moves <= 0) return -1;
   }
 
   GameOptions options;

@@ -39,12 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return -1;
   const uint8_t mode = data[0];
   std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (mode & 1) {
-    if (fuzz::HasOutOfRangeNumber(rest)) return -1;  // known, mended on its own
-    rest = nrbf::EncodeString(rest);
-  } else if (auto text = nrbf::DecodeString(rest); text && fuzz::HasOutOfRangeNumber(*text)) {
-    return -1;
-  }
+  if (mode & 1) rest = nrbf::EncodeString(rest);
   fuzz::ClearScratch();
   fuzz::WriteScratch("items.dat", rest);
   if (mode & 2) fuzz::WriteScratch("items.dat.bak", rest);

@@ -11,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputScope scope;
-  const std::optional<std::string> input = fuzz::TextInput(data, size);
-  if (!input) return -1;  // a number out of range: known, mended on its own
-  const std::string& text = *input;
+  const std::string text = fuzz::TextInput(data, size);
   fuzz::ClearScratch();
   const std::string path = fuzz::WriteScratch("settings.json", text);
 
