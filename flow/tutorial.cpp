@@ -258,12 +258,6 @@ void Help::BoardReady(itemGrid& board) {
   StartCoroutine(ShowWhenSettled(engine::Ref<itemGrid>(&board)));
 }
 
-bool Help::Showing() const {
-  const auto* group = gameObject()->GetComponent<engine::CanvasGroup>();
-  return gameObject()->activeInHierarchy() && current && current->activeSelf() &&
-         (!group || group->alpha > 0);
-}
-
 engine::Object* Help::ShowStep(int level, int number, bool begin) {
   std::string error;
   engine::Object* panel =

@@ -46,8 +46,6 @@ class Help : public engine::Component {
   static int Level();
   // Whether the level is the highest one opened, the only time a tutorial shows.
   static bool LevelIsNew();
-  // Whether the step shown now is on screen (not hidden, not stepped aside).
-  bool Showing() const;
   // Builds the step panel of `level` and `number` ("Begin" steps for the map) under this
   // object and makes it `current`; the one shown before is hidden so two masks never stack.
   engine::Object* ShowStep(int level, int number, bool begin);
