@@ -47,12 +47,7 @@ struct Fault {
   std::string message;
 };
 
-[[noreturn]] void Fail(const std::string& pointer, std::string message) {
-  throw Fault{pointer, std::move(message)};
-}
-
-std::string EscapeKey(std::string_view key) {
-  std::string out;
+void AppendEscapedKey(std::string& out, std::string_view key) {
   for (char c : key) {
     if (c == '~')
       out += "~0";
@@ -61,7 +56,49 @@ std::string EscapeKey(std::string_view key) {
     else
       out += c;
   }
-  return out;
+}
+
+// Appends the JSON pointer of target below at; false when target is not in that subtree.
+// Values are found by address, so only a fault pays for naming its place. Whatever the
+// loader reaches lies far shallower than the cap, which keeps a hostile nesting off the stack.
+bool AppendPointer(const json& at, const json* target, std::string& out, int depth = 0) {
+  if (&at == target) return true;
+  if (depth > 4 * kMaxDepth) return false;
+  const size_t mark = out.size();
+  if (at.is_object()) {
+    for (auto it = at.begin(); it != at.end(); ++it) {
+      out += '/';
+      AppendEscapedKey(out, it.key());
+      if (AppendPointer(it.value(), target, out, depth + 1)) return true;
+      out.resize(mark);
+    }
+  } else if (at.is_array()) {
+    for (size_t i = 0; i < at.size(); ++i) {
+      out += '/';
+      out += std::to_string(i);
+      if (AppendPointer(at[i], target, out, depth + 1)) return true;
+      out.resize(mark);
+    }
+  }
+  return false;
+}
+
+// Where a value is written: its document and the value itself. The JSON pointer is worked
+// out only when a fault names it (building one for every key read was most of a screen's
+// loading time).
+struct Where {
+  const json* doc = nullptr;
+  const json* node = nullptr;
+
+  std::string Pointer() const {
+    std::string out;
+    if (doc && node && AppendPointer(*doc, node, out)) return out;
+    return "";
+  }
+};
+
+[[noreturn]] void Fail(const Where& where, std::string message) {
+  throw Fault{where.Pointer(), std::move(message)};
 }
 
 const char* KindOf(const json& v) {
@@ -88,13 +125,12 @@ const char* KindOf(const json& v) {
 // A value and where it sits in the file.
 struct At {
   const json& v;
-  std::string ptr;
+  Where ptr;
 
-  At Key(std::string_view key) const {
-    return {v.at(std::string(key)), ptr + "/" + EscapeKey(key)};
-  }
-  At Item(size_t i) const { return {v.at(i), ptr + "/" + std::to_string(i)}; }
-  bool Has(std::string_view key) const { return v.is_object() && v.contains(std::string(key)); }
+  At Below(const json& child) const { return {child, Where{ptr.doc, &child}}; }
+  At Key(std::string_view key) const { return Below(v.at(key)); }
+  At Item(size_t i) const { return Below(v.at(i)); }
+  bool Has(std::string_view key) const { return v.is_object() && v.contains(key); }
   [[noreturn]] void Wrong(const std::string& wanted) const {
     std::string found = v.is_array()    ? "an array of " + std::to_string(v.size())
                         : v.is_number() ? v.dump()
@@ -119,13 +155,14 @@ void OnlyKeys(const At& a, std::initializer_list<std::string_view> allowed) {
     if (it.key() == "comment") continue;
     bool known = false;
     for (auto k : allowed) known = known || it.key() == k;
-    if (!known) Fail(a.ptr + "/" + EscapeKey(it.key()), "unknown key \"" + it.key() + "\"");
+    if (!known) Fail(a.Below(it.value()).ptr, "unknown key \"" + it.key() + "\"");
   }
 }
 
 template <class F>
 void With(const At& obj, std::string_view key, F&& apply) {
-  if (obj.Has(key)) apply(obj.Key(key));
+  if (!obj.v.is_object()) return;
+  if (auto it = obj.v.find(key); it != obj.v.end()) apply(obj.Below(*it));
 }
 
 bool Bool(const At& a) {
@@ -204,7 +241,8 @@ FieldValue ValueOf(const At& a) {
 struct PendingBinding {
   Ref<Object> object;
   Ref<AnimatedButton> button;
-  std::string className, operation, ptr;
+  std::string className, operation;
+  Where ptr;
   std::optional<FieldValue> argument;
   std::string text;  // the name the dump shows, the argument written as JSON
 };
@@ -245,7 +283,7 @@ class Loader {
   Ref<Object> root;
 
   Object* Build(const json& doc, const std::string& name, Object* parent) {
-    At top{doc, ""};
+    At top{doc, Where{&doc, &doc}};
     ExpectObject(top);
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
@@ -259,7 +297,7 @@ class Loader {
   // Game code run while loading (a factory, a field's setter) may throw; the fault is then
   // placed where the template asked for that code.
   template <class F>
-  static void Guarded(const std::string& ptr, F&& run) {
+  static void Guarded(const Where& ptr, F&& run) {
     try {
       run();
     } catch (const Fault&) {
@@ -585,7 +623,7 @@ class Loader {
     With(a, "fields", [&](const At& fields) {
       ExpectObject(fields);
       for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
-        At value{it.value(), fields.ptr + "/" + EscapeKey(it.key())};
+        At value = fields.Below(it.value());
         const ComponentField* field = cls->Field(it.key());
         if (!field) Fail(value.ptr, className + " has no field " + it.key());
         if (value.v.is_null()) continue;  // left unset on purpose
@@ -598,7 +636,8 @@ class Loader {
   void SetField(const Ref<Component>& ref, const std::string& className,
                 const ComponentField& field, const At& value) {
     const ComponentRegistry& reg = ComponentRegistry::Global();
-    std::string name = field.name, ptr = value.ptr;
+    std::string name = field.name;
+    Where ptr = value.ptr;
     auto check = [ref, ptr](bool ok, const std::string& why) {
       if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
       if (!ok) Fail(ptr, why);
@@ -609,7 +648,7 @@ class Loader {
       Guarded(ptr, [&] { check(reg.SetFieldValue(ref.get(), name, v, &why), why); });
     } else if (field.setList) {
       ExpectArray(value);
-      std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
+      std::vector<std::pair<std::string, Where>> paths;  // path, where it is written
       for (size_t i = 0; i < value.v.size(); ++i) {
         At item = value.Item(i);
         paths.emplace_back(String(item), item.ptr);
@@ -634,12 +673,13 @@ class Loader {
   // ---- references, once every object exists ----
 
   void Later(const At& pathValue, std::function<void(Object*)> apply) {
-    std::string path = String(pathValue), ptr = pathValue.ptr;
+    std::string path = String(pathValue);
+    Where ptr = pathValue.ptr;
     refs_.emplace_back(ptr,
                        [this, path, ptr, apply = std::move(apply)] { apply(Resolve(path, ptr)); });
   }
 
-  Object* Resolve(const std::string& path, const std::string& ptr) {
+  Object* Resolve(const std::string& path, const Where& ptr) {
     Object* at = root.get();
     if (!at) Fail(ptr, "the template's root was destroyed while it loaded");
     if (path.empty() || path == ".") return at;
@@ -717,7 +757,7 @@ class Loader {
   }
 
   // Where each was written, and what resolves and sets it (may Fail).
-  std::vector<std::pair<std::string, std::function<void()>>> refs_;
+  std::vector<std::pair<Where, std::function<void()>>> refs_;
   std::vector<PendingBinding> bindings_;
 };
 
