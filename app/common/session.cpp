@@ -120,7 +120,6 @@ Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
   LocalDisplayAds::fill = true;
   LocalStore::outcome = StoreOutcome::Ok;
   localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
-  Start();
 }
 
 Session::~Session() { Stop(); }
@@ -342,7 +341,7 @@ json DumpGame(engine::Engine& eng, const SimDriver& driver, double time, uint64_
   return out;
 }
 
-bool Session::Execute(const std::string& rawLine, std::string* why) {
+bool Session::Execute(const std::string& rawLine, std::string* why, bool checkOnly) {
   std::string line = rawLine;
   if (size_t hash = line.find('#'); hash != std::string::npos) {
     // '#' starts a comment, except in a press target's "#K".
@@ -352,7 +351,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
   const std::vector<std::string> words = Words(line);
   if (words.empty()) return true;
   const std::string& cmd = words[0];
-  if (!eng_ && cmd != "restart") {
+  if (!checkOnly && !eng_ && cmd != "restart") {
     *why = "the game has closed (the back key on the map closes it; restart starts it again)";
     return false;
   }
@@ -366,7 +365,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     if (words.size() < 2) return need(1, "press TARGET");
     std::string target = words[1];
     for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
-    return Press(target, why);
+    return checkOnly || Press(target, why);
   }
   if (cmd == "drag") {
     // drag TARGET DX,DY: the target may hold spaces, the distance (screen pixels) comes last.
@@ -381,7 +380,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     }
     std::string target = words[1];
     for (size_t k = 2; k + 1 < words.size(); ++k) target += " " + words[k];
-    return Press(target, why, engine::Vector3{static_cast<float>(*dx), static_cast<float>(*dy), 0});
+    return checkOnly || Press(target, why, engine::Vector3{static_cast<float>(*dx), static_cast<float>(*dy), 0});
   }
   if (cmd == "touch") {
     // A finger on the spot where the element is, whatever takes it there (a board cell that
@@ -392,13 +391,14 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     }
     std::string target = words[1];
     for (size_t k = 2; k < words.size(); ++k) target += " " + words[k];
-    return Press(target, why, std::nullopt, /*toWhateverIsThere=*/true);
+    return checkOnly || Press(target, why, std::nullopt, /*toWhateverIsThere=*/true);
   }
   if (cmd == "play") {
     if (words.size() != 2 || words[1] != "greedy") {
       *why = "play needs 'greedy'";
       return false;
     }
+    if (checkOnly) return true;
     if (!driver_->board()) {
       *why = "there is no board in this scene";
       return false;
@@ -436,6 +436,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
       *why = "tap needs ROW,COL, got '" + words[1] + "'";
       return false;
     }
+    if (checkOnly) return true;
     if (!driver_->board()) {
       *why = "there is no board in this scene";
       return false;
@@ -450,11 +451,11 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
       *why = "wait needs seconds (0 to 36000), got '" + words[1] + "'";
       return false;
     }
-    return RunFor(*s);
+    return checkOnly || RunFor(*s);
   }
   if (cmd == "settle") {
     if (!need(0, "settle")) return false;
-    return Settle(why);
+    return checkOnly || Settle(why);
   }
   if (cmd == "clock") {
     if (!need(1, "clock +SECONDS | clock -SECONDS")) return false;
@@ -465,6 +466,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
       *why = "clock needs +SECONDS or -SECONDS, got '" + arg + "'";
       return false;
     }
+    if (checkOnly) return true;
     const int64_t moved = static_cast<int64_t>(std::llround(*s)) * (arg[0] == '-' ? -1 : 1);
     localMoved_ += moved;
     eng_->localClock.Move(moved);
@@ -479,6 +481,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
       *why = "video needs reward, close, fail or none, got '" + words[1] + "'";
       return false;
     }
+    if (checkOnly) return true;
     LocalRewardedVideo::outcome = *outcome;
     return true;
   }
@@ -487,6 +490,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     constexpr const char* usage = "ad interstitial|banner|banner-off|fill|nofill";
     if (!need(1, usage)) return false;
     const std::string& what = words[1];
+    if (checkOnly && (what == "fill" || what == "nofill")) return true;
     if (what == "fill" || what == "nofill") {
       LocalDisplayAds::fill = what == "fill";
       return true;
@@ -495,6 +499,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
       *why = std::string("usage: ") + usage;
       return false;
     }
+    if (checkOnly) return true;
     if (!Ads_IS::instance) {
       *why = "there is no ad controller";
       return false;
@@ -513,18 +518,21 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
     std::string reason;
     auto outcome = LocalStore::ParseOutcome({words.begin() + 1, words.end()}, &reason, why);
     if (!outcome) return false;
+    if (checkOnly) return true;
     LocalStore::outcome = *outcome;
     if (*outcome == StoreOutcome::Fail) LocalStore::failReason = reason;
     return true;
   }
   if (cmd == "pause" || cmd == "resume") {
     if (!need(0, cmd == "pause" ? "pause" : "resume")) return false;
+    if (checkOnly) return true;
     host_.SetBackground(cmd == "pause");
     eng_->Pause(cmd == "pause");
     return true;
   }
   if (cmd == "back") {
     if (!need(0, "back")) return false;
+    if (checkOnly) return true;
     eng_->input.Push(engine::Input::EventType::Back);
     const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
     while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
@@ -534,6 +542,7 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
   }
   if (cmd == "restart") {
     if (!need(0, "restart")) return false;
+    if (checkOnly) return true;
     Stop();
     if (!Start()) {
       *why = "the game did not start again: " + startError_;
@@ -543,31 +552,38 @@ bool Session::Execute(const std::string& rawLine, std::string* why) {
   }
   if (cmd == "dump") {
     if (!need(0, "dump")) return false;
+    if (checkOnly) return true;
     out_ << Dump().dump() << "\n";
     return true;
   }
   if (cmd == "shot") {
     if (!need(1, "shot FILE")) return false;
-    return host_.Shot(*eng_, words[1], why);
+    return checkOnly || host_.Shot(*eng_, words[1], why);
   }
   *why = "unknown command '" + cmd + "'";
   return false;
 }
 
 int Session::Run(std::istream& script, const std::string& scriptName, std::ostream& err) {
-  if (!startError_.empty()) {
+  // Every line is read and checked before the game starts: a typo on the last line is
+  // reported at once, not after playing everything above it.
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(script, line);) lines.push_back(std::move(line));
+  auto refuse = [&](size_t index, const std::string& why) {
+    err << scriptName << ":" << index + 1 << ": " << why << "\n";
+    return 2;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string why;
+    if (!Execute(lines[i], &why, /*checkOnly=*/true)) return refuse(i, why);
+  }
+  if (!Start()) {
     err << startError_ << "\n";
     return 2;
   }
-  std::string line;
-  int number = 0;
-  while (std::getline(script, line)) {
-    ++number;
+  for (size_t i = 0; i < lines.size(); ++i) {
     std::string why;
-    if (!Execute(line, &why)) {
-      err << scriptName << ":" << number << ": " << why << "\n";
-      return 2;
-    }
+    if (!Execute(lines[i], &why)) return refuse(i, why);
   }
   Stop();
   json tail;

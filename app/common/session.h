@@ -43,8 +43,9 @@ class Session {
   Session(GameOptions options, SessionHost& host, std::ostream& out);
   ~Session();
 
-  // Runs the script; returns the exit code: 0, 2 for a command that cannot be carried out
-  // (reported on `err` with the script name and line), 1 for an internal fault.
+  // Checks every line, starts the game and runs the script; returns the exit code: 0, 2 for a
+  // line that is not a command or a command that cannot be carried out (reported on `err`
+  // with the script name and line), 1 for an internal fault.
   int Run(std::istream& script, const std::string& scriptName, std::ostream& err);
 
   // One JSON object of the state, as `dump` prints it.
@@ -57,7 +58,8 @@ class Session {
  private:
   bool Start();
   void Stop();
-  bool Execute(const std::string& line, std::string* why);
+  // checkOnly: only whether the line is a command written as it should be; nothing runs.
+  bool Execute(const std::string& line, std::string* why, bool checkOnly = false);
   bool Press(const std::string& target, std::string* why, std::optional<engine::Vector3> dragBy = std::nullopt,
              bool toWhateverIsThere = false);
   bool RunFor(double seconds);

@@ -159,4 +159,13 @@ TEST_F(Sessions, ACommandThatCannotBeCarriedOutStopsWithItsLineAndLosesNothing) 
   EXPECT_NE(missing.err.find("cannot be read"), std::string::npos);
 }
 
+TEST_F(Sessions, AScriptWithAFaultyLineIsRefusedBeforeAnythingPlays) {
+  // The fault is on the last line: nothing above it may run, print or save.
+  auto r = Play(Script("late.txt", "settle\ntap 7,5\nsettle\ndump\nwait 2\nwiat 2\n"), "fresh");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("late.txt:6: unknown command 'wiat'"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(dir + "fresh/items.dat"));
+}
+
 }  // namespace
