@@ -10,9 +10,12 @@ FUZZ_BUILD ?= build-fuzz
 RUN_ARGS ?=
 # emscripten's tools run on node and need Debian's node modules (acorn) whichever node it is.
 EMENV = NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1
-# make fuzz: seconds each target runs (all at once, one process each)
+# make fuzz: seconds each target runs (all at once), processes per target sharing its corpus,
+# and which targets (make fuzz FUZZ_TARGETS=session FUZZ_WORKERS=12 FUZZ_SECONDS=3600)
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := level_loader progress settings tunables play ui_template session
+FUZZ_WORKERS ?= 1
+ALL_FUZZ_TARGETS := level_loader progress settings tunables play ui_template session
+FUZZ_TARGETS ?= $(ALL_FUZZ_TARGETS)
 # The targets write every input to a scratch folder; a memory file system keeps that cheap.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 # make soak: bot plays per shipped level (100 levels) and threads
@@ -90,7 +93,7 @@ fuzz-build: setup
 
 # Each corpus input once, as a regression test: a crash, leak or sanitizer report fails.
 fuzz-replay: fuzz-build
-	@for t in $(FUZZ_TARGETS); do \
+	@for t in $(ALL_FUZZ_TARGETS); do \
 		echo "fuzz-replay: $$t ($$(ls fuzz/corpus/$$t | wc -l) inputs)"; \
 		TMPDIR=$(FUZZ_TMPDIR) ./$(FUZZ_BUILD)/$${t}_fuzz fuzz/corpus/$$t/* \
 			> $(FUZZ_BUILD)/replay-$$t.log 2>&1 || \
@@ -102,15 +105,17 @@ fuzz-replay: fuzz-build
 # $(FUZZ_BUILD)/artifacts/<target>/ and named at the end.
 fuzz: fuzz-build
 	@mkdir -p $(foreach t,$(FUZZ_TARGETS),$(FUZZ_BUILD)/corpus/$(t) $(FUZZ_BUILD)/artifacts/$(t))
-	@for t in $(FUZZ_TARGETS); do \
+	@rm -f $(FUZZ_BUILD)/fuzz-*.log
+	@for t in $(FUZZ_TARGETS); do for w in $$(seq 1 $(FUZZ_WORKERS)); do \
 		TMPDIR=$(FUZZ_TMPDIR) ./$(FUZZ_BUILD)/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
 			-dict=fuzz/coral.dict \
 			-max_len=65536 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ \
-			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/fuzz-$$t.log 2>&1 & \
-	done; wait; status=0; \
+			$(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/fuzz-$$t-$$w.log 2>&1 & \
+	done; done; wait; status=0; \
 	for t in $(FUZZ_TARGETS); do \
-		echo "$$t: $$(grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/fuzz-$$t.log) $$(grep -E '^#[0-9]+' $(FUZZ_BUILD)/fuzz-$$t.log | tail -1)"; \
+		runs=$$(cat $(FUZZ_BUILD)/fuzz-$$t-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ s += $$1 } END { print s + 0 }'); \
+		echo "$$t: $$runs executions; $$(grep -hE '^#[0-9]+' $(FUZZ_BUILD)/fuzz-$$t-1.log | tail -1)"; \
 		if ls $(FUZZ_BUILD)/artifacts/$$t/* > /dev/null 2>&1; then \
 			echo "  found: $$(ls $(FUZZ_BUILD)/artifacts/$$t/)"; status=1; fi; \
 	done; exit $$status
