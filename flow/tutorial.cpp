@@ -42,18 +42,27 @@ bool In(const int (&list)[N], int v) {
   return std::find(std::begin(list), std::end(list), v) != std::end(list);
 }
 
-itemGrid* Board() {
-  engine::Object* o = engine::E().Find("Board");
-  return o && !o->destroyed() ? o->GetComponent<itemGrid>() : nullptr;
-}
+itemGrid* BoardOf(engine::Object* o) { return o && !o->destroyed() ? o->GetComponent<itemGrid>() : nullptr; }
+
+itemGrid* Board() { return BoardOf(engine::E().Find("Board")); }
 
 constexpr const char* kLevelPopupOpen = "LevelPopup(Clone)";
 // Above the screen and its popups, under the scene fade.
 constexpr int kHelpCanvasOrder = 20;
 
+// The object of that name, found again only once the one kept is gone or inactive: the step
+// controller asks for the board and the screen's canvas every frame, and a search by name
+// walks the whole scene.
+engine::Object* Kept(engine::Ref<engine::Object>& kept, const char* name) {
+  engine::Object* o = kept.get();
+  if (o && !o->destroyed() && o->activeInHierarchy()) return o;
+  o = engine::E().Find(name);
+  kept = engine::Ref<engine::Object>(o);
+  return o;
+}
+
 // A popup that dims the screen is up (not a word of praise flying over the board).
-bool DimmingPopupOpen() {
-  engine::Object* canvas = engine::E().Find("Canvas");
+bool DimmingPopupOpen(engine::Object* canvas) {
   if (!canvas) return false;
   for (const auto& child : canvas->children()) {
     if (!child || child->destroyed() || !child->activeSelf()) continue;
@@ -239,14 +248,15 @@ void Help::Update() {
     ShowOnMap();
     return;
   }
-  if (itemGrid* board = Board(); board && (board->state != GAME_STATE::WAITING_USER_SWAP || board->lockSwap))
+  itemGrid* board = BoardOf(Kept(board_, "Board"));
+  if (board && (board->state != GAME_STATE::WAITING_USER_SWAP || board->lockSwap))
     turnSinceStep_ = true;
   auto* group = gameObject()->GetComponent<engine::CanvasGroup>();
   if (!group) return;
-  bool aside = DimmingPopupOpen();
+  bool aside = DimmingPopupOpen(Kept(canvas_, "Canvas"));
   if (!aside && current && current->activeSelf())
     if (auto* panel = current->GetComponent<HelpPopup>(); panel && panel->passThrough)
-      if (itemGrid* board = Board())
+      if (board)
         aside = board->state != GAME_STATE::WAITING_USER_SWAP || board->lockSwap;
   group->alpha = aside ? 0.0f : 1.0f;
   group->blocksRaycasts = !aside;

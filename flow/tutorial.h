@@ -63,6 +63,7 @@ class Help : public engine::Component {
  private:
   bool waiting_ = false;         // a step waits for the board to settle
   bool turnSinceStep_ = false;   // the board has played a turn since the last step showed
+  engine::Ref<engine::Object> board_, canvas_;  // found by name once, while they last
 };
 
 class HelpPopup : public engine::Component {
