@@ -1,6 +1,7 @@
 // Fuzz target: the scripted session reader (Session::Run, what `coral-sim play SCRIPT` reads),
 // run headless on a small level from a fresh data folder. A script is refused line by line
 // (exit 2 with "SCRIPT:LINE: reason") or runs to its end; nothing else may come of it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,30 @@ class FuzzHost : public SessionHost {
   }
 };
 
+// A script that waits longer in all than the play target's bound, or starts the game over
+// and over, costs seconds and finds nothing a shorter one would not: such inputs are left out.
+bool TooLong(const std::string& text) {
+  constexpr double kMaxWaitSeconds = 600;
+  constexpr int kMaxRestarts = 3;
+  double waited = 0;
+  int restarts = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string command, argument;
+    words >> command >> argument;
+    if (command == "wait") waited += std::max(0.0, std::strtod(argument.c_str(), nullptr));
+    if (command == "restart") ++restarts;
+  }
+  return !(waited <= kMaxWaitSeconds) || restarts > kMaxRestarts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputScope scope;
   const std::string text = fuzz::TextInput(data, size);
+  if (TooLong(text)) return -1;
   fuzz::ClearScratch();
   GameOptions options;
   options.dataDir = fuzz::ScratchDir();
