@@ -283,4 +283,11 @@ std::vector<FieldLink> ComponentRegistry::Links() {
   return live;
 }
 
+std::vector<std::string> ComponentRegistry::LinksTo(const Object* target) {
+  std::vector<std::string> out;
+  for (auto& l : t_links)
+    if (l.owner && l.target == target) out.push_back(l.className + "." + l.field);
+  return out;
+}
+
 }  // namespace engine

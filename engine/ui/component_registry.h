@@ -136,6 +136,8 @@ class ComponentRegistry {
                          Object* target);
   // Every live link this thread's game has recorded (one game per thread).
   static std::vector<FieldLink> Links();
+  // "Class.field" of every live link to target, without copying the others.
+  static std::vector<std::string> LinksTo(const Object* target);
 
  private:
   void Add(std::string className, ComponentFactory factory, std::vector<ComponentField> fields,

@@ -890,11 +890,8 @@ bool SameBinding(std::string_view bound, std::string_view asked) {
 }  // namespace
 
 std::vector<std::string> FieldsReferringTo(const Object* object) {
-  std::vector<std::string> out;
-  if (!object) return out;
-  for (auto& link : ComponentRegistry::Links())
-    if (link.target == object) out.push_back(link.className + "." + link.field);
-  return out;
+  if (!object) return {};
+  return ComponentRegistry::LinksTo(object);
 }
 
 std::vector<std::string> ClickBindings(const Object* object) {
