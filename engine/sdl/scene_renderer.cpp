@@ -58,7 +58,11 @@ void Tint(SDL_Texture* texture, const Color& c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), pictures_(renderer), texts_(renderer), ui_(renderer, pictures_, texts_) {
+    : renderer_(renderer),
+      list_(renderer),
+      pictures_(renderer),
+      texts_(renderer),
+      ui_(list_, pictures_, texts_) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) {
     int limit = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
@@ -70,20 +74,26 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
 void SceneRenderer::DropTextures() {
   pictures_.Clear();
   texts_.Clear();
+  list_.Forget();
 }
 
 void SceneRenderer::Draw(const Engine& eng) {
   pictures_.SetRasterScale(TextureSetFor(eng.screenHeight).rasterScale);
   pictures_.BeginFrame();
   texts_.BeginFrame();
+  // A texture destroyed may come back at the same address holding another picture.
+  const uint64_t gone = pictures_.texturesDestroyed() + texts_.texturesDestroyed();
+  if (gone != texturesGone_) list_.Forget();
+  texturesGone_ = gone;
+  list_.Begin(eng.screenWidth, eng.screenHeight);
   drawn_ = 0;
   Camera* camera = Camera::main();
   if (!camera || !camera->gameObject()) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    list_.Clear({0, 0, 0, 255});
     if (!warnedNoCamera_ && !eng.hasEventSystem()) Log("Nothing drawn: the scene has no camera");
     warnedNoCamera_ = true;
     ui_.Draw(eng);
+    list_.End();
     return;
   }
   warnedNoCamera_ = false;
@@ -122,17 +132,18 @@ void SceneRenderer::Draw(const Engine& eng) {
   });
 
   const Color& bg = camera->background;
-  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  const SDL_Color background{Channel(bg.r), Channel(bg.g), Channel(bg.b), 255};
   const float ppu = camera->PixelsPerUnit();
   if (!(ppu > 0) || !std::isfinite(ppu)) {
-    SDL_RenderClear(renderer_);
+    list_.Clear(background);
     ui_.Draw(eng);
+    list_.End();
     return;
   }
   // Clearing the screen costs the software renderer about a third of a millisecond, for
   // nothing when a full-screen opaque picture is drawn first anyway.
   const bool firstCovers = !items_.empty() && CoversScreen(eng, items_.front(), ppu);
-  if (!firstCovers) SDL_RenderClear(renderer_);
+  if (!firstCovers) list_.Clear(background);
   screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   BuildMaskBlocks(*camera);
   for (size_t k = 0; k < items_.size(); ++k) {
@@ -140,10 +151,11 @@ void SceneRenderer::Draw(const Engine& eng) {
     if (item.isText) {
       DrawText(eng, item, ppu);
     } else if (!DrawSprite(eng, item, ppu) && k == 0 && firstCovers) {
-      SDL_RenderClear(renderer_);  // its picture failed after all
+      list_.Clear(background);  // its picture failed after all
     }
   }
   ui_.Draw(eng);
+  list_.End();
 }
 
 bool SceneRenderer::CoversScreen(const Engine& eng, const Item& item, float ppu) const {
@@ -228,9 +240,8 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                        static_cast<int>(std::ceil(dst.h + 2 * reach))};
     const auto copy = [&] {
       // The plain copy is much cheaper than the rotating one on the software renderer.
-      if (angle == 0 && flip == SDL_FLIP_NONE)
-        return SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0;
-      return SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip) == 0;
+      if (angle == 0 && flip == SDL_FLIP_NONE) return list_.Copy(texture, nullptr, dst);
+      return list_.CopyEx(texture, nullptr, dst, angle, nullptr, flip);
     };
     drawn = masked ? DrawMasked(box, copy) : copy();
   }
@@ -327,7 +338,7 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
                               : SDL_Rect{texFrom, 0, texTo - texFrom, texH};
     const SDL_FPoint pivot{cx - piece.x, cy - piece.y};
     const auto copy = [&] {
-      return SDL_RenderCopyExF(renderer_, texture, &src, &piece, angle, &pivot, SDL_FLIP_NONE) == 0;
+      return list_.CopyEx(texture, &src, piece, angle, &pivot, SDL_FLIP_NONE);
     };
     if (masked)
       DrawMasked(box, copy);
@@ -350,16 +361,16 @@ bool SceneRenderer::DrawMasked(const SDL_Rect& box, const std::function<bool()>&
   }
   bool drawn = false;
   if (covered >= static_cast<long long>(inside.w) * inside.h) {
-    SDL_RenderSetClipRect(renderer_, &maskOutline_);
+    list_.SetClip(&maskOutline_);
     drawn = copy();
   } else {
     for (const SDL_Rect& block : maskBlocks_) {
       if (!SDL_HasIntersection(&inside, &block)) continue;
-      SDL_RenderSetClipRect(renderer_, &block);
+      list_.SetClip(&block);
       drawn = copy() || drawn;
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  list_.SetClip(nullptr);
   return drawn;
 }
 
@@ -390,9 +401,7 @@ void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {
   SDL_FPoint pivot{anchor.x - dst.x, anchor.y - dst.y};
   Tint(r.texture, text.color);
   const double angle = -static_cast<double>(o.worldRotationZ());
-  if (SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, angle, &pivot,
-                        FlipFor(scale.x, scale.y)) == 0)
-    ++drawn_;
+  if (list_.CopyEx(r.texture, nullptr, dst, angle, &pivot, FlipFor(scale.x, scale.y))) ++drawn_;
 }
 
 }  // namespace engine::sdl

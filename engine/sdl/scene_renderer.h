@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/sdl/draw_list.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/text_cache.h"
 #include "engine/sdl/ui_renderer.h"
@@ -43,6 +44,9 @@ class SceneRenderer {
   const PictureCache& pictures() const { return pictures_; }
   const TextCache& texts() const { return texts_; }
   const UiRenderer& ui() const { return ui_; }
+  // The recorded frame: what the kept layer of unchanged drawing stood for.
+  DrawList& drawList() { return list_; }
+  const DrawList& drawList() const { return list_; }
 
  private:
   struct Item {
@@ -65,6 +69,7 @@ class SceneRenderer {
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;
+  DrawList list_;  // declared before the caches: it refers to their textures until it goes
   PictureCache pictures_;
   TextCache texts_;
   UiRenderer ui_;  // the screen canvases, drawn over the world
@@ -72,6 +77,7 @@ class SceneRenderer {
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;
   int drawn_ = 0;
+  uint64_t texturesGone_ = 0;  // destroyed by the caches, as last seen
   struct MaskArea {
     float left, top, right, bottom;  // world units
   };

@@ -40,8 +40,8 @@ std::string TrimRight(const std::string& s) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts)
-    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+UiRenderer::UiRenderer(DrawList& list, PictureCache& pictures, TextCache& texts)
+    : list_(list), pictures_(pictures), texts_(texts) {}
 
 void UiRenderer::Draw(const Engine& eng) {
   ++frame_;
@@ -60,7 +60,7 @@ void UiRenderer::Draw(const Engine& eng) {
     clips_.clear();
     Walk(root, CanvasLayout(*canvas), *canvas, 1.0f, true);
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  list_.SetClip(nullptr);
   // Layouts of labels gone from the screen for a while are forgotten.
   if (frame_ % 120 == 0)
     for (auto it = labels_.begin(); it != labels_.end();)
@@ -91,14 +91,13 @@ SDL_Rect UiRenderer::Place(const UILayout& layout, const Canvas& canvas) {
 
 bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
   if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
+  const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                     static_cast<float>(dst.w), static_cast<float>(dst.h)};
   if (turn_ == 0) {
-    if (SDL_RenderCopy(renderer_, texture, src, &dst) != 0) return false;
+    if (!list_.Copy(texture, src, to)) return false;
   } else {
-    const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                       static_cast<float>(dst.w), static_cast<float>(dst.h)};
     const SDL_FPoint pivot{centre_.x - to.x, centre_.y - to.y};
-    if (SDL_RenderCopyExF(renderer_, texture, src, &to, turn_, &pivot, SDL_FLIP_NONE) != 0)
-      return false;
+    if (!list_.CopyEx(texture, src, to, turn_, &pivot, SDL_FLIP_NONE)) return false;
   }
   ++drawn_;
   return true;
@@ -107,9 +106,7 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
 void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
   const Uint8 a = Channel(color.a * alpha);
   if (turn_ == 0) {
-    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), a);
-    if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
+    if (list_.Fill(dst, {Channel(color.r), Channel(color.g), Channel(color.b), a})) ++drawn_;
     return;
   }
   // A turned flat rectangle: two triangles.
@@ -125,7 +122,7 @@ void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
     v[k].tex_coord = {0, 0};
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
-  if (SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6) == 0) ++drawn_;
+  if (list_.Geometry(v, 4, indices, 6)) ++drawn_;
 }
 
 void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
@@ -166,7 +163,7 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
     }
     if (clip.w <= 0 || clip.h <= 0) return;
     clips_.push_back(clip);
-    SDL_RenderSetClipRect(renderer_, &clips_.back());
+    list_.SetClip(&clips_.back());
   }
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
@@ -174,7 +171,7 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
   }
   if (masked) {
     clips_.pop_back();
-    SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+    list_.SetClip(clips_.empty() ? nullptr : &clips_.back());
   }
 }
 

@@ -1,4 +1,4 @@
-// Draws the screen canvases with the same SDL_Renderer as the world, after it: canvases in
+// Draws the screen canvases into the same frame as the world, after it: canvases in
 // increasing sortingOrder, each in tree order; RectMasks clip, CanvasGroup alphas multiply.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "engine/math.h"
 #include "engine/resources.h"
+#include "engine/sdl/draw_list.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/text_cache.h"
 #include "engine/ui/rect_transform.h"
@@ -27,7 +28,8 @@ namespace engine::sdl {
 
 class UiRenderer {
  public:
-  UiRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts);
+  // Draws through list, the frame's recording.
+  UiRenderer(DrawList& list, PictureCache& pictures, TextCache& texts);
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
@@ -69,7 +71,7 @@ class UiRenderer {
   bool Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
   void Fill(const SDL_Rect& dst, const Color& color, float alpha);
 
-  SDL_Renderer* renderer_;
+  DrawList& list_;
   PictureCache& pictures_;
   TextCache& texts_;
   bool fontChecked_ = false;

@@ -557,6 +557,9 @@ TEST_F(SdlPictureCache, EvictsTheLeastRecentlyUsedButKeepsWhatIsOnScreen) {
   }
   cache.BeginFrame();
   EXPECT_LE(cache.textureCount(), limits.maxTextures);
+  // Eight sizes were made; the frame's drawing must hear of every one that went, as a new
+  // texture may take a destroyed one's address.
+  EXPECT_EQ(cache.texturesDestroyed(), 8 - cache.textureCount());
   const uint64_t before = cache.rasterisations();
   cache.Get(white(), 20, 20);
   cache.Get(white(), 16, 16);
@@ -776,7 +779,7 @@ TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
       {"one byte more", [](std::string b) { return b + "x"; }},
       {"a pixel changed", [](std::string b) { b[b.size() - 3] ^= 0x40; return b; }},
       {"not an art file", [](std::string b) { b[0] = 'X'; return b; }},
-      {"says it is larger than asked", [](std::string b) { b[8] = 9; return b; }},
+      {"says it is wider than asked, beyond rounding", [](std::string b) { b[8] = 10; return b; }},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -792,6 +795,32 @@ TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
   EXPECT_EQ(cache.Load(hash, 8, 6), nullptr) << "another size";
   EXPECT_EQ(cache.Load(hash + 1, 8, 5), nullptr) << "another picture";
   SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+// SDL_image keeps a picture's proportions and may round a side up: a panel asked at 412 x 463
+// comes back 412 x 464. Such a raster must be read back on the next start, not rasterised again.
+TEST(ArtCache, ARasterAPixelLargerThanAskedIsReadBackButNotTwoPixels) {
+  const std::string dir = FreshArtDir("rounded");
+  engine::sdl::ArtCache cache(dir);
+  const uint64_t hash = engine::sdl::ArtCache::Hash("<svg/>");
+  struct Case {
+    int w, h;
+    bool kept;
+  };
+  const Case cases[] = {{8, 6, true}, {9, 5, true}, {8, 5, true}, {8, 7, false}, {10, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " asked as 8x5");
+    SDL_Surface* pixels = Checkerboard(c.w, c.h);
+    ASSERT_TRUE(cache.Store(hash, 8, 5, *pixels));
+    SDL_Surface* back = cache.Load(hash, 8, 5);
+    EXPECT_EQ(back != nullptr, c.kept);
+    if (back) {
+      EXPECT_TRUE(SamePixels(*back, *pixels));
+    }
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(pixels);
+  }
   std::filesystem::remove_all(dir);
 }
 
