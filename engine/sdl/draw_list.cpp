@@ -91,8 +91,8 @@ bool DrawList::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
   return true;
 }
 
-bool DrawList::CopyEx(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
-                      double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
+bool DrawList::CopyEx(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle,
+                      const SDL_FPoint* center, SDL_RendererFlip flip) {
   if (!texture || !(dst.w > 0) || !(dst.h > 0) || (src && (src->w <= 0 || src->h <= 0)))
     return false;
   Op& op = Add(Kind::CopyEx);
@@ -139,8 +139,8 @@ void DrawList::SetClip(const SDL_Rect* clip) {
 }
 
 bool DrawList::Same(const Op& a, const Frame& fa, const Op& b, const Frame& fb) const {
-  if (a.kind != b.kind || a.texture != b.texture || a.clipped != b.clipped ||
-      a.blend != b.blend || !SameColor(a.color, b.color))
+  if (a.kind != b.kind || a.texture != b.texture || a.clipped != b.clipped || a.blend != b.blend ||
+      !SameColor(a.color, b.color))
     return false;
   if (a.clipped && !SameRect(a.clip, b.clip)) return false;
   switch (a.kind) {
@@ -158,10 +158,12 @@ bool DrawList::Same(const Op& a, const Frame& fa, const Op& b, const Frame& fb) 
     case Kind::Geometry:
       if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
       for (size_t k = 0; k < a.vertexCount; ++k)
-        if (!SameVertex(fa.vertices[a.firstVertex + k], fb.vertices[b.firstVertex + k])) return false;
-      return std::equal(fa.indices.begin() + static_cast<std::ptrdiff_t>(a.firstIndex),
-                        fa.indices.begin() + static_cast<std::ptrdiff_t>(a.firstIndex + a.indexCount),
-                        fb.indices.begin() + static_cast<std::ptrdiff_t>(b.firstIndex));
+        if (!SameVertex(fa.vertices[a.firstVertex + k], fb.vertices[b.firstVertex + k]))
+          return false;
+      return std::equal(
+          fa.indices.begin() + static_cast<std::ptrdiff_t>(a.firstIndex),
+          fa.indices.begin() + static_cast<std::ptrdiff_t>(a.firstIndex + a.indexCount),
+          fb.indices.begin() + static_cast<std::ptrdiff_t>(b.firstIndex));
   }
   return false;
 }
@@ -171,8 +173,8 @@ bool DrawList::StartsOpaque() const {
   const Op& op = now_.ops.front();
   if (op.kind == Kind::Clear) return true;
   // A whole-frame picture copied without blending.
-  return op.kind == Kind::Copy && !op.clipped && op.blend == SDL_BLENDMODE_NONE &&
-         op.dst.x <= 0 && op.dst.y <= 0 && op.dst.x + op.dst.w >= static_cast<float>(width_) &&
+  return op.kind == Kind::Copy && !op.clipped && op.blend == SDL_BLENDMODE_NONE && op.dst.x <= 0 &&
+         op.dst.y <= 0 && op.dst.x + op.dst.w >= static_cast<float>(width_) &&
          op.dst.y + op.dst.h >= static_cast<float>(height_);
 }
 
@@ -205,8 +207,8 @@ void DrawList::Play(size_t from, size_t to) {
         if (op.kind == Kind::Copy)
           SDL_RenderCopyF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
         else
-          SDL_RenderCopyExF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst,
-                            op.angle, op.hasCenter ? &op.center : nullptr, op.flip);
+          SDL_RenderCopyExF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
+                            op.hasCenter ? &op.center : nullptr, op.flip);
         break;
       case Kind::Geometry:
         SDL_SetRenderDrawBlendMode(renderer_, op.blend);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/sdl/draw_list.h"
@@ -28,6 +29,7 @@ namespace engine::sdl {
 class SceneRenderer {
  public:
   explicit SceneRenderer(SDL_Renderer* renderer);
+  ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -64,8 +66,29 @@ class SceneRenderer {
   // (nothing drawn) when the sprite is not one, or is mirrored.
   bool DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, double angle,
                       SDL_RendererFlip flip, bool masked);
-  // Runs copy under the clip that shows only masked cells, for a sprite within box.
-  bool DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy);
+  // Runs copy under the clip that shows only masked cells, for a sprite within box; within,
+  // when given, narrows the clip further.
+  bool DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy,
+                  const SDL_Rect* within = nullptr);
+  // A band drawn at its full size, shown from its middle and faded (SpriteRenderer::sweep).
+  bool DrawSweep(const Engine& eng, const Item& item, float ppu);
+  struct TurnedPiece {
+    SDL_Texture* texture;  // made the first time the piece shows
+    SDL_Rect at;           // pixels, from the band's centre
+    SDL_Rect src;          // of the band's picture
+    SDL_FRect dst;         // where it is turned into its texture
+  };
+  // A band's picture turned once, in pieces along its length (one for a quarter turn).
+  struct TurnedBand {
+    std::string file;
+    int width, height;
+    double angle;
+    std::vector<TurnedPiece> pieces;
+    uint64_t lastUsed;
+  };
+  TurnedBand* Turned(const std::string& file, int texW, int texH, int width, int height,
+                     double angle);
+  bool MakePiece(TurnedPiece& piece, SDL_Texture* picture, double angle);
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;
@@ -86,6 +109,9 @@ class SceneRenderer {
   SDL_Rect maskOutline_{};            // the blocks' bounding box
   SDL_Rect screen_{};
   std::vector<Item> items_;
+  std::vector<TurnedBand> turned_;
+  uint64_t frame_ = 0;
+  uint64_t turnedDestroyed_ = 0;
 };
 
 }  // namespace engine::sdl

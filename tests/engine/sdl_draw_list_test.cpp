@@ -34,8 +34,11 @@ class SdlDrawList : public ::testing::Test {
     ASSERT_NE(target_, nullptr) << SDL_GetError();
     renderer_ = SDL_CreateSoftwareRenderer(target_);
     ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    floor_ = MakeTexture(kW, kH, [](int x, int y) { return 0xFF000000u | ((x * 4) << 16) | ((y * 5) << 8) | 0x40; });
-    piece_ = MakeTexture(12, 12, [](int x, int y) { return (static_cast<Uint32>(x * 20 + 15) << 24) | 0xC08000u | static_cast<Uint32>(y * 20); });
+    floor_ = MakeTexture(
+        kW, kH, [](int x, int y) { return 0xFF000000u | ((x * 4) << 16) | ((y * 5) << 8) | 0x40; });
+    piece_ = MakeTexture(12, 12, [](int x, int y) {
+      return (static_cast<Uint32>(x * 20 + 15) << 24) | 0xC08000u | static_cast<Uint32>(y * 20);
+    });
     SDL_SetTextureBlendMode(floor_, SDL_BLENDMODE_NONE);
     SDL_SetTextureBlendMode(piece_, SDL_BLENDMODE_BLEND);
     plain_ = std::make_unique<DrawList>(renderer_);
@@ -86,7 +89,9 @@ class SdlDrawList : public ::testing::Test {
     std::vector<Uint32> out;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        out.push_back(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch)[x] & 0xFFFFFFu);
+        out.push_back(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                y * target_->pitch)[x] &
+                      0xFFFFFFu);
     return out;
   }
 
@@ -113,8 +118,16 @@ TEST_F(SdlDrawList, TheLayerStopsAtTheFirstCallThatChangedAndTheFrameIsUnchanged
       {"nothing", [](Scene&) {}, 7},
       {"a piece moved", [](Scene& s) { s.movingX += 1; }, 4},
       {"its alpha", [](Scene& s) { s.movingAlpha = 90; }, 4},
-      {"its tint", [](Scene& s) { s.movingTint = {255, 0, 0, 255}; }, 4},
-      {"its clip", [](Scene& s) { s.clip = {0, 0, 36, kH}; }, 4},
+      {"its tint",
+       [](Scene& s) {
+         s.movingTint = {255, 0, 0, 255};
+       },
+       4},
+      {"its clip",
+       [](Scene& s) {
+         s.clip = {0, 0, 36, kH};
+       },
+       4},
       {"a fill's colour", [](Scene& s) { s.fill.a = 60; }, 5},
       {"a fill gone", [](Scene& s) { s.withFill = false; }, 5},
       {"a triangle moved", [](Scene& s) { s.triangleX -= 3; }, 6},
@@ -182,7 +195,8 @@ TEST_F(SdlDrawList, AClearStillPaintsTheBarsBesideTheBandWhenTheLayerIsUsed) {
   const std::vector<Uint32> pixels = Pixels();
   EXPECT_EQ(pixels[static_cast<size_t>(kW * 20 + 2)], 0x0000C8u) << "left bar";
   EXPECT_EQ(pixels[static_cast<size_t>(kW * 20 + kW - 3)], 0x0000C8u) << "right bar";
-  EXPECT_EQ(pixels[static_cast<size_t>(kW * 40 + 30)], 0x0000C8u) << "the band's clear, from the layer";
+  EXPECT_EQ(pixels[static_cast<size_t>(kW * 40 + 30)], 0x0000C8u)
+      << "the band's clear, from the layer";
 }
 
 }  // namespace
