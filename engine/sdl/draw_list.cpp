@@ -275,4 +275,26 @@ void DrawList::End() {
   lastValid_ = true;
 }
 
+bool DrawList::EndInto(SDL_Texture* target) {
+  bool same = lastValid_ && now_.ops.size() == last_.ops.size();
+  for (size_t k = 0; same && k < now_.ops.size(); ++k)
+    same = Same(now_.ops[k], now_, last_.ops[k], last_);
+  keptLastFrame_ = same ? now_.ops.size() : 0;
+  playedLastFrame_ = same ? 0 : now_.ops.size();
+  bool drew = false;
+  if (!same) {
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, target) == 0) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      Play(0, now_.ops.size());
+      SDL_SetRenderTarget(renderer_, before);
+      drew = true;
+    }
+  }
+  std::swap(now_, last_);
+  lastValid_ = drew || same;
+  return drew;
+}
+
 }  // namespace engine::sdl

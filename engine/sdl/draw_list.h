@@ -43,6 +43,10 @@ class DrawList {
   void SetClip(const SDL_Rect* clip);
   // Plays the frame: the kept layer where it still matches, then the rest.
   void End();
+  // Plays the frame into target instead, cleared to transparent first, unless it is call for
+  // call what was last played into it (nothing kept: the frame is a picture of its own, drawn
+  // again only when it changes). True when it drew.
+  bool EndInto(SDL_Texture* target);
 
   // The kept layer and the last frame are no longer to be matched (a texture was destroyed).
   void Forget();

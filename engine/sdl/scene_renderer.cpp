@@ -62,7 +62,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
       list_(renderer),
       pictures_(renderer),
       texts_(renderer),
-      ui_(list_, pictures_, texts_) {
+      ui_(renderer, list_, pictures_, texts_) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) {
     int limit = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
@@ -85,6 +85,7 @@ void SceneRenderer::DropTextures() {
       if (piece.texture) SDL_DestroyTexture(piece.texture);
   turned_.clear();
   list_.Forget();
+  ui_.Forget();
 }
 
 void SceneRenderer::Draw(const Engine& eng) {
@@ -95,7 +96,10 @@ void SceneRenderer::Draw(const Engine& eng) {
   ++frame_;
   const uint64_t gone =
       pictures_.texturesDestroyed() + texts_.texturesDestroyed() + turnedDestroyed_;
-  if (gone != texturesGone_) list_.Forget();
+  if (gone != texturesGone_) {
+    list_.Forget();
+    ui_.Forget();
+  }
   texturesGone_ = gone;
   list_.Begin(eng.screenWidth, eng.screenHeight);
   drawn_ = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/text.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -40,12 +41,23 @@ std::string TrimRight(const std::string& s) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(DrawList& list, PictureCache& pictures, TextCache& texts)
-    : list_(list), pictures_(pictures), texts_(texts) {}
+UiRenderer::UiRenderer(SDL_Renderer* renderer, DrawList& list, PictureCache& pictures,
+                       TextCache& texts)
+    : renderer_(renderer),
+      list_(list),
+      out_(&list),
+      composed_(renderer),
+      pictures_(pictures),
+      texts_(texts) {}
+
+UiRenderer::~UiRenderer() {
+  if (composedPicture_) SDL_DestroyTexture(composedPicture_);
+}
 
 void UiRenderer::Draw(const Engine& eng) {
   ++frame_;
   drawn_ = 0;
+  composedThisFrame_ = false;
   if (!eng.hasEventSystem()) return;
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
@@ -60,7 +72,7 @@ void UiRenderer::Draw(const Engine& eng) {
     clips_.clear();
     Walk(root, CanvasLayout(*canvas), *canvas, 1.0f, true);
   }
-  list_.SetClip(nullptr);
+  out_->SetClip(nullptr);
   // Layouts of labels gone from the screen for a while are forgotten.
   if (frame_ % 120 == 0)
     for (auto it = labels_.begin(); it != labels_.end();)
@@ -93,11 +105,19 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
   if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
   const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
+  if (composing_) {
+    // Turned, it reaches as far as its corners may.
+    const int reach = turn_ == 0 ? 0 : static_cast<int>(std::ceil(0.5 * std::hypot(dst.w, dst.h)));
+    Cover(turn_ == 0
+              ? dst
+              : SDL_Rect{static_cast<int>(centre_.x) - reach - 1,
+                         static_cast<int>(centre_.y) - reach - 1, 2 * reach + 2, 2 * reach + 2});
+  }
   if (turn_ == 0) {
-    if (!list_.Copy(texture, src, to)) return false;
+    if (!out_->Copy(texture, src, to)) return false;
   } else {
     const SDL_FPoint pivot{centre_.x - to.x, centre_.y - to.y};
-    if (!list_.CopyEx(texture, src, to, turn_, &pivot, SDL_FLIP_NONE)) return false;
+    if (!out_->CopyEx(texture, src, to, turn_, &pivot, SDL_FLIP_NONE)) return false;
   }
   ++drawn_;
   return true;
@@ -105,8 +125,15 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
 
 void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
   const Uint8 a = Channel(color.a * alpha);
+  if (composing_) {
+    const int reach = turn_ == 0 ? 0 : static_cast<int>(std::ceil(0.5 * std::hypot(dst.w, dst.h)));
+    Cover(turn_ == 0
+              ? dst
+              : SDL_Rect{static_cast<int>(centre_.x) - reach - 1,
+                         static_cast<int>(centre_.y) - reach - 1, 2 * reach + 2, 2 * reach + 2});
+  }
   if (turn_ == 0) {
-    if (list_.Fill(dst, {Channel(color.r), Channel(color.g), Channel(color.b), a})) ++drawn_;
+    if (out_->Fill(dst, {Channel(color.r), Channel(color.g), Channel(color.b), a})) ++drawn_;
     return;
   }
   // A turned flat rectangle: two triangles.
@@ -122,7 +149,7 @@ void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
     v[k].tex_coord = {0, 0};
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
-  if (list_.Geometry(v, 4, indices, 6)) ++drawn_;
+  if (out_->Geometry(v, 4, indices, 6)) ++drawn_;
 }
 
 void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
@@ -132,7 +159,8 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
   bool masked = false;
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
-    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) alpha *= g->alpha;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && &o != composing_)
+      alpha *= g->alpha;
     if (dynamic_cast<const RectMask*>(c.get())) masked = true;
   }
   if (Channel(alpha) == 0) return;  // the whole subtree is invisible
@@ -163,16 +191,98 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
     }
     if (clip.w <= 0 || clip.h <= 0) return;
     clips_.push_back(clip);
-    list_.SetClip(&clips_.back());
+    out_->SetClip(&clips_.back());
   }
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
-    Walk(child, ChildLayout(layout, child), canvas, alpha, false);
+    if (!DrawComposed(child, layout, canvas, alpha))
+      Walk(child, ChildLayout(layout, child), canvas, alpha, false);
   }
   if (masked) {
     clips_.pop_back();
-    list_.SetClip(clips_.empty() ? nullptr : &clips_.back());
+    out_->SetClip(clips_.empty() ? nullptr : &clips_.back());
   }
+}
+
+void UiRenderer::Cover(const SDL_Rect& dst) {
+  if (dst.w <= 0 || dst.h <= 0) return;
+  if (covered_.w <= 0 || covered_.h <= 0) {
+    covered_ = dst;
+    return;
+  }
+  SDL_Rect both;
+  SDL_UnionRect(&covered_, &dst, &both);
+  covered_ = both;
+}
+
+bool UiRenderer::DrawComposed(const Object& o, const UILayout& parent, const Canvas& canvas,
+                              float alpha) {
+  // One element a frame: its picture is copied when the frame is played, after every element
+  // has been recorded.
+  if (composing_ || composedThisFrame_ || !o.activeSelf() || o.destroyed() || parent.Turned())
+    return false;
+  const auto* animator = o.GetComponent<Animator>();
+  if (!animator || !animator->IsPlaying() || o.GetComponent<Canvas>()) return false;
+  const Vector3 scale = o.localScale;
+  if (o.localEulerAngles.z != 0 || !(scale.x > 0) || !(scale.y > 0) || !std::isfinite(scale.x) ||
+      !std::isfinite(scale.y))
+    return false;
+  float own = 1;
+  for (auto& c : o.components())
+    if (c->enabled)
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) own *= g->alpha;
+  if (scale.x == 1 && scale.y == 1 && own >= 1) return false;  // at rest: drawn as it is
+  const Uint8 shown = Channel(alpha * own);
+  if (shown == 0) return true;
+  if (!composedPicture_ || composedWidth_ != screen_.w || composedHeight_ != screen_.h) {
+    if (composedPicture_) SDL_DestroyTexture(composedPicture_);
+    composedPicture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, screen_.w, screen_.h);
+    composedWidth_ = screen_.w;
+    composedHeight_ = screen_.h;
+    composed_.Forget();
+    if (!composedPicture_) return false;  // no render targets here
+    SDL_SetTextureBlendMode(composedPicture_, SDL_BLENDMODE_BLEND);
+  }
+  // Laid out at its own size: the parent's mapping, without the element's scale.
+  const UILayout scaled = ChildLayout(parent, o);
+  UILayout flat = scaled;
+  flat.a = parent.a, flat.b = parent.b, flat.c = parent.c, flat.d = parent.d;
+  flat.tx = parent.tx, flat.ty = parent.ty;
+  std::vector<SDL_Rect> outerClips;
+  outerClips.swap(clips_);
+  const double turn = turn_;
+  const SDL_FPoint centre = centre_;
+  composing_ = &o;
+  covered_ = {};
+  out_ = &composed_;
+  composed_.Begin(screen_.w, screen_.h);
+  Walk(o, flat, canvas, 1.0f, false);
+  out_ = &list_;
+  composing_ = nullptr;
+  clips_.swap(outerClips);
+  turn_ = turn;
+  centre_ = centre;
+  composedThisFrame_ = true;
+  if (composed_.EndInto(composedPicture_)) {
+    ++compositions_;
+    // The copy below looks the same as last frame's while the picture behind it has changed:
+    // the frame's kept layer must not stand for it.
+    list_.Forget();
+  }
+  if (covered_.w <= 0 || covered_.h <= 0) return true;
+  // Scaled about the element's pivot, as its scale would have it.
+  const auto* rect = o.GetComponent<RectTransform>();
+  const Vector3 pivot = rect ? rect->pivot : Vector3{0.5f, 0.5f, 0};
+  const Vector3 p = flat.ToCanvas(flat.x0 + pivot.x * (flat.x1 - flat.x0),
+                                  flat.y0 + pivot.y * (flat.y1 - flat.y0));
+  const UIRect at = CanvasToScreen(&canvas, {p.x, p.y, 0, 0});
+  const SDL_FRect dst{at.x + scale.x * (covered_.x - at.x), at.y + scale.y * (covered_.y - at.y),
+                      scale.x * covered_.w, scale.y * covered_.h};
+  SDL_SetTextureColorMod(composedPicture_, 255, 255, 255);
+  SDL_SetTextureAlphaMod(composedPicture_, shown);
+  if (list_.Copy(composedPicture_, &covered_, dst)) ++drawn_;
+  return true;
 }
 
 void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas,

@@ -29,13 +29,18 @@ namespace engine::sdl {
 class UiRenderer {
  public:
   // Draws through list, the frame's recording.
-  UiRenderer(DrawList& list, PictureCache& pictures, TextCache& texts);
+  UiRenderer(SDL_Renderer* renderer, DrawList& list, PictureCache& pictures, TextCache& texts);
+  ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   // Every live canvas; the caches' BeginFrame has been called for this frame.
   void Draw(const Engine& eng);
   int drawnLastFrame() const { return drawn_; }
+  // Times a scaling or fading element was drawn again into its picture (see DrawComposed).
+  uint64_t compositions() const { return compositions_; }
+  // Textures have been destroyed: what was composed is drawn again.
+  void Forget() { composed_.Forget(); }
   // Label layouts worked out since the start (each one measures its text with SDL_ttf).
   uint64_t labelLayouts() const { return labelLayouts_; }
 
@@ -61,6 +66,12 @@ class UiRenderer {
   };
 
   void Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha, bool root);
+  // An element whose animator scales or fades it (a popup opening or closing), drawn as one
+  // picture: its subtree composed once at its own size and copied scaled and faded, rather
+  // than every element rasterised, laid out and blended at a new size on every frame. False
+  // when it is not such an element (it is then walked as any other).
+  bool DrawComposed(const Object& o, const UILayout& parent, const Canvas& canvas, float alpha);
+  void Cover(const SDL_Rect& dst);  // what the composed picture holds grows to dst
   void DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas, float alpha);
   void DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas, float alpha);
   const LabelLayout& LayOut(const Label& label, int pixels, int width, float unitsToPixels);
@@ -71,16 +82,25 @@ class UiRenderer {
   bool Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
   void Fill(const SDL_Rect& dst, const Color& color, float alpha);
 
+  SDL_Renderer* renderer_;
   DrawList& list_;
+  DrawList* out_;  // list_, or composed_ while an element is composed
+  DrawList composed_;
+  SDL_Texture* composedPicture_ = nullptr;
+  int composedWidth_ = 0, composedHeight_ = 0;
+  const Object* composing_ = nullptr;  // its own alpha is left to the copy
+  bool composedThisFrame_ = false;
+  SDL_Rect covered_{};  // what the composed picture holds, screen pixels
+  uint64_t compositions_ = 0;
   PictureCache& pictures_;
   TextCache& texts_;
   bool fontChecked_ = false;
   std::string assetDir_;
   SDL_Rect screen_{};
   const Resources* resources_ = nullptr;  // of the engine being drawn, during Draw
-  double turn_ = 0;              // degrees clockwise, for SDL
-  SDL_FPoint centre_{};          // screen pixels
-  std::vector<SDL_Rect> clips_;  // RectMasks entered, innermost last
+  double turn_ = 0;                       // degrees clockwise, for SDL
+  SDL_FPoint centre_{};                   // screen pixels
+  std::vector<SDL_Rect> clips_;           // RectMasks entered, innermost last
   std::unordered_map<const Label*, LabelLayout> labels_;
   uint64_t frame_ = 0;
   uint64_t labelLayouts_ = 0;

@@ -174,6 +174,37 @@ TEST_F(SdlDrawList, AFrameThatDoesNotStartCoveredOrAForgottenOneIsPlayedCallByCa
   EXPECT_EQ(list.playedLastFrame(), 7u);
 }
 
+// A frame played into a picture of its own (an opening popup) starts from transparent and is
+// drawn again only when a call differs from the last time.
+TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+  ASSERT_NE(picture, nullptr) << SDL_GetError();
+  DrawList list(renderer_);
+  const auto frame = [&](float x) {
+    list.Begin(kW, kH);
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    list.Copy(piece_, nullptr, {x, 4, 12, 12});
+    return list.EndInto(picture);
+  };
+  const auto alphaAt = [&](int x, int y) {
+    Uint32 p = 0;
+    const SDL_Rect at{x, y, 1, 1};
+    SDL_SetRenderTarget(renderer_, picture);
+    SDL_RenderReadPixels(renderer_, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return p >> 24;
+  };
+  EXPECT_TRUE(frame(4));
+  EXPECT_FALSE(frame(4)) << "the same calls again";
+  EXPECT_GT(alphaAt(14, 10), 0u);
+  EXPECT_TRUE(frame(30));
+  EXPECT_EQ(alphaAt(14, 10), 0u) << "cleared before it was drawn again";
+  EXPECT_GT(alphaAt(40, 10), 0u);
+  SDL_DestroyTexture(picture);
+}
+
 // In a window wider than the portrait band, the frame is drawn in a viewport and the first
 // clear also paints the bars beside it; the layer covers the band only.
 TEST_F(SdlDrawList, AClearStillPaintsTheBarsBesideTheBandWhenTheLayerIsUsed) {
