@@ -261,6 +261,7 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
       break;
     case SDL_APP_LOWMEMORY:
     case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
+    case SDL_RENDER_TARGETS_RESET:  // what was drawn into textures is gone (the kept layer, turned sweeps)
       scene_->DropTextures();
       break;
     case SDL_WINDOWEVENT:
