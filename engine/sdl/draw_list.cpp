@@ -93,18 +93,13 @@ bool DrawList::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& 
 
 bool DrawList::CopyEx(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle,
                       const SDL_FPoint* center, SDL_RendererFlip flip) {
-  if (!texture || !(dst.w > 0) || !(dst.h > 0) || (src && (src->w <= 0 || src->h <= 0)))
-    return false;
-  Op& op = Add(Kind::CopyEx);
-  op.texture = texture;
-  op.hasSrc = src != nullptr;
-  if (src) op.src = *src;
-  op.dst = dst;
+  if (!Copy(texture, src, dst)) return false;
+  Op& op = now_.ops.back();
+  op.kind = Kind::CopyEx;
   op.angle = angle;
   op.hasCenter = center != nullptr;
   if (center) op.center = *center;
   op.flip = flip;
-  TakeTextureState(op);
   return true;
 }
 

@@ -105,14 +105,7 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
   if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
   const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
                      static_cast<float>(dst.w), static_cast<float>(dst.h)};
-  if (composing_) {
-    // Turned, it reaches as far as its corners may.
-    const int reach = turn_ == 0 ? 0 : static_cast<int>(std::ceil(0.5 * std::hypot(dst.w, dst.h)));
-    Cover(turn_ == 0
-              ? dst
-              : SDL_Rect{static_cast<int>(centre_.x) - reach - 1,
-                         static_cast<int>(centre_.y) - reach - 1, 2 * reach + 2, 2 * reach + 2});
-  }
+  if (composing_) Cover(dst);
   if (turn_ == 0) {
     if (!out_->Copy(texture, src, to)) return false;
   } else {
@@ -125,13 +118,7 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
 
 void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
   const Uint8 a = Channel(color.a * alpha);
-  if (composing_) {
-    const int reach = turn_ == 0 ? 0 : static_cast<int>(std::ceil(0.5 * std::hypot(dst.w, dst.h)));
-    Cover(turn_ == 0
-              ? dst
-              : SDL_Rect{static_cast<int>(centre_.x) - reach - 1,
-                         static_cast<int>(centre_.y) - reach - 1, 2 * reach + 2, 2 * reach + 2});
-  }
+  if (composing_) Cover(dst);
   if (turn_ == 0) {
     if (out_->Fill(dst, {Channel(color.r), Channel(color.g), Channel(color.b), a})) ++drawn_;
     return;
@@ -204,8 +191,15 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
   }
 }
 
-void UiRenderer::Cover(const SDL_Rect& dst) {
-  if (dst.w <= 0 || dst.h <= 0) return;
+void UiRenderer::Cover(const SDL_Rect& placed) {
+  if (placed.w <= 0 || placed.h <= 0) return;
+  SDL_Rect dst = placed;
+  if (turn_ != 0) {
+    // Turned, it reaches as far as its corners may.
+    const int reach = static_cast<int>(std::ceil(0.5 * std::hypot(placed.w, placed.h)));
+    dst = {static_cast<int>(centre_.x) - reach - 1, static_cast<int>(centre_.y) - reach - 1,
+           2 * reach + 2, 2 * reach + 2};
+  }
   if (covered_.w <= 0 || covered_.h <= 0) {
     covered_ = dst;
     return;

@@ -71,7 +71,8 @@ class UiRenderer {
   // than every element rasterised, laid out and blended at a new size on every frame. False
   // when it is not such an element (it is then walked as any other).
   bool DrawComposed(const Object& o, const UILayout& parent, const Canvas& canvas, float alpha);
-  void Cover(const SDL_Rect& dst);  // what the composed picture holds grows to dst
+  // What the composed picture holds grows to an element placed at dst (turned as placed).
+  void Cover(const SDL_Rect& dst);
   void DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas, float alpha);
   void DrawLabel(const Label& label, const UILayout& layout, const Canvas& canvas, float alpha);
   const LabelLayout& LayOut(const Label& label, int pixels, int width, float unitsToPixels);
