@@ -52,6 +52,7 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, DrawList& list, PictureCache& pic
 
 UiRenderer::~UiRenderer() {
   if (composedPicture_) SDL_DestroyTexture(composedPicture_);
+  for (Sliced& p : sliced_) SDL_DestroyTexture(p.panel);
 }
 
 void UiRenderer::Draw(const Engine& eng) {
@@ -191,6 +192,82 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
   }
 }
 
+SDL_Texture* UiRenderer::SlicedPanel(SDL_Texture* texture, const int sx[4], const int sy[4],
+                                     const int dx[4], const int dy[4]) {
+  const int w = dx[3] - dx[0], h = dy[3] - dy[0];
+  // Not turned, and no larger than the screen (a long scrolled strip stays in pieces).
+  if (turn_ != 0 || w <= 0 || h <= 0 ||
+      static_cast<long long>(w) * h > static_cast<long long>(screen_.w) * screen_.h)
+    return nullptr;
+  const auto same = [&](const Sliced& p) {
+    if (p.source != texture || p.width != w || p.height != h) return false;
+    for (int k = 0; k < 4; ++k)
+      if (p.sx[k] != sx[k] || p.sy[k] != sy[k] || p.dx[k] != dx[k] - dx[0] ||
+          p.dy[k] != dy[k] - dy[0])
+        return false;
+    return true;
+  };
+  for (Sliced& p : sliced_)
+    if (same(p)) {
+      p.lastUsed = frame_;
+      return p.panel;
+    }
+  constexpr size_t kKept = 24;
+  if (sliced_.size() >= kKept) {
+    auto oldest =
+        std::min_element(sliced_.begin(), sliced_.end(),
+                         [](const Sliced& a, const Sliced& b) { return a.lastUsed < b.lastUsed; });
+    if (oldest->lastUsed + 1 >= frame_) return nullptr;  // all on screen: drawn in pieces
+    SDL_DestroyTexture(oldest->panel);
+    sliced_.erase(oldest);
+    // A new texture may take the destroyed one's address.
+    list_.Forget();
+    composed_.Forget();
+  }
+  SDL_Texture* panel =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!panel) return nullptr;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(texture, &mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, panel) == 0;
+  if (ok) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+        const SDL_Rect to{dx[col] - dx[0], dy[row] - dy[0], dx[col + 1] - dx[col],
+                          dy[row + 1] - dy[row]};
+        if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0)
+          SDL_RenderCopy(renderer_, texture, &src, &to);
+      }
+    SDL_SetRenderTarget(renderer_, before);
+  }
+  SDL_SetTextureBlendMode(texture, mode);
+  if (!ok) {
+    SDL_DestroyTexture(panel);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(panel, SDL_BLENDMODE_BLEND);
+  Sliced made{texture, w, h, {}, {}, {}, {}, panel, frame_};
+  for (int k = 0; k < 4; ++k) {
+    made.sx[k] = sx[k], made.sy[k] = sy[k];
+    made.dx[k] = dx[k] - dx[0], made.dy[k] = dy[k] - dy[0];
+  }
+  sliced_.push_back(made);
+  return panel;
+}
+
+void UiRenderer::Forget() {
+  composed_.Forget();
+  for (Sliced& p : sliced_) SDL_DestroyTexture(p.panel);
+  sliced_.clear();
+}
+
 void UiRenderer::Cover(const SDL_Rect& placed) {
   if (placed.w <= 0 || placed.h <= 0) return;
   SDL_Rect dst = placed;
@@ -307,7 +384,6 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
       if (!texture) return;
       int tw = 0, th = 0;
       SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-      Tint(texture, image.color, alpha);
       // Corners no larger than the panel: shrunk together when it is smaller than they are.
       float l = b.left * kx, r = b.right * kx, t = b.top * ky, bo = b.bottom * ky;
       if (l + r > dst.w) {
@@ -327,6 +403,21 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
                          tw - static_cast<int>(std::lround(b.right * ux)), tw};
       const int sy[4] = {0, static_cast<int>(std::lround(b.top * uy)),
                          th - static_cast<int>(std::lround(b.bottom * uy)), th};
+      // At rest the nine pieces are put together once into a picture of the panel's size,
+      // then copied whole: the stretched edges and middle are the software renderer's slowest
+      // copies. Blended onto the frame, the picture gives the pixels the pieces would.
+      if (SDL_Texture* panel = SlicedPanel(texture, sx, sy, dx, dy)) {
+        Tint(panel, image.color, alpha);
+        // It counts as the pieces it is made of, as drawn one by one.
+        int pieces = 0;
+        for (int row = 0; row < 3; ++row)
+          for (int col = 0; col < 3; ++col)
+            pieces += sx[col + 1] > sx[col] && sy[row + 1] > sy[row] && dx[col + 1] > dx[col] &&
+                      dy[row + 1] > dy[row];
+        if (Copy(panel, nullptr, dst)) drawn_ += pieces - 1;
+        return;
+      }
+      Tint(texture, image.color, alpha);
       for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
           const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

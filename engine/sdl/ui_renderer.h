@@ -39,8 +39,8 @@ class UiRenderer {
   int drawnLastFrame() const { return drawn_; }
   // Times a scaling or fading element was drawn again into its picture (see DrawComposed).
   uint64_t compositions() const { return compositions_; }
-  // Textures have been destroyed: what was composed is drawn again.
-  void Forget() { composed_.Forget(); }
+  // Textures have been destroyed: what was put together from them is made again.
+  void Forget();
   // Label layouts worked out since the start (each one measures its text with SDL_ttf).
   uint64_t labelLayouts() const { return labelLayouts_; }
 
@@ -71,6 +71,19 @@ class UiRenderer {
   // than every element rasterised, laid out and blended at a new size on every frame. False
   // when it is not such an element (it is then walked as any other).
   bool DrawComposed(const Object& o, const UILayout& parent, const Canvas& canvas, float alpha);
+  // A nine-sliced panel's pieces (source rectangles sx x sy of texture, placed at dx x dy)
+  // put together into one picture of its size, kept while it is drawn; nullptr: draw the
+  // pieces (turned, larger than the screen, or no render targets).
+  SDL_Texture* SlicedPanel(SDL_Texture* texture, const int sx[4], const int sy[4], const int dx[4],
+                           const int dy[4]);
+  struct Sliced {
+    SDL_Texture* source;
+    int width, height;
+    int sx[4], sy[4], dx[4], dy[4];  // dx, dy from the panel's corner
+    SDL_Texture* panel;
+    uint64_t lastUsed;
+  };
+  std::vector<Sliced> sliced_;
   // What the composed picture holds grows to an element placed at dst (turned as placed).
   void Cover(const SDL_Rect& dst);
   void DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas, float alpha);

@@ -132,6 +132,28 @@ TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
   }
 }
 
+// A sliced panel is put together once for the size it is drawn at: grown, recoloured or
+// faded on a later frame, it shows as it is now, not as it was put together.
+TEST_F(SdlUiRender, ASlicedPanelChangedBetweenFramesShowsAsItIsNow) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* panel = Element(*eng_, "Panel", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 60, 0});
+  auto* img = panel->AddComponent<Image>();
+  img->picture = "ui/slice_test.svg";
+  img->type = Image::Type::Sliced;
+  img->border = {10, 10, 10, 10};
+  StepAndDraw();
+  ASSERT_TRUE(At(148, 128).Near(kRed, 8)) << At(148, 128);  // bottom-right corner, 100 x 60
+  panel->GetComponent<engine::RectTransform>()->sizeDelta = {140, 80, 0};
+  StepAndDraw();
+  EXPECT_TRUE(At(168, 138).Near(kRed, 8)) << "the corner of the grown panel: " << At(168, 138);
+  EXPECT_TRUE(At(148, 128).Near(kBlue, 8))
+      << "its middle where the old corner was: " << At(148, 128);
+  img->color = {1, 1, 1, 0.5f};
+  StepAndDraw();
+  EXPECT_TRUE(At(168, 138).Near({128, 0, 64}, 8)) << "the corner at half: " << At(168, 138);
+}
+
 // Tiled, slice_test.svg repeats at its native size (30 units) from the rectangle's top-left
 // corner, on either canvas scale, and the copy at the edge is cut rather than squeezed.
 TEST_F(SdlUiRender, TiledImageRepeatsAtItsOwnSizeAndCutsTheLastCopy) {
