@@ -132,9 +132,11 @@ void RegisterSweep(engine::Resources& res, const std::string& path) {
     sprite->picture = PictureOf(path);
     sprite->size = res.PictureSize(sprite->picture);
     sprite->sortingLayer = kSweepLayer;
-    // The band runs the whole line but shows only over the board.
+    // The band runs the whole line but shows only over the board. It shoots out from the
+    // piece and fades, rather than stretching and thinning: drawn so, a diagonal band costs a
+    // plain copy per frame instead of a turn of its picture.
     sprite->maskedBySprites = true;
-    sprite->sizeLadder = true;
+    sprite->sweep = true;
     o.AddComponent<StripeSweep>();
   });
 }

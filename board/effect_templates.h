@@ -40,8 +40,8 @@ class EffectBurst : public engine::ParticleEffect {
   float playEnd_ = 0;  // game time at which the last play's slowest part ends
 };
 
-// A breaker's line sweep: the band grows from the piece along its line, then thins away. Its
-// owner removes it after a second.
+// A breaker's line sweep: the band shoots out from the piece along its line, then fades away
+// (its scale across, drawn as a fade). Its owner removes it after a second.
 class StripeSweep : public engine::Component {
  public:
   float growTime = 0.35f;

@@ -32,6 +32,11 @@ class SpriteRenderer : public Component {
   // For ladder sprites: the largest scale their animation reaches. Their picture is rasterised
   // once at that size and every smaller size is scaled from it.
   float largestScale = 1.0f;
+  // A band of light sweeping along a line: always drawn at its full size. Scaled along its
+  // length it shows that share of itself from its middle outwards; scaled across it fades
+  // (at 0.5 it is half as bright, not half as wide). Its picture is then turned once for
+  // good, not on every frame it grows or fades, which a band turned on a diagonal needs.
+  bool sweep = false;
 };
 
 // The pixel size a ladder sprite is drawn at for an exact size of pixels (at least 1).

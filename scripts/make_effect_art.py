@@ -87,22 +87,26 @@ def flare(colour):
 
 
 def stripe(colour, width, band=0.6):
-    """A bright band along the breaker's line; the sweep grows it from the piece out. The picture
-    keeps its width, but only the middle `band` of it shows, fading to clear at both edges, so that
-    many crossing bands in a chain stay apart and the board shows through them."""
+    """A bright band along the breaker's line; the sweep shoots it out from the piece. Of a line
+    `width` across only the middle `band` shows, fading to clear at both edges, so that many
+    crossing bands in a chain stay apart and the board shows through them. The picture is that
+    middle alone: the clear sides would only cost the renderer pixels to blend."""
     hi, base, shade, out = PAL[colour]
     length = 2000
-    d = Doc(width, length)
+    shown = width * band
+    picture = math.ceil(shown - 1e-9)  # whole units, the band in its middle
+    d = Doc(picture, length)
     e0 = 0.5 - band / 2.0
+    x0 = width * e0 - (picture - shown) / 2.0  # where the picture starts on the line
     side = d.lin([(0, base, 0.0), (e0, base, 0.0), (e0 + band * 0.2, base, 0.35), (0.41, base, 0.75),
                   (0.46, hi, 0.9), (0.5, "#ffffff", 0.95), (0.54, hi, 0.9), (0.59, base, 0.75),
-                  (1 - e0 - band * 0.2, base, 0.35), (1 - e0, base, 0.0), (1, base, 0.0)], 0, 0, width, 0)
-    x0 = width * e0
-    d.add(rect(x0, 0, width * band, length, side, rx=width * band / 2.0))
+                  (1 - e0 - band * 0.2, base, 0.35), (1 - e0, base, 0.0), (1, base, 0.0)],
+                 -x0, 0, width - x0, 0)
+    d.add(rect(picture / 2.0 - shown / 2.0, 0, shown, length, side, rx=shown / 2.0))
     ends = d.lin([(0, "#ffffff", 0.0), (0.1, "#ffffff", 0.45), (0.5, "#ffffff", 0.85),
                   (0.9, "#ffffff", 0.45), (1, "#ffffff", 0.0)], 0, 0, 0, length)
     core = width * 0.05
-    d.add(rect(width / 2.0 - core / 2.0, 0, core, length, ends, rx=core / 2.0))
+    d.add(rect(picture / 2.0 - core / 2.0, 0, core, length, ends, rx=core / 2.0))
     return d
 
 

@@ -86,7 +86,7 @@ SDL_Surface* ArtCache::Load(uint64_t svgHash, int width, int height) {
   if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
       h.svgHash == svgHash && h.askedWidth == static_cast<uint32_t>(width) &&
       h.askedHeight == static_cast<uint32_t>(height) && h.width >= 1 && h.height >= 1 &&
-      h.width <= h.askedWidth && h.height <= h.askedHeight &&
+      h.width <= h.askedWidth + 1 && h.height <= h.askedHeight + 1 &&
       static_cast<size_t>(h.width) * h.height <= kMaxPixels) {
     s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32,
                                        SDL_PIXELFORMAT_ARGB8888);

@@ -30,7 +30,8 @@ class ArtCache {
   static uint64_t Hash(std::string_view bytes);
 
   // The pixels stored for the picture with this hash rasterised at width x height (the size
-  // asked for; the surface may be smaller, as SDL_image keeps proportions), as a new ARGB8888
+  // asked for; the surface may be smaller, as SDL_image keeps proportions, or a pixel larger
+  // where it rounds the kept proportions up), as a new ARGB8888
   // surface the caller frees; nullptr when there is none. A short, damaged or foreign file is
   // ignored (the next Store replaces it).
   SDL_Surface* Load(uint64_t svgHash, int width, int height);

@@ -29,6 +29,7 @@ void PictureCache::SetArtCache(std::unique_ptr<ArtCache> disk) {
 void PictureCache::Clear() {
   for (auto& [path, pic] : pictures_) {
     for (Sized& s : pic.sizes) SDL_DestroyTexture(s.texture);
+    texturesDestroyed_ += pic.sizes.size();
     pic.sizes.clear();
     if (pic.master) SDL_FreeSurface(pic.master);
     pic.master = nullptr;
@@ -67,6 +68,7 @@ void PictureCache::Evict() {
     textureCount_ -= 1;
     textureBytes_ -= it->bytes;
     SDL_DestroyTexture(it->texture);
+    ++texturesDestroyed_;
     v.pic->sizes.erase(it);
   }
 }

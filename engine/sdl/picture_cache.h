@@ -65,6 +65,7 @@ class PictureCache {
 
   uint64_t rasterisations() const { return rasterisations_; }  // from SVG, not from disk
   uint64_t scalings() const { return scalings_; }  // sizes made from a kept raster
+  uint64_t texturesDestroyed() const { return texturesDestroyed_; }  // evicted or cleared
   size_t textureCount() const { return textureCount_; }
   size_t textureBytes() const { return textureBytes_; }
 
@@ -103,6 +104,7 @@ class PictureCache {
   size_t textureBytes_ = 0;
   uint64_t rasterisations_ = 0;
   uint64_t scalings_ = 0;
+  uint64_t texturesDestroyed_ = 0;
   size_t scalePixelsLeft_ = 0;
   float rasterScale_ = 1;
 };

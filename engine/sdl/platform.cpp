@@ -259,8 +259,11 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
       background_ = false;
       SetPaused(eng, false);
       break;
+    // The textures are gone with the device, or what was drawn into textures is (the kept
+    // layer, the turned sweeps).
     case SDL_APP_LOWMEMORY:
-    case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
       scene_->DropTextures();
       break;
     case SDL_WINDOWEVENT:

@@ -58,7 +58,11 @@ void Tint(SDL_Texture* texture, const Color& c) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), pictures_(renderer), texts_(renderer), ui_(renderer, pictures_, texts_) {
+    : renderer_(renderer),
+      list_(renderer),
+      pictures_(renderer),
+      texts_(renderer),
+      ui_(renderer, list_, pictures_, texts_) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) {
     int limit = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
@@ -67,23 +71,45 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
   }
 }
 
+SceneRenderer::~SceneRenderer() {
+  for (TurnedBand& band : turned_)
+    for (TurnedPiece& piece : band.pieces)
+      if (piece.texture) SDL_DestroyTexture(piece.texture);
+}
+
 void SceneRenderer::DropTextures() {
   pictures_.Clear();
   texts_.Clear();
+  for (TurnedBand& band : turned_)
+    for (TurnedPiece& piece : band.pieces)
+      if (piece.texture) SDL_DestroyTexture(piece.texture);
+  turned_.clear();
+  list_.Forget();
+  ui_.Forget();
 }
 
 void SceneRenderer::Draw(const Engine& eng) {
   pictures_.SetRasterScale(TextureSetFor(eng.screenHeight).rasterScale);
   pictures_.BeginFrame();
   texts_.BeginFrame();
+  // A texture destroyed may come back at the same address holding another picture.
+  ++frame_;
+  const uint64_t gone =
+      pictures_.texturesDestroyed() + texts_.texturesDestroyed() + turnedDestroyed_;
+  if (gone != texturesGone_) {
+    list_.Forget();
+    ui_.Forget();
+  }
+  texturesGone_ = gone;
+  list_.Begin(eng.screenWidth, eng.screenHeight);
   drawn_ = 0;
   Camera* camera = Camera::main();
   if (!camera || !camera->gameObject()) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    list_.Clear({0, 0, 0, 255});
     if (!warnedNoCamera_ && !eng.hasEventSystem()) Log("Nothing drawn: the scene has no camera");
     warnedNoCamera_ = true;
     ui_.Draw(eng);
+    list_.End();
     return;
   }
   warnedNoCamera_ = false;
@@ -122,17 +148,18 @@ void SceneRenderer::Draw(const Engine& eng) {
   });
 
   const Color& bg = camera->background;
-  SDL_SetRenderDrawColor(renderer_, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
+  const SDL_Color background{Channel(bg.r), Channel(bg.g), Channel(bg.b), 255};
   const float ppu = camera->PixelsPerUnit();
   if (!(ppu > 0) || !std::isfinite(ppu)) {
-    SDL_RenderClear(renderer_);
+    list_.Clear(background);
     ui_.Draw(eng);
+    list_.End();
     return;
   }
   // Clearing the screen costs the software renderer about a third of a millisecond, for
   // nothing when a full-screen opaque picture is drawn first anyway.
   const bool firstCovers = !items_.empty() && CoversScreen(eng, items_.front(), ppu);
-  if (!firstCovers) SDL_RenderClear(renderer_);
+  if (!firstCovers) list_.Clear(background);
   screen_ = {0, 0, eng.screenWidth, eng.screenHeight};
   BuildMaskBlocks(*camera);
   for (size_t k = 0; k < items_.size(); ++k) {
@@ -140,10 +167,11 @@ void SceneRenderer::Draw(const Engine& eng) {
     if (item.isText) {
       DrawText(eng, item, ppu);
     } else if (!DrawSprite(eng, item, ppu) && k == 0 && firstCovers) {
-      SDL_RenderClear(renderer_);  // its picture failed after all
+      list_.Clear(background);  // its picture failed after all
     }
   }
   ui_.Draw(eng);
+  list_.End();
 }
 
 bool SceneRenderer::CoversScreen(const Engine& eng, const Item& item, float ppu) const {
@@ -169,15 +197,18 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   const auto& sprite = *static_cast<const SpriteRenderer*>(item.what);
   const Object& o = *item.object;
   if (Channel(sprite.color.a) == 0) return false;
+  if (sprite.sweep) return DrawSweep(eng, item, ppu);
   const Vector3 scale = o.lossyScale();
   const float sx = sprite.size.x * scale.x, sy = sprite.size.y * scale.y;
   const float pw = std::fabs(sx) * ppu, ph = std::fabs(sy) * ppu;
   if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return false;
   const Vector3 centre = Camera::main()->WorldToScreenPoint(o.position());
-  if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1)) return false;
+  if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1))
+    return false;
 
   int w = PixelCeil(pw), h = PixelCeil(ph);
-  const bool ladder = sprite.sizeLadder && (std::fabs(scale.x) != 1.0f || std::fabs(scale.y) != 1.0f);
+  const bool ladder =
+      sprite.sizeLadder && (std::fabs(scale.x) != 1.0f || std::fabs(scale.y) != 1.0f);
   if (ladder) {
     // Each side on its own ladder: a band that grows in height only keeps its width.
     w = LadderPixels(pw);
@@ -191,10 +222,10 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
   };
   const int fitW = std::min(w, maxTextureSide_), fitH = std::min(h, maxTextureSide_);
   int texW = fitW, texH = fitH;
-  SDL_Texture* texture =
-      sprite.sizeLadder ? pictures_.GetNear(file, texW, texH, LargestPixels(sprite.size.x),
-                                            LargestPixels(sprite.size.y))
-                        : pictures_.Get(file, texW, texH);
+  SDL_Texture* texture = sprite.sizeLadder
+                             ? pictures_.GetNear(file, texW, texH, LargestPixels(sprite.size.x),
+                                                 LargestPixels(sprite.size.y))
+                             : pictures_.Get(file, texW, texH);
   if (!texture) return false;
   // The reduced texture set of small screens hands back a smaller raster, stretched here.
   if (!sprite.sizeLadder && pictures_.rasterScale() < 1)
@@ -228,9 +259,8 @@ bool SceneRenderer::DrawSprite(const Engine& eng, const Item& item, float ppu) {
                        static_cast<int>(std::ceil(dst.h + 2 * reach))};
     const auto copy = [&] {
       // The plain copy is much cheaper than the rotating one on the software renderer.
-      if (angle == 0 && flip == SDL_FLIP_NONE)
-        return SDL_RenderCopyF(renderer_, texture, nullptr, &dst) == 0;
-      return SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, flip) == 0;
+      if (angle == 0 && flip == SDL_FLIP_NONE) return list_.Copy(texture, nullptr, dst);
+      return list_.CopyEx(texture, nullptr, dst, angle, nullptr, flip);
     };
     drawn = masked ? DrawMasked(box, copy) : copy();
   }
@@ -312,14 +342,16 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
     // pixels right on their edge, which would show as a thin dark line between them.
     const int from = std::max(0, longSide * k / pieces - 1);
     const int to = std::min(longSide, longSide * (k + 1) / pieces + 1);
-    const SDL_FRect piece = tall ? SDL_FRect{dst.x, dst.y + from, dst.w, static_cast<float>(to - from)}
-                                 : SDL_FRect{dst.x + from, dst.y, static_cast<float>(to - from), dst.h};
+    const SDL_FRect piece =
+        tall ? SDL_FRect{dst.x, dst.y + from, dst.w, static_cast<float>(to - from)}
+             : SDL_FRect{dst.x + from, dst.y, static_cast<float>(to - from), dst.h};
     // Where the piece's centre lands once turned (clockwise on screen, as SDL turns).
     const float ox = piece.x + piece.w * 0.5f - cx, oy = piece.y + piece.h * 0.5f - cy;
     const float px = cx + ox * c - oy * s, py = cy + ox * s + oy * c;
     const float reach = 0.5f * std::hypot(piece.w, piece.h) + 1.0f;
-    const SDL_Rect box{static_cast<int>(std::floor(px - reach)), static_cast<int>(std::floor(py - reach)),
-                       static_cast<int>(std::ceil(2 * reach)), static_cast<int>(std::ceil(2 * reach))};
+    const SDL_Rect box{
+        static_cast<int>(std::floor(px - reach)), static_cast<int>(std::floor(py - reach)),
+        static_cast<int>(std::ceil(2 * reach)), static_cast<int>(std::ceil(2 * reach))};
     if (!SDL_HasIntersection(&box, &screen)) continue;
     const int texFrom = from * texLong / longSide;
     const int texTo = std::max(texFrom + 1, to * texLong / longSide);
@@ -327,7 +359,7 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
                               : SDL_Rect{texFrom, 0, texTo - texFrom, texH};
     const SDL_FPoint pivot{cx - piece.x, cy - piece.y};
     const auto copy = [&] {
-      return SDL_RenderCopyExF(renderer_, texture, &src, &piece, angle, &pivot, SDL_FLIP_NONE) == 0;
+      return list_.CopyEx(texture, &src, piece, angle, &pivot, SDL_FLIP_NONE);
     };
     if (masked)
       DrawMasked(box, copy);
@@ -337,30 +369,235 @@ bool SceneRenderer::DrawLongTurned(SDL_Texture* texture, int texW, int texH, con
   return true;
 }
 
-bool SceneRenderer::DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy) {
+bool SceneRenderer::DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy,
+                               const SDL_Rect* within) {
   // Shown only over cells that have a mask. Most sprites lie wholly over masked cells: one
   // copy clipped to the masks' outline. One that crosses a hole, a notch or the edge is
   // copied once per block of masked cells it reaches, clipped to that block.
   SDL_Rect inside;
   if (!SDL_IntersectRect(&box, &maskOutline_, &inside)) return false;
+  if (within) {
+    SDL_Rect narrowed;
+    if (!SDL_IntersectRect(&inside, within, &narrowed)) return false;
+    inside = narrowed;
+  }
   long long covered = 0;
   for (const SDL_Rect& block : maskBlocks_) {
     SDL_Rect both;
-    if (SDL_IntersectRect(&inside, &block, &both)) covered += static_cast<long long>(both.w) * both.h;
+    if (SDL_IntersectRect(&inside, &block, &both))
+      covered += static_cast<long long>(both.w) * both.h;
   }
+  const auto clipTo = [&](const SDL_Rect& area) {
+    SDL_Rect clip = area;
+    if (within && !SDL_IntersectRect(&area, within, &clip)) return false;
+    list_.SetClip(&clip);
+    return true;
+  };
   bool drawn = false;
   if (covered >= static_cast<long long>(inside.w) * inside.h) {
-    SDL_RenderSetClipRect(renderer_, &maskOutline_);
-    drawn = copy();
+    if (clipTo(maskOutline_)) drawn = copy();
   } else {
     for (const SDL_Rect& block : maskBlocks_) {
       if (!SDL_HasIntersection(&inside, &block)) continue;
-      SDL_RenderSetClipRect(renderer_, &block);
-      drawn = copy() || drawn;
+      if (clipTo(block)) drawn = copy() || drawn;
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  list_.SetClip(nullptr);
   return drawn;
+}
+
+bool SceneRenderer::DrawSweep(const Engine& eng, const Item& item, float ppu) {
+  const auto& sprite = *static_cast<const SpriteRenderer*>(item.what);
+  const Object& o = *item.object;
+  // The band's own scale says how much of it shows and how bright; what it hangs from sizes it.
+  const Vector3 own = o.localScale;
+  const Vector3 outer = o.parent() ? o.parent()->lossyScale() : Vector3::one();
+  const bool tall = std::fabs(sprite.size.y) >= std::fabs(sprite.size.x);
+  const float shown = std::min(std::fabs(tall ? own.y : own.x), 1.0f);
+  const float bright = std::min(std::fabs(tall ? own.x : own.y), 1.0f);
+  const Uint8 alpha = Channel(sprite.color.a * bright);
+  if (alpha == 0 || !(shown > 0)) return false;
+  const float pw = std::fabs(sprite.size.x * outer.x) * ppu,
+              ph = std::fabs(sprite.size.y * outer.y) * ppu;
+  if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return false;
+  const Vector3 centre = Camera::main()->WorldToScreenPoint(o.position());
+  if (!Finite(centre) || OffScreen(eng, centre.x, centre.y, 0.5f * std::hypot(pw, ph) + 1))
+    return false;
+  const int w = std::min(PixelCeil(pw), maxTextureSide_),
+            h = std::min(PixelCeil(ph), maxTextureSide_);
+  const std::string file = eng.resources.PictureFile(sprite.picture, eng.screenHeight);
+  SDL_Texture* texture = pictures_.Get(file, w, h);
+  if (!texture) return false;
+  int texW = w, texH = h;
+  SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH);
+  const double angle = -static_cast<double>(o.worldRotationZ());  // SDL turns clockwise
+  const float cx = std::round(centre.x), cy = std::round(centre.y);
+  // What shows: the middle of the band, as long as its scale says, turned with it.
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const float c = static_cast<float>(std::fabs(std::cos(rad))),
+              s = static_cast<float>(std::fabs(std::sin(rad)));
+  const float across = static_cast<float>(tall ? w : h),
+              along = shown * static_cast<float>(tall ? h : w);
+  const float boxW = tall ? across * c + along * s : along * c + across * s;
+  const float boxH = tall ? across * s + along * c : along * s + across * c;
+  const SDL_Rect reveal{static_cast<int>(std::floor(cx - boxW * 0.5f)),
+                        static_cast<int>(std::floor(cy - boxH * 0.5f)),
+                        static_cast<int>(std::ceil(boxW)) + 1,
+                        static_cast<int>(std::ceil(boxH)) + 1};
+  const bool masked = sprite.maskedBySprites && !maskBlocks_.empty();
+  const Uint8 r = Channel(sprite.color.r), g = Channel(sprite.color.g), b = Channel(sprite.color.b);
+  bool drawn = false;
+  const auto place = [&](SDL_Texture* t, const SDL_FRect& dst, double turn) {
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const float reach = turn == 0 ? 0.0f : 0.5f * std::hypot(dst.w, dst.h);
+    const SDL_Rect box{
+        static_cast<int>(std::floor(dst.x + dst.w * 0.5f - std::max(reach, dst.w * 0.5f))),
+        static_cast<int>(std::floor(dst.y + dst.h * 0.5f - std::max(reach, dst.h * 0.5f))),
+        static_cast<int>(std::ceil(std::max(2 * reach, dst.w))),
+        static_cast<int>(std::ceil(std::max(2 * reach, dst.h)))};
+    const auto copy = [&] {
+      return turn == 0 ? list_.Copy(t, nullptr, dst)
+                       : list_.CopyEx(t, nullptr, dst, turn, nullptr, SDL_FLIP_NONE);
+    };
+    if (masked) {
+      drawn = DrawMasked(box, copy, &reveal) || drawn;
+    } else {
+      list_.SetClip(&reveal);
+      drawn = copy() || drawn;
+      list_.SetClip(nullptr);
+    }
+  };
+  const SDL_FRect whole{std::round(cx - w * 0.5f), std::round(cy - h * 0.5f), static_cast<float>(w),
+                        static_cast<float>(h)};
+  if (std::fmod(std::fabs(angle), 360.0) == 0) {
+    place(texture, whole, 0);
+  } else if (TurnedBand* band = Turned(file, texW, texH, w, h, angle)) {
+    // Only the pieces that can show are drawn, and each is turned the first time it does:
+    // a band shooting out turns its pieces over the frames it grows.
+    const SDL_Rect& area = masked ? maskOutline_ : screen_;
+    SDL_Rect shows;
+    if (SDL_IntersectRect(&reveal, &area, &shows))
+      for (TurnedPiece& piece : band->pieces) {
+        const SDL_Rect box{static_cast<int>(cx) + piece.at.x, static_cast<int>(cy) + piece.at.y,
+                           piece.at.w, piece.at.h};
+        if (!SDL_HasIntersection(&box, &shows)) continue;
+        if (!piece.texture && !MakePiece(piece, texture, angle)) continue;
+        place(piece.texture,
+              {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
+               static_cast<float>(box.h)},
+              0);
+      }
+  } else {
+    place(texture, whole, angle);  // no room for more turned bands: turned as it is drawn
+  }
+  if (drawn) ++drawn_;
+  return drawn;
+}
+
+SceneRenderer::TurnedBand* SceneRenderer::Turned(const std::string& file, int texW, int texH,
+                                                 int width, int height, double angle) {
+  for (TurnedBand& band : turned_)
+    if (band.width == width && band.height == height && band.angle == angle && band.file == file) {
+      band.lastUsed = frame_;
+      return &band;
+    }
+  // Bands of a few colours at a few angles are on screen at once; the oldest go.
+  constexpr size_t kKept = 48;
+  if (turned_.size() >= kKept) {
+    auto oldest = std::min_element(
+        turned_.begin(), turned_.end(),
+        [](const TurnedBand& a, const TurnedBand& b) { return a.lastUsed < b.lastUsed; });
+    if (oldest->lastUsed + 1 >= frame_) return nullptr;  // all on screen
+    for (TurnedPiece& piece : oldest->pieces)
+      if (piece.texture) {
+        SDL_DestroyTexture(piece.texture);
+        ++turnedDestroyed_;
+      }
+    turned_.erase(oldest);
+  }
+  // Cut along its length as a long turned copy is (see DrawLongTurned): a piece's box covers
+  // little more than the band; a quarter turn needs no cutting.
+  const bool tall = height >= width;
+  const int longSide = tall ? height : width, shortSide = tall ? width : height;
+  const int texLong = tall ? texH : texW;
+  const bool quarter = std::fmod(std::fabs(angle), 90.0) == 0;
+  const int pieces =
+      quarter
+          ? 1
+          : std::max(1,
+                     std::min({64, texLong / 4, (longSide + 2 * shortSide - 1) / (2 * shortSide)}));
+  const double rad = angle * 3.14159265358979323846 / 180.0;
+  const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+  TurnedBand band{file, width, height, angle, {}, frame_};
+  for (int k = 0; k < pieces; ++k) {
+    // Whole pixels per piece, one more at each end, so turned pieces meet without a seam.
+    const int from = pieces == 1 ? 0 : std::max(0, longSide * k / pieces - 1);
+    const int to = pieces == 1 ? longSide : std::min(longSide, longSide * (k + 1) / pieces + 1);
+    const float pieceW = tall ? static_cast<float>(width) : static_cast<float>(to - from);
+    const float pieceH = tall ? static_cast<float>(to - from) : static_cast<float>(height);
+    // The piece's centre from the band's, before and after turning (clockwise, as SDL turns).
+    const float ox = tall ? 0.0f : from + pieceW * 0.5f - width * 0.5f;
+    const float oy = tall ? from + pieceH * 0.5f - height * 0.5f : 0.0f;
+    const float px = ox * c - oy * s, py = ox * s + oy * c;
+    const int sideW =
+        static_cast<int>(std::ceil(std::fabs(c) * pieceW + std::fabs(s) * pieceH)) + 2;
+    const int sideH =
+        static_cast<int>(std::ceil(std::fabs(s) * pieceW + std::fabs(c) * pieceH)) + 2;
+    TurnedPiece piece{};
+    piece.at = {static_cast<int>(std::lround(px - sideW * 0.5f)),
+                static_cast<int>(std::lround(py - sideH * 0.5f)), sideW, sideH};
+    const int texFrom = from * texLong / longSide;
+    const int texTo = std::max(texFrom + 1, to * texLong / longSide);
+    piece.src = tall ? SDL_Rect{0, texFrom, texW, texTo - texFrom}
+                     : SDL_Rect{texFrom, 0, texTo - texFrom, texH};
+    piece.dst = {px - piece.at.x - pieceW * 0.5f, py - piece.at.y - pieceH * 0.5f, pieceW, pieceH};
+    band.pieces.push_back(piece);
+  }
+  turned_.push_back(std::move(band));
+  return &turned_.back();
+}
+
+bool SceneRenderer::MakePiece(TurnedPiece& piece, SDL_Texture* picture, double angle) {
+  SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, piece.at.w, piece.at.h);
+  if (!made) return false;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureColorMod(picture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(picture, &a);
+  SDL_GetTextureBlendMode(picture, &mode);
+  SDL_SetTextureColorMod(picture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(picture, 255);
+  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+  // Copied without blending, the turned piece has hard edges either way; turned smoothly the
+  // software renderer also loses a pixel along each of them, which would open a seam between
+  // pieces.
+  SDL_ScaleMode scaling = SDL_ScaleModeNearest;
+  SDL_GetTextureScaleMode(picture, &scaling);
+  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, made) == 0;
+  if (ok) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    ok = SDL_RenderCopyExF(renderer_, picture, &piece.src, &piece.dst, angle, nullptr,
+                           SDL_FLIP_NONE) == 0;
+    SDL_SetRenderTarget(renderer_, before);
+  }
+  SDL_SetTextureColorMod(picture, r, g, b);
+  SDL_SetTextureAlphaMod(picture, a);
+  SDL_SetTextureBlendMode(picture, mode);
+  SDL_SetTextureScaleMode(picture, scaling);
+  if (!ok) {
+    SDL_DestroyTexture(made);
+    ++turnedDestroyed_;
+    return false;
+  }
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+  piece.texture = made;
+  return true;
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {
@@ -390,9 +627,7 @@ void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {
   SDL_FPoint pivot{anchor.x - dst.x, anchor.y - dst.y};
   Tint(r.texture, text.color);
   const double angle = -static_cast<double>(o.worldRotationZ());
-  if (SDL_RenderCopyExF(renderer_, r.texture, nullptr, &dst, angle, &pivot,
-                        FlipFor(scale.x, scale.y)) == 0)
-    ++drawn_;
+  if (list_.CopyEx(r.texture, nullptr, dst, angle, &pivot, FlipFor(scale.x, scale.y))) ++drawn_;
 }
 
 }  // namespace engine::sdl

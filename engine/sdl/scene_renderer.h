@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/sdl/draw_list.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/text_cache.h"
 #include "engine/sdl/ui_renderer.h"
@@ -27,6 +29,7 @@ namespace engine::sdl {
 class SceneRenderer {
  public:
   explicit SceneRenderer(SDL_Renderer* renderer);
+  ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
@@ -43,6 +46,9 @@ class SceneRenderer {
   const PictureCache& pictures() const { return pictures_; }
   const TextCache& texts() const { return texts_; }
   const UiRenderer& ui() const { return ui_; }
+  // The recorded frame: what the kept layer of unchanged drawing stood for.
+  DrawList& drawList() { return list_; }
+  const DrawList& drawList() const { return list_; }
 
  private:
   struct Item {
@@ -60,11 +66,33 @@ class SceneRenderer {
   // (nothing drawn) when the sprite is not one, or is mirrored.
   bool DrawLongTurned(SDL_Texture* texture, int texW, int texH, const SDL_FRect& dst, double angle,
                       SDL_RendererFlip flip, bool masked);
-  // Runs copy under the clip that shows only masked cells, for a sprite within box.
-  bool DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy);
+  // Runs copy under the clip that shows only masked cells, for a sprite within box; within,
+  // when given, narrows the clip further.
+  bool DrawMasked(const SDL_Rect& box, const std::function<bool()>& copy,
+                  const SDL_Rect* within = nullptr);
+  // A band drawn at its full size, shown from its middle and faded (SpriteRenderer::sweep).
+  bool DrawSweep(const Engine& eng, const Item& item, float ppu);
+  struct TurnedPiece {
+    SDL_Texture* texture;  // made the first time the piece shows
+    SDL_Rect at;           // pixels, from the band's centre
+    SDL_Rect src;          // of the band's picture
+    SDL_FRect dst;         // where it is turned into its texture
+  };
+  // A band's picture turned once, in pieces along its length (one for a quarter turn).
+  struct TurnedBand {
+    std::string file;
+    int width, height;
+    double angle;
+    std::vector<TurnedPiece> pieces;
+    uint64_t lastUsed;
+  };
+  TurnedBand* Turned(const std::string& file, int texW, int texH, int width, int height,
+                     double angle);
+  bool MakePiece(TurnedPiece& piece, SDL_Texture* picture, double angle);
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;
+  DrawList list_;  // declared before the caches: it refers to their textures until it goes
   PictureCache pictures_;
   TextCache texts_;
   UiRenderer ui_;  // the screen canvases, drawn over the world
@@ -72,6 +100,7 @@ class SceneRenderer {
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;
   int drawn_ = 0;
+  uint64_t texturesGone_ = 0;  // destroyed by the caches, as last seen
   struct MaskArea {
     float left, top, right, bottom;  // world units
   };
@@ -80,6 +109,9 @@ class SceneRenderer {
   SDL_Rect maskOutline_{};            // the blocks' bounding box
   SDL_Rect screen_{};
   std::vector<Item> items_;
+  std::vector<TurnedBand> turned_;
+  uint64_t frame_ = 0;
+  uint64_t turnedDestroyed_ = 0;
 };
 
 }  // namespace engine::sdl

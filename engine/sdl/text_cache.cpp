@@ -25,6 +25,7 @@ TextCache::~TextCache() {
 void TextCache::Clear() {
   for (auto& [key, e] : entries_)
     if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+  texturesDestroyed_ += entries_.size();
   entries_.clear();
   bytes_ = 0;
 }
@@ -67,6 +68,7 @@ void TextCache::Evict() {
     if (lastUsed + 1 >= frame_) break;  // drawn last frame: still on screen
     auto it = entries_.find(key);
     if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+    ++texturesDestroyed_;
     bytes_ -= it->second.bytes;
     entries_.erase(it);
   }

@@ -59,6 +59,7 @@ class TextCache {
   void Clear();
 
   uint64_t renders() const { return renders_; }
+  uint64_t texturesDestroyed() const { return texturesDestroyed_; }  // evicted or cleared
   size_t textureCount() const { return entries_.size(); }
 
  private:
@@ -87,6 +88,7 @@ class TextCache {
   uint64_t frame_ = 0;
   size_t bytes_ = 0;
   uint64_t renders_ = 0;
+  uint64_t texturesDestroyed_ = 0;
 };
 
 }  // namespace engine::sdl

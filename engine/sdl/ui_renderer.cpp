@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/text.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -40,12 +41,24 @@ std::string TrimRight(const std::string& s) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(SDL_Renderer* renderer, PictureCache& pictures, TextCache& texts)
-    : renderer_(renderer), pictures_(pictures), texts_(texts) {}
+UiRenderer::UiRenderer(SDL_Renderer* renderer, DrawList& list, PictureCache& pictures,
+                       TextCache& texts)
+    : renderer_(renderer),
+      list_(list),
+      out_(&list),
+      composed_(renderer),
+      pictures_(pictures),
+      texts_(texts) {}
+
+UiRenderer::~UiRenderer() {
+  if (composedPicture_) SDL_DestroyTexture(composedPicture_);
+  for (Sliced& p : sliced_) SDL_DestroyTexture(p.panel);
+}
 
 void UiRenderer::Draw(const Engine& eng) {
   ++frame_;
   drawn_ = 0;
+  composedThisFrame_ = false;
   if (!eng.hasEventSystem()) return;
   auto& events = const_cast<Engine&>(eng).eventSystem();
   if (events.empty()) return;
@@ -60,7 +73,7 @@ void UiRenderer::Draw(const Engine& eng) {
     clips_.clear();
     Walk(root, CanvasLayout(*canvas), *canvas, 1.0f, true);
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  out_->SetClip(nullptr);
   // Layouts of labels gone from the screen for a while are forgotten.
   if (frame_ % 120 == 0)
     for (auto it = labels_.begin(); it != labels_.end();)
@@ -91,14 +104,14 @@ SDL_Rect UiRenderer::Place(const UILayout& layout, const Canvas& canvas) {
 
 bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
   if (dst.w <= 0 || dst.h <= 0 || (src && (src->w <= 0 || src->h <= 0))) return false;
+  const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                     static_cast<float>(dst.w), static_cast<float>(dst.h)};
+  if (composing_) Cover(dst);
   if (turn_ == 0) {
-    if (SDL_RenderCopy(renderer_, texture, src, &dst) != 0) return false;
+    if (!out_->Copy(texture, src, to)) return false;
   } else {
-    const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                       static_cast<float>(dst.w), static_cast<float>(dst.h)};
     const SDL_FPoint pivot{centre_.x - to.x, centre_.y - to.y};
-    if (SDL_RenderCopyExF(renderer_, texture, src, &to, turn_, &pivot, SDL_FLIP_NONE) != 0)
-      return false;
+    if (!out_->CopyEx(texture, src, to, turn_, &pivot, SDL_FLIP_NONE)) return false;
   }
   ++drawn_;
   return true;
@@ -106,10 +119,9 @@ bool UiRenderer::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect&
 
 void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
   const Uint8 a = Channel(color.a * alpha);
+  if (composing_) Cover(dst);
   if (turn_ == 0) {
-    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), a);
-    if (SDL_RenderFillRect(renderer_, &dst) == 0) ++drawn_;
+    if (out_->Fill(dst, {Channel(color.r), Channel(color.g), Channel(color.b), a})) ++drawn_;
     return;
   }
   // A turned flat rectangle: two triangles.
@@ -125,7 +137,7 @@ void UiRenderer::Fill(const SDL_Rect& dst, const Color& color, float alpha) {
     v[k].tex_coord = {0, 0};
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
-  if (SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6) == 0) ++drawn_;
+  if (out_->Geometry(v, 4, indices, 6)) ++drawn_;
 }
 
 void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& canvas, float alpha,
@@ -135,7 +147,8 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
   bool masked = false;
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
-    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) alpha *= g->alpha;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && &o != composing_)
+      alpha *= g->alpha;
     if (dynamic_cast<const RectMask*>(c.get())) masked = true;
   }
   if (Channel(alpha) == 0) return;  // the whole subtree is invisible
@@ -166,16 +179,181 @@ void UiRenderer::Walk(const Object& o, const UILayout& layout, const Canvas& can
     }
     if (clip.w <= 0 || clip.h <= 0) return;
     clips_.push_back(clip);
-    SDL_RenderSetClipRect(renderer_, &clips_.back());
+    out_->SetClip(&clips_.back());
   }
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
-    Walk(child, ChildLayout(layout, child), canvas, alpha, false);
+    if (!DrawComposed(child, layout, canvas, alpha))
+      Walk(child, ChildLayout(layout, child), canvas, alpha, false);
   }
   if (masked) {
     clips_.pop_back();
-    SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+    out_->SetClip(clips_.empty() ? nullptr : &clips_.back());
   }
+}
+
+SDL_Texture* UiRenderer::SlicedPanel(SDL_Texture* texture, const int sx[4], const int sy[4],
+                                     const int dx[4], const int dy[4]) {
+  const int w = dx[3] - dx[0], h = dy[3] - dy[0];
+  // Not turned, and no larger than the screen (a long scrolled strip stays in pieces).
+  if (turn_ != 0 || w <= 0 || h <= 0 ||
+      static_cast<long long>(w) * h > static_cast<long long>(screen_.w) * screen_.h)
+    return nullptr;
+  const auto same = [&](const Sliced& p) {
+    if (p.source != texture || p.width != w || p.height != h) return false;
+    for (int k = 0; k < 4; ++k)
+      if (p.sx[k] != sx[k] || p.sy[k] != sy[k] || p.dx[k] != dx[k] - dx[0] ||
+          p.dy[k] != dy[k] - dy[0])
+        return false;
+    return true;
+  };
+  for (Sliced& p : sliced_)
+    if (same(p)) {
+      p.lastUsed = frame_;
+      return p.panel;
+    }
+  constexpr size_t kKept = 24;
+  if (sliced_.size() >= kKept) {
+    auto oldest =
+        std::min_element(sliced_.begin(), sliced_.end(),
+                         [](const Sliced& a, const Sliced& b) { return a.lastUsed < b.lastUsed; });
+    if (oldest->lastUsed + 1 >= frame_) return nullptr;  // all on screen: drawn in pieces
+    SDL_DestroyTexture(oldest->panel);
+    sliced_.erase(oldest);
+    // A new texture may take the destroyed one's address.
+    list_.Forget();
+    composed_.Forget();
+  }
+  SDL_Texture* panel =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!panel) return nullptr;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(texture, &mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, panel) == 0;
+  if (ok) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+        const SDL_Rect to{dx[col] - dx[0], dy[row] - dy[0], dx[col + 1] - dx[col],
+                          dy[row + 1] - dy[row]};
+        if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0)
+          SDL_RenderCopy(renderer_, texture, &src, &to);
+      }
+    SDL_SetRenderTarget(renderer_, before);
+  }
+  SDL_SetTextureBlendMode(texture, mode);
+  if (!ok) {
+    SDL_DestroyTexture(panel);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(panel, SDL_BLENDMODE_BLEND);
+  Sliced made{texture, w, h, {}, {}, {}, {}, panel, frame_};
+  for (int k = 0; k < 4; ++k) {
+    made.sx[k] = sx[k], made.sy[k] = sy[k];
+    made.dx[k] = dx[k] - dx[0], made.dy[k] = dy[k] - dy[0];
+  }
+  sliced_.push_back(made);
+  return panel;
+}
+
+void UiRenderer::Forget() {
+  composed_.Forget();
+  for (Sliced& p : sliced_) SDL_DestroyTexture(p.panel);
+  sliced_.clear();
+}
+
+void UiRenderer::Cover(const SDL_Rect& placed) {
+  if (placed.w <= 0 || placed.h <= 0) return;
+  SDL_Rect dst = placed;
+  if (turn_ != 0) {
+    // Turned, it reaches as far as its corners may.
+    const int reach = static_cast<int>(std::ceil(0.5 * std::hypot(placed.w, placed.h)));
+    dst = {static_cast<int>(centre_.x) - reach - 1, static_cast<int>(centre_.y) - reach - 1,
+           2 * reach + 2, 2 * reach + 2};
+  }
+  if (covered_.w <= 0 || covered_.h <= 0) {
+    covered_ = dst;
+    return;
+  }
+  SDL_Rect both;
+  SDL_UnionRect(&covered_, &dst, &both);
+  covered_ = both;
+}
+
+bool UiRenderer::DrawComposed(const Object& o, const UILayout& parent, const Canvas& canvas,
+                              float alpha) {
+  // One element a frame: its picture is copied when the frame is played, after every element
+  // has been recorded.
+  if (composing_ || composedThisFrame_ || !o.activeSelf() || o.destroyed() || parent.Turned())
+    return false;
+  const auto* animator = o.GetComponent<Animator>();
+  if (!animator || !animator->IsPlaying() || o.GetComponent<Canvas>()) return false;
+  const Vector3 scale = o.localScale;
+  if (o.localEulerAngles.z != 0 || !(scale.x > 0) || !(scale.y > 0) || !std::isfinite(scale.x) ||
+      !std::isfinite(scale.y))
+    return false;
+  float own = 1;
+  for (auto& c : o.components())
+    if (c->enabled)
+      if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) own *= g->alpha;
+  if (scale.x == 1 && scale.y == 1 && own >= 1) return false;  // at rest: drawn as it is
+  const Uint8 shown = Channel(alpha * own);
+  if (shown == 0) return true;
+  if (!composedPicture_ || composedWidth_ != screen_.w || composedHeight_ != screen_.h) {
+    if (composedPicture_) SDL_DestroyTexture(composedPicture_);
+    composedPicture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, screen_.w, screen_.h);
+    composedWidth_ = screen_.w;
+    composedHeight_ = screen_.h;
+    composed_.Forget();
+    if (!composedPicture_) return false;  // no render targets here
+    SDL_SetTextureBlendMode(composedPicture_, SDL_BLENDMODE_BLEND);
+  }
+  // Laid out at its own size: the parent's mapping, without the element's scale.
+  const UILayout scaled = ChildLayout(parent, o);
+  UILayout flat = scaled;
+  flat.a = parent.a, flat.b = parent.b, flat.c = parent.c, flat.d = parent.d;
+  flat.tx = parent.tx, flat.ty = parent.ty;
+  std::vector<SDL_Rect> outerClips;
+  outerClips.swap(clips_);
+  const double turn = turn_;
+  const SDL_FPoint centre = centre_;
+  composing_ = &o;
+  covered_ = {};
+  out_ = &composed_;
+  composed_.Begin(screen_.w, screen_.h);
+  Walk(o, flat, canvas, 1.0f, false);
+  out_ = &list_;
+  composing_ = nullptr;
+  clips_.swap(outerClips);
+  turn_ = turn;
+  centre_ = centre;
+  composedThisFrame_ = true;
+  if (composed_.EndInto(composedPicture_)) {
+    ++compositions_;
+    // The copy below looks the same as last frame's while the picture behind it has changed:
+    // the frame's kept layer must not stand for it.
+    list_.Forget();
+  }
+  if (covered_.w <= 0 || covered_.h <= 0) return true;
+  // Scaled about the element's pivot, as its scale would have it.
+  const auto* rect = o.GetComponent<RectTransform>();
+  const Vector3 pivot = rect ? rect->pivot : Vector3{0.5f, 0.5f, 0};
+  const Vector3 p = flat.ToCanvas(flat.x0 + pivot.x * (flat.x1 - flat.x0),
+                                  flat.y0 + pivot.y * (flat.y1 - flat.y0));
+  const UIRect at = CanvasToScreen(&canvas, {p.x, p.y, 0, 0});
+  const SDL_FRect dst{at.x + scale.x * (covered_.x - at.x), at.y + scale.y * (covered_.y - at.y),
+                      scale.x * covered_.w, scale.y * covered_.h};
+  SDL_SetTextureColorMod(composedPicture_, 255, 255, 255);
+  SDL_SetTextureAlphaMod(composedPicture_, shown);
+  if (list_.Copy(composedPicture_, &covered_, dst)) ++drawn_;
+  return true;
 }
 
 void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Canvas& canvas,
@@ -206,7 +384,6 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
       if (!texture) return;
       int tw = 0, th = 0;
       SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-      Tint(texture, image.color, alpha);
       // Corners no larger than the panel: shrunk together when it is smaller than they are.
       float l = b.left * kx, r = b.right * kx, t = b.top * ky, bo = b.bottom * ky;
       if (l + r > dst.w) {
@@ -226,6 +403,21 @@ void UiRenderer::DrawImage(const Image& image, const UILayout& layout, const Can
                          tw - static_cast<int>(std::lround(b.right * ux)), tw};
       const int sy[4] = {0, static_cast<int>(std::lround(b.top * uy)),
                          th - static_cast<int>(std::lround(b.bottom * uy)), th};
+      // At rest the nine pieces are put together once into a picture of the panel's size,
+      // then copied whole: the stretched edges and middle are the software renderer's slowest
+      // copies. Blended onto the frame, the picture gives the pixels the pieces would.
+      if (SDL_Texture* panel = SlicedPanel(texture, sx, sy, dx, dy)) {
+        Tint(panel, image.color, alpha);
+        // It counts as the pieces it is made of, as drawn one by one.
+        int pieces = 0;
+        for (int row = 0; row < 3; ++row)
+          for (int col = 0; col < 3; ++col)
+            pieces += sx[col + 1] > sx[col] && sy[row + 1] > sy[row] && dx[col + 1] > dx[col] &&
+                      dy[row + 1] > dy[row];
+        if (Copy(panel, nullptr, dst)) drawn_ += pieces - 1;
+        return;
+      }
+      Tint(texture, image.color, alpha);
       for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
           const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};

@@ -366,34 +366,98 @@ TEST_F(SdlRender, ALongTurnedBandIsWholeAlongItsLength) {
                {"white_band.svg", {0.1f, 1.8f, 0}, -30.0f},
                {"white_wide.svg", {1.8f, 0.1f, 0}, 135.0f},
                {"white_wide.svg", {1.8f, 0.1f, 0}, 60.0f + 180.0f}};
-  for (const auto& c : cases) {
-    const float degrees = c.picture == std::string("white_band.svg") ? c.degrees : c.degrees - 90.0f;
-    SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.degrees));
+  // A sweep band is turned into pieces once and then copied: the first frame and the next
+  // must both be whole. Pictures are smoothed when scaled or turned, as the window has them.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  for (const auto& c : cases)
+    for (int sweep = 0; sweep < 3; ++sweep) {
+      const float degrees =
+          c.picture == std::string("white_band.svg") ? c.degrees : c.degrees - 90.0f;
+      SCOPED_TRACE(std::string(c.picture) + " " + std::to_string(c.degrees) +
+                   (sweep == 0   ? ""
+                    : sweep == 1 ? " sweep"
+                                 : " sweep, a frame later"));
+      TearDown();
+      SetUp();
+      SpriteRenderer* band = AddSprite(c.picture, {0, 0}, c.size);
+      band->sweep = sweep > 0;
+      band->gameObject()->localEulerAngles = {0, 0, c.degrees};
+      Draw();
+      if (sweep == 2) Draw();
+      // The band's axis runs along its local y, turned counter-clockwise on screen.
+      const float a = (90.0f + degrees) * 3.14159265f / 180.0f;
+      const float ax = std::cos(a), ay = -std::sin(a);  // screen y grows downwards
+      // Every pixel well inside the band, so a seam between pieces cannot slip between probes.
+      for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y) {
+          const float dx = x + 0.5f - 100, dy = y + 0.5f - 100;
+          const float along = dx * ax + dy * ay, across = -dx * ay + dy * ax;
+          if (std::fabs(along) > 86 || std::fabs(across) > 3) continue;
+          ASSERT_TRUE(At(x, y).Near({255, 255, 255}, 8))
+              << "gap at " << x << "," << y << " (" << along << " along): " << At(x, y);
+        }
+      // Across the band, a little beyond its half width, and beyond its ends: background.
+      for (int t : {-60, 0, 60}) {
+        const int x = static_cast<int>(std::lround(100 + t * ax - 12 * ay));
+        const int y = static_cast<int>(std::lround(100 + t * ay + 12 * ax));
+        EXPECT_TRUE(At(x, y).Near(kBackground)) << t << ": " << At(x, y);
+      }
+      const int x = static_cast<int>(std::lround(100 + 96 * ax)),
+                y = static_cast<int>(std::lround(100 + 96 * ay));
+      EXPECT_TRUE(At(x, y).Near(kBackground)) << "past the end: " << At(x, y);
+    }
+  SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
+// A sweep band (180 x 10 pixels) scaled along its length shows its middle at full brightness
+// and nothing beyond; scaled across it keeps its width and fades.
+TEST_F(SdlRender, ASweepShowsItsMiddleAsItGrowsAndFadesAsItThins) {
+  const Rgb halfWhite{128, 128, 191};  // white at half over the dark blue background
+  struct Case {
+    const char* what;
+    float degrees;
+    Vector3 scale;
+    Rgb centre, across4, along30, along70;
+  };
+  const Case cases[] = {
+      {"half grown",
+       0,
+       {1, 0.5f, 1},
+       {255, 255, 255},
+       {255, 255, 255},
+       {255, 255, 255},
+       kBackground},
+      {"half grown, diagonal",
+       45,
+       {1, 0.5f, 1},
+       {255, 255, 255},
+       {255, 255, 255},
+       {255, 255, 255},
+       kBackground},
+      {"half faded", 0, {0.5f, 1, 1}, halfWhite, halfWhite, halfWhite, halfWhite},
+      {"half faded, across", -90, {0.5f, 1, 1}, halfWhite, halfWhite, halfWhite, halfWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    SpriteRenderer* band = AddSprite(c.picture, {0, 0}, c.size);
+    SpriteRenderer* band = AddSprite("white_band.svg", {0, 0}, {0.1f, 1.8f, 0});
+    band->sweep = true;
+    band->gameObject()->localScale = c.scale;
     band->gameObject()->localEulerAngles = {0, 0, c.degrees};
     Draw();
-    // The band's axis runs along its local y, turned counter-clockwise on screen.
-    const float a = (90.0f + degrees) * 3.14159265f / 180.0f;
-    const float ax = std::cos(a), ay = -std::sin(a);  // screen y grows downwards
-    // Every pixel well inside the band, so a seam between pieces cannot slip between probes.
-    for (int x = 0; x < kSize; ++x)
-      for (int y = 0; y < kSize; ++y) {
-        const float dx = x + 0.5f - 100, dy = y + 0.5f - 100;
-        const float along = dx * ax + dy * ay, across = -dx * ay + dy * ax;
-        if (std::fabs(along) > 86 || std::fabs(across) > 3) continue;
-        ASSERT_TRUE(At(x, y).Near({255, 255, 255}, 8))
-            << "gap at " << x << "," << y << " (" << along << " along): " << At(x, y);
-      }
-    // Across the band, a little beyond its half width, and beyond its ends: background.
-    for (int t : {-60, 0, 60}) {
-      const int x = static_cast<int>(std::lround(100 + t * ax - 12 * ay));
-      const int y = static_cast<int>(std::lround(100 + t * ay + 12 * ax));
-      EXPECT_TRUE(At(x, y).Near(kBackground)) << t << ": " << At(x, y);
-    }
-    const int x = static_cast<int>(std::lround(100 + 96 * ax)), y = static_cast<int>(std::lround(100 + 96 * ay));
-    EXPECT_TRUE(At(x, y).Near(kBackground)) << "past the end: " << At(x, y);
+    const float a = (90.0f + c.degrees) * 3.14159265f / 180.0f;
+    const float ax = std::cos(a), ay = -std::sin(a);
+    const auto at = [&](float along, float across) {
+      return At(static_cast<int>(std::lround(100 + along * ax - across * ay - 0.5f)),
+                static_cast<int>(std::lround(100 + along * ay + across * ax - 0.5f)));
+    };
+    EXPECT_TRUE(at(0, 0).Near(c.centre, 6)) << at(0, 0);
+    EXPECT_TRUE(at(0, 3).Near(c.across4, 6)) << "across: " << at(0, 3);
+    EXPECT_TRUE(at(30, 0).Near(c.along30, 6)) << "along 30: " << at(30, 0);
+    EXPECT_TRUE(at(-30, 0).Near(c.along30, 6)) << "along -30: " << at(-30, 0);
+    EXPECT_TRUE(at(70, 0).Near(c.along70, 6)) << "along 70: " << at(70, 0);
+    EXPECT_TRUE(at(-70, 0).Near(c.along70, 6)) << "along -70: " << at(-70, 0);
   }
 }
 
@@ -557,6 +621,9 @@ TEST_F(SdlPictureCache, EvictsTheLeastRecentlyUsedButKeepsWhatIsOnScreen) {
   }
   cache.BeginFrame();
   EXPECT_LE(cache.textureCount(), limits.maxTextures);
+  // Eight sizes were made; the frame's drawing must hear of every one that went, as a new
+  // texture may take a destroyed one's address.
+  EXPECT_EQ(cache.texturesDestroyed(), 8 - cache.textureCount());
   const uint64_t before = cache.rasterisations();
   cache.Get(white(), 20, 20);
   cache.Get(white(), 16, 16);
@@ -776,7 +843,7 @@ TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
       {"one byte more", [](std::string b) { return b + "x"; }},
       {"a pixel changed", [](std::string b) { b[b.size() - 3] ^= 0x40; return b; }},
       {"not an art file", [](std::string b) { b[0] = 'X'; return b; }},
-      {"says it is larger than asked", [](std::string b) { b[8] = 9; return b; }},
+      {"says it is wider than asked, beyond rounding", [](std::string b) { b[8] = 10; return b; }},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -792,6 +859,32 @@ TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
   EXPECT_EQ(cache.Load(hash, 8, 6), nullptr) << "another size";
   EXPECT_EQ(cache.Load(hash + 1, 8, 5), nullptr) << "another picture";
   SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+// SDL_image keeps a picture's proportions and may round a side up: a panel asked at 412 x 463
+// comes back 412 x 464. Such a raster must be read back on the next start, not rasterised again.
+TEST(ArtCache, ARasterAPixelLargerThanAskedIsReadBackButNotTwoPixels) {
+  const std::string dir = FreshArtDir("rounded");
+  engine::sdl::ArtCache cache(dir);
+  const uint64_t hash = engine::sdl::ArtCache::Hash("<svg/>");
+  struct Case {
+    int w, h;
+    bool kept;
+  };
+  const Case cases[] = {{8, 6, true}, {9, 5, true}, {8, 5, true}, {8, 7, false}, {10, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " asked as 8x5");
+    SDL_Surface* pixels = Checkerboard(c.w, c.h);
+    ASSERT_TRUE(cache.Store(hash, 8, 5, *pixels));
+    SDL_Surface* back = cache.Load(hash, 8, 5);
+    EXPECT_EQ(back != nullptr, c.kept);
+    if (back) {
+      EXPECT_TRUE(SamePixels(*back, *pixels));
+    }
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(pixels);
+  }
   std::filesystem::remove_all(dir);
 }
 

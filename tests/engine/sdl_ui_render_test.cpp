@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/sdl/scene_renderer.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -130,6 +132,28 @@ TEST_F(SdlUiRender, SlicedImageKeepsItsCornersAndStretchesEdgesAndMiddle) {
   }
 }
 
+// A sliced panel is put together once for the size it is drawn at: grown, recoloured or
+// faded on a later frame, it shows as it is now, not as it was put together.
+TEST_F(SdlUiRender, ASlicedPanelChangedBetweenFramesShowsAsItIsNow) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  Object* panel = Element(*eng_, "Panel", canvas->gameObject(), {0.5f, 0.5f}, {}, {100, 60, 0});
+  auto* img = panel->AddComponent<Image>();
+  img->picture = "ui/slice_test.svg";
+  img->type = Image::Type::Sliced;
+  img->border = {10, 10, 10, 10};
+  StepAndDraw();
+  ASSERT_TRUE(At(148, 128).Near(kRed, 8)) << At(148, 128);  // bottom-right corner, 100 x 60
+  panel->GetComponent<engine::RectTransform>()->sizeDelta = {140, 80, 0};
+  StepAndDraw();
+  EXPECT_TRUE(At(168, 138).Near(kRed, 8)) << "the corner of the grown panel: " << At(168, 138);
+  EXPECT_TRUE(At(148, 128).Near(kBlue, 8))
+      << "its middle where the old corner was: " << At(148, 128);
+  img->color = {1, 1, 1, 0.5f};
+  StepAndDraw();
+  EXPECT_TRUE(At(168, 138).Near({128, 0, 64}, 8)) << "the corner at half: " << At(168, 138);
+}
+
 // Tiled, slice_test.svg repeats at its native size (30 units) from the rectangle's top-left
 // corner, on either canvas scale, and the copy at the edge is cut rather than squeezed.
 TEST_F(SdlUiRender, TiledImageRepeatsAtItsOwnSizeAndCutsTheLastCopy) {
@@ -230,6 +254,56 @@ TEST_F(SdlUiRender, LabelDrawsInsideItsRectInItsRichColoursAndCanvasGroupFadesIt
   EXPECT_EQ(Count(rightBox, kGreen), 0);
   EXPECT_GT(Count(leftBox, kRed), 200);
   EXPECT_EQ(scene_->texts().renders(), renders);
+}
+
+// A popup opening (its animator scaling it from 0.6 and fading it in) is drawn as one picture,
+// composed once and copied scaled about its pivot and faded, frame after frame; composed again
+// when what is in it changes, and drawn as it is once it has come to rest.
+TEST_F(SdlUiRender, AnOpeningPopupIsOnePictureScaledAboutItsPivotAndFadedWhole) {
+  Open(200, 200);
+  engine::Canvas* canvas = PixelCanvas(1);
+  // 80 x 60, its pivot a quarter in from its left and bottom, on the screen's centre: it covers
+  // x 80..160 and y 55..115. A 20 x 20 square sits in its top-left corner (centre 90, 65).
+  Object* panel = Element(*eng_, "Panel", canvas->gameObject(), {0.5f, 0.5f}, {}, {80, 60, 0},
+                          {0.25f, 0.25f, 0});
+  panel->AddComponent<Image>()->color = {1, 0, 0, 1};
+  Object* corner = Element(*eng_, "Corner", panel, {0, 1}, {10, -10, 0}, {20, 20, 0});
+  auto* square = corner->AddComponent<Image>();
+  square->color = {0, 1, 0, 1};
+  auto* animator = panel->AddComponent<engine::Animator>();
+  animator->AddOpenClose();
+  animator->SetTrigger("Open");
+  const auto blend = [](Rgb c, float a) {
+    return Rgb{static_cast<int>(std::lround(c.r * a + kBackground.r * (1 - a))),
+               static_cast<int>(std::lround(c.g * a + kBackground.g * (1 - a))),
+               static_cast<int>(std::lround(c.b * a + kBackground.b * (1 - a)))};
+  };
+  for (int frame = 0; frame < 6; ++frame) {
+    if (frame == 4) square->color = {0, 0, 1, 1};  // what is in it changes
+    StepAndDraw();
+    ASSERT_TRUE(animator->IsPlaying());
+    const float s = panel->localScale.x;
+    const float a = panel->GetComponent<engine::CanvasGroup>()->alpha;
+    SCOPED_TRACE(testing::Message() << "frame " << frame << ", scale " << s << ", alpha " << a);
+    ASSERT_LT(s, 0.99f);
+    EXPECT_EQ(scene_->ui().compositions(), frame < 4 ? 1u : 2u);
+    const auto at = [&](float x, float y) {
+      return At(static_cast<int>(std::lround(100 + s * (x - 100))),
+                static_cast<int>(std::lround(100 + s * (y - 100))));
+    };
+    EXPECT_TRUE(at(150, 100).Near(blend({255, 0, 0}, a), 8)) << at(150, 100);
+    EXPECT_TRUE(at(90, 65).Near(blend(frame < 4 ? kGreen : kBlue, a), 8)) << at(90, 65);
+    EXPECT_TRUE(At(static_cast<int>(100 + s * 60) + 3, 100).Near(kBackground, 8)) << "right of it";
+    EXPECT_TRUE(At(100, static_cast<int>(100 - s * 45) - 3).Near(kBackground, 8)) << "above it";
+  }
+  for (int frame = 0; frame < 30 && animator->IsPlaying(); ++frame) StepAndDraw();
+  ASSERT_FALSE(animator->IsPlaying());
+  const uint64_t composed = scene_->ui().compositions();
+  StepAndDraw();
+  EXPECT_EQ(scene_->ui().compositions(), composed) << "at rest it is drawn as it is";
+  EXPECT_TRUE(At(150, 100).Near(kRed, 8)) << At(150, 100);
+  EXPECT_TRUE(At(90, 65).Near(kBlue, 8)) << At(90, 65);
+  EXPECT_TRUE(At(163, 100).Near(kBackground, 8)) << At(163, 100);
 }
 
 TEST_F(SdlUiRender, RectMaskClipsChildrenAndHigherCanvasDrawsOnTop) {

@@ -1,0 +1,233 @@
+// The frame's recorded drawing: a run of calls that repeats the last frame's is drawn from the
+// kept layer, and what the layer shows is exactly what playing the calls one by one shows.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sdl/draw_list.h"
+
+namespace {
+
+using engine::sdl::DrawList;
+
+constexpr int kW = 64, kH = 48;
+
+// What one frame draws; each field is something a frame may change.
+struct Scene {
+  float movingX = 30;
+  Uint8 movingAlpha = 200;
+  SDL_Color movingTint{255, 255, 255, 255};
+  SDL_Rect clip{0, 0, kW, kH};
+  SDL_Color fill{20, 200, 40, 128};
+  float triangleX = 50;
+  bool withFill = true;
+};
+
+class SdlDrawList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(target_, nullptr) << SDL_GetError();
+    renderer_ = SDL_CreateSoftwareRenderer(target_);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    floor_ = MakeTexture(
+        kW, kH, [](int x, int y) { return 0xFF000000u | ((x * 4) << 16) | ((y * 5) << 8) | 0x40; });
+    piece_ = MakeTexture(12, 12, [](int x, int y) {
+      return (static_cast<Uint32>(x * 20 + 15) << 24) | 0xC08000u | static_cast<Uint32>(y * 20);
+    });
+    SDL_SetTextureBlendMode(floor_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(piece_, SDL_BLENDMODE_BLEND);
+    plain_ = std::make_unique<DrawList>(renderer_);
+    plain_->SetLayerKept(false);
+  }
+  void TearDown() override {
+    plain_.reset();
+    if (piece_) SDL_DestroyTexture(piece_);
+    if (floor_) SDL_DestroyTexture(floor_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+  }
+
+  template <typename F>
+  SDL_Texture* MakeTexture(int w, int h, F pixel) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    return t;
+  }
+
+  // The floor, three pieces at rest, the one that may change, then a fill and a triangle:
+  // the call that may change is the fifth.
+  void Record(DrawList& list, const Scene& scene) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    for (int k = 0; k < 3; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
+    list.SetClip(&scene.clip);
+    SDL_SetTextureColorMod(piece_, scene.movingTint.r, scene.movingTint.g, scene.movingTint.b);
+    SDL_SetTextureAlphaMod(piece_, scene.movingAlpha);
+    list.CopyEx(piece_, nullptr, {scene.movingX, 20, 12, 12}, 30, nullptr, SDL_FLIP_NONE);
+    list.SetClip(nullptr);
+    if (scene.withFill) list.Fill({10, 30, 30, 10}, scene.fill);
+    SDL_Vertex v[3] = {{{scene.triangleX, 30}, {250, 250, 250, 160}, {0, 0}},
+                       {{scene.triangleX + 10, 46}, {250, 250, 250, 160}, {0, 0}},
+                       {{scene.triangleX - 10, 46}, {250, 250, 250, 160}, {0, 0}}};
+    const int indices[3] = {0, 1, 2};
+    list.Geometry(v, 3, indices, 3);
+    list.End();
+  }
+
+  std::vector<Uint32> Pixels() {
+    std::vector<Uint32> out;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        out.push_back(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                                y * target_->pitch)[x] &
+                      0xFFFFFFu);
+    return out;
+  }
+
+  // The frame drawn call by call, as it would be without a kept layer.
+  std::vector<Uint32> Reference(const Scene& scene) {
+    Record(*plain_, scene);
+    return Pixels();
+  }
+
+  SDL_Surface* target_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* floor_ = nullptr;
+  SDL_Texture* piece_ = nullptr;
+  std::unique_ptr<DrawList> plain_;
+};
+
+TEST_F(SdlDrawList, TheLayerStopsAtTheFirstCallThatChangedAndTheFrameIsUnchanged) {
+  struct Case {
+    const char* what;
+    void (*change)(Scene&);
+    size_t kept;  // calls of the second frame drawn from the layer
+  };
+  const Case cases[] = {
+      {"nothing", [](Scene&) {}, 7},
+      {"a piece moved", [](Scene& s) { s.movingX += 1; }, 4},
+      {"its alpha", [](Scene& s) { s.movingAlpha = 90; }, 4},
+      {"its tint",
+       [](Scene& s) {
+         s.movingTint = {255, 0, 0, 255};
+       },
+       4},
+      {"its clip",
+       [](Scene& s) {
+         s.clip = {0, 0, 36, kH};
+       },
+       4},
+      {"a fill's colour", [](Scene& s) { s.fill.a = 60; }, 5},
+      {"a fill gone", [](Scene& s) { s.withFill = false; }, 5},
+      {"a triangle moved", [](Scene& s) { s.triangleX -= 3; }, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer_);
+    Scene first, second;
+    c.change(second);
+    Record(list, first);
+    EXPECT_EQ(list.keptLastFrame(), 0u) << "nothing to match the first frame against";
+    EXPECT_EQ(Pixels(), Reference(first));
+    for (int frame = 0; frame < 3; ++frame) {
+      Record(list, second);
+      const size_t kept = list.keptLastFrame();
+      if (frame == 0) {
+        EXPECT_EQ(kept, c.kept);
+      }
+      EXPECT_EQ(kept + list.playedLastFrame(), second.withFill ? 7u : 6u);
+      EXPECT_EQ(Pixels(), Reference(second)) << "frame " << frame;
+    }
+    EXPECT_EQ(list.compositions(), 1u) << "made once, then copied";
+  }
+}
+
+TEST_F(SdlDrawList, AFrameThatDoesNotStartCoveredOrAForgottenOneIsPlayedCallByCall) {
+  DrawList list(renderer_);
+  const auto translucentStart = [&] {
+    list.Begin(kW, kH);
+    for (int k = 0; k < 6; ++k) list.Copy(piece_, nullptr, {4.0f + 8 * k, 4, 12, 12});
+    list.End();
+  };
+  for (int frame = 0; frame < 3; ++frame) translucentStart();
+  EXPECT_EQ(list.keptLastFrame(), 0u) << "a layer would hide what the frame starts on";
+  EXPECT_EQ(list.compositions(), 0u);
+
+  Scene scene;
+  Record(list, scene);
+  Record(list, scene);
+  EXPECT_EQ(list.keptLastFrame(), 7u);
+  list.Forget();  // a texture was destroyed: a new one may have its address
+  Record(list, scene);
+  EXPECT_EQ(list.keptLastFrame(), 0u);
+  EXPECT_EQ(list.playedLastFrame(), 7u);
+}
+
+// A frame played into a picture of its own (an opening popup) starts from transparent and is
+// drawn again only when a call differs from the last time.
+TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+  ASSERT_NE(picture, nullptr) << SDL_GetError();
+  DrawList list(renderer_);
+  const auto frame = [&](float x) {
+    list.Begin(kW, kH);
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    list.Copy(piece_, nullptr, {x, 4, 12, 12});
+    return list.EndInto(picture);
+  };
+  const auto alphaAt = [&](int x, int y) {
+    Uint32 p = 0;
+    const SDL_Rect at{x, y, 1, 1};
+    SDL_SetRenderTarget(renderer_, picture);
+    SDL_RenderReadPixels(renderer_, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return p >> 24;
+  };
+  EXPECT_TRUE(frame(4));
+  EXPECT_FALSE(frame(4)) << "the same calls again";
+  EXPECT_GT(alphaAt(14, 10), 0u);
+  EXPECT_TRUE(frame(30));
+  EXPECT_EQ(alphaAt(14, 10), 0u) << "cleared before it was drawn again";
+  EXPECT_GT(alphaAt(40, 10), 0u);
+  SDL_DestroyTexture(picture);
+}
+
+// In a window wider than the portrait band, the frame is drawn in a viewport and the first
+// clear also paints the bars beside it; the layer covers the band only.
+TEST_F(SdlDrawList, AClearStillPaintsTheBarsBesideTheBandWhenTheLayerIsUsed) {
+  const SDL_Rect band{8, 0, kW - 16, kH};
+  SDL_RenderSetViewport(renderer_, &band);
+  DrawList list(renderer_);
+  const auto frame = [&] {
+    list.Begin(band.w, band.h);
+    list.Clear({0, 0, 200, 255});
+    for (int k = 0; k < 5; ++k) list.Copy(piece_, nullptr, {2.0f + 8 * k, 4, 12, 12});
+    list.End();
+  };
+  frame();
+  frame();
+  ASSERT_EQ(list.keptLastFrame(), 6u);
+  SDL_FillRect(target_, nullptr, SDL_MapRGB(target_->format, 255, 0, 0));
+  frame();
+  EXPECT_EQ(list.keptLastFrame(), 6u);
+  const std::vector<Uint32> pixels = Pixels();
+  EXPECT_EQ(pixels[static_cast<size_t>(kW * 20 + 2)], 0x0000C8u) << "left bar";
+  EXPECT_EQ(pixels[static_cast<size_t>(kW * 20 + kW - 3)], 0x0000C8u) << "right bar";
+  EXPECT_EQ(pixels[static_cast<size_t>(kW * 40 + 30)], 0x0000C8u)
+      << "the band's clear, from the layer";
+}
+
+}  // namespace
