@@ -167,7 +167,14 @@ void UITop::SetMoves(int n) {
   WriteMoves();
 }
 
-void UITop::UpdateScoreAmount(int score) { StartCoroutine(StartUpdateScore(score)); }
+void UITop::UpdateScoreAmount(int score) {
+  if (!countUp) {
+    start = score;
+    SetScoreText(score);
+    return;
+  }
+  StartCoroutine(StartUpdateScore(score));
+}
 
 engine::Routine UITop::StartUpdateScore(int target) {
   float elapsed = 0;
@@ -207,6 +214,10 @@ void UITop::UpdateProgressBar(int score) {
       greeting3 = true;
       StartCoroutine(Star2Gold(progressStar3));
     }
+  }
+  if (!countUp) {
+    if (progess) progess->SetValue(progress);
+    return;
   }
   StartCoroutine(StartUpdateProgress(progress));
 }
