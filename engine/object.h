@@ -25,6 +25,9 @@ struct LifeToken {
   uint32_t handles = 0;
   bool alive = true;
 };
+// Counts the changes that may turn an inactive object active (an object switched on, one
+// moved to another parent): while it stands still, what was found inactive still is.
+inline thread_local uint64_t activationEpoch = 1;
 }  // namespace detail
 
 // Anything a weak handle can point at. Its token, made when the first handle is, dies with it.
@@ -151,7 +154,10 @@ class Object : public Trackable {
   // --- activity ---
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active) {
+    if (active && !active_) ++detail::activationEpoch;
+    active_ = active;
+  }
 
   // --- hierarchy ---
   Object* parent() const { return parent_; }

@@ -109,6 +109,27 @@ void Extend(Node* cell, Search& s, FIND_DIRECTION direction) {
   }
 }
 
+// Whether a search from the cell could list more than its own piece: a neighbour holds a
+// different piece of the same colour that a search may take. Most cells of a shuffled board
+// have none, and their search would list just the one piece.
+bool CouldGrow(const Node& cell) {
+  Item* piece = SearchablePiece(&cell);
+  if (!piece || !cell.grid) return false;
+  const std::vector<Node*>& nodes = cell.grid->nodes;
+  const int w = cell.grid->width(), h = cell.grid->height();
+  const int order = piece->node->i * w + piece->node->j;
+  if (order < 0 || static_cast<size_t>(order) >= nodes.size()) return true;  // search it all
+  const int i = cell.i, j = cell.j;
+  const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+  for (const auto& [ni, nj] : next) {
+    if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
+    const size_t k = static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
+    Item* p = k < nodes.size() ? SearchablePiece(nodes[k]) : nullptr;
+    if (p && p->color == piece->color && p->node->i * w + p->node->j != order) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<Item*>> Node::FindMatches(FIND_DIRECTION direction, int matches) {
@@ -150,6 +171,8 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
     for (int column = 0; column < width(); ++column) {
       Node* node = GetNode(row, column);
       if (!node) continue;
+      // A piece alone lists nothing when groups of two or more are asked for.
+      if (needed >= 2 && !CouldGrow(*node)) continue;
       auto group = node->FindMatches(direction, matches);
       if (group && group->size() >= needed) combines.push_back(std::move(*group));
     }
