@@ -85,21 +85,41 @@ const char* KindOf(const json& v) {
   }
 }
 
-// A value and where it sits in the file.
+// A value and where it sits in the file. The JSON pointer is spelt out only when a message
+// or a later check needs it: building a screen walks thousands of values.
 struct At {
+  enum class Via { Top, Key, Index, Same };
   const json& v;
-  std::string ptr;
+  const At* up = nullptr;  // the value this one sits in (or stands for, with Via::Same)
+  Via via = Via::Top;
+  std::string_view key;  // Via::Key: its key in up (the text outlives the walk)
+  size_t index = 0;      // Via::Index: its place in up
 
-  At Key(std::string_view key) const {
-    return {v.at(std::string(key)), ptr + "/" + EscapeKey(key)};
+  std::string ptr() const {
+    switch (via) {
+      case Via::Top:
+        return "";
+      case Via::Key:
+        return up->ptr() + "/" + EscapeKey(key);
+      case Via::Index:
+        return up->ptr() + "/" + std::to_string(index);
+      case Via::Same:
+        return up->ptr();
+    }
+    return "";
   }
-  At Item(size_t i) const { return {v.at(i), ptr + "/" + std::to_string(i)}; }
-  bool Has(std::string_view key) const { return v.is_object() && v.contains(std::string(key)); }
+  At Key(std::string_view k) const {
+    auto it = v.is_object() ? v.find(k) : v.end();
+    if (it == v.end()) return {v.at(std::string(k)), this, Via::Key, k};  // throws
+    return {*it, this, Via::Key, k};
+  }
+  At Item(size_t i) const { return {v.at(i), this, Via::Index, {}, i}; }
+  bool Has(std::string_view k) const { return v.is_object() && v.find(k) != v.end(); }
   [[noreturn]] void Wrong(const std::string& wanted) const {
     std::string found = v.is_array()    ? "an array of " + std::to_string(v.size())
                         : v.is_number() ? v.dump()
                                         : KindOf(v);
-    Fail(ptr, "expected " + wanted + ", found " + found);
+    Fail(ptr(), "expected " + wanted + ", found " + found);
   }
 };
 
@@ -119,13 +139,15 @@ void OnlyKeys(const At& a, std::initializer_list<std::string_view> allowed) {
     if (it.key() == "comment") continue;
     bool known = false;
     for (auto k : allowed) known = known || it.key() == k;
-    if (!known) Fail(a.ptr + "/" + EscapeKey(it.key()), "unknown key \"" + it.key() + "\"");
+    if (!known) Fail(a.ptr() + "/" + EscapeKey(it.key()), "unknown key \"" + it.key() + "\"");
   }
 }
 
 template <class F>
 void With(const At& obj, std::string_view key, F&& apply) {
-  if (obj.Has(key)) apply(obj.Key(key));
+  if (!obj.v.is_object()) return;
+  auto it = obj.v.find(key);
+  if (it != obj.v.end()) apply(At{*it, &obj, At::Via::Key, key});
 }
 
 bool Bool(const At& a) {
@@ -142,7 +164,7 @@ float Number(const At& a, double lo, double hi) {
   if (!a.v.is_number()) a.Wrong("a number");
   double d = a.v.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
-    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
+    Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
                     json(hi).dump() + ")");
   return static_cast<float>(d);
 }
@@ -152,7 +174,7 @@ int Integer(const At& a, int64_t lo, int64_t hi) {
   bool inRange = a.v.is_number_unsigned() ? a.v.get<uint64_t>() <= static_cast<uint64_t>(hi)
                                           : a.v.get<int64_t>() >= lo && a.v.get<int64_t>() <= hi;
   if (!inRange)
-    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
+    Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
                     std::to_string(hi) + ")");
   return static_cast<int>(a.v.get<int64_t>());
 }
@@ -172,11 +194,11 @@ int HexDigit(char c) {
 Color ColorValue(const At& a) {
   std::string s = String(a);
   if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-    Fail(a.ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+    Fail(a.ptr(), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
   float channel[4] = {1, 1, 1, 1};
   for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
     int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-    if (hi < 0 || lo < 0) Fail(a.ptr, "not a hex colour: \"" + s + "\"");
+    if (hi < 0 || lo < 0) Fail(a.ptr(), "not a hex colour: \"" + s + "\"");
     channel[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
   }
   return {channel[0], channel[1], channel[2], channel[3]};
@@ -190,7 +212,7 @@ E Choice(const At& a, std::initializer_list<std::pair<std::string_view, E>> opti
     if (s == name) return value;
     names += (names.empty() ? "" : ", ") + std::string(name);
   }
-  Fail(a.ptr, "\"" + s + "\" is not one of " + names);
+  Fail(a.ptr(), "\"" + s + "\" is not one of " + names);
 }
 
 // A value of a field or an argument, as the registry takes it.
@@ -214,27 +236,27 @@ struct PendingBinding {
 PendingBinding ParseBinding(const At& a) {
   std::string s = String(a);
   PendingBinding b;
-  b.ptr = a.ptr;
+  b.ptr = a.ptr();
   b.text = s;
   std::string name = s;
   size_t open = s.find('(');
   if (open != std::string::npos) {
-    if (s.back() != ')') Fail(a.ptr, "expected \"Class.Operation(argument)\", found \"" + s + "\"");
+    if (s.back() != ')') Fail(a.ptr(), "expected \"Class.Operation(argument)\", found \"" + s + "\"");
     std::string arg = s.substr(open + 1, s.size() - open - 2);
     json value;
     try {
       value = json::parse(arg);
     } catch (const json::exception&) {
-      Fail(a.ptr, "the argument in \"" + s + "\" is not a number, true, false or a \"text\"");
+      Fail(a.ptr(), "the argument in \"" + s + "\" is not a number, true, false or a \"text\"");
     }
-    b.argument = ValueOf(At{value, a.ptr});
+    b.argument = ValueOf(At{value, &a, At::Via::Same});
     name = s.substr(0, open);
   }
   if (b.argument) b.text = name + "(" + Describe(*b.argument) + ")";
   size_t dot = name.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() ||
       name.find('.', dot + 1) != std::string::npos)
-    Fail(a.ptr, "expected \"Class.Operation\", found \"" + s + "\"");
+    Fail(a.ptr(), "expected \"Class.Operation\", found \"" + s + "\"");
   b.className = name.substr(0, dot);
   b.operation = name.substr(dot + 1);
   return b;
@@ -245,7 +267,7 @@ class Loader {
   Ref<Object> root;
 
   Object* Build(const json& doc, const std::string& name, Object* parent) {
-    At top{doc, ""};
+    At top{doc};
     ExpectObject(top);
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
@@ -271,7 +293,7 @@ class Loader {
 
   void BuildNode(const At& node, Object* o, int depth) {
     if (depth > kMaxDepth)
-      Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
+      Fail(node.ptr(), "objects nested deeper than " + std::to_string(kMaxDepth));
     OnlyKeys(node,
              {"name", "active", "rect", "scale", "rotation", "image", "label", "button", "slider",
               "scrollView", "mask", "canvas", "canvasGroup", "animator", "components", "children"});
@@ -279,7 +301,7 @@ class Loader {
     With(node, "name", [&](const At& a) {
       std::string n = String(a);
       if (n.empty() || n.find('/') != std::string::npos)
-        Fail(a.ptr, "an object's name must be non-empty and without '/'");
+        Fail(a.ptr(), "an object's name must be non-empty and without '/'");
       if (depth > 0) o->name = n;
     });
     With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
@@ -479,7 +501,7 @@ class Loader {
     // The value goes in last, once the fill is known, so the fill follows it from the start.
     With(a, "value", [&](const At& p) {
       float value = Number(p, 0, 1);
-      refs_.emplace_back(p.ptr, [ref, value] { ref->SetValue(value); });
+      refs_.emplace_back(p.ptr(), [ref, value] { ref->SetValue(value); });
     });
   }
 
@@ -519,7 +541,7 @@ class Loader {
     });
     With(a, "defaultState", [&](const At& p) {
       std::string name = String(p);
-      if (!animator->FindState(name)) Fail(p.ptr, "no state \"" + name + "\" on this animator");
+      if (!animator->FindState(name)) Fail(p.ptr(), "no state \"" + name + "\" on this animator");
       animator->defaultState = name;
     });
   }
@@ -537,7 +559,7 @@ class Loader {
   static AnimState State(const At& a) {
     OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom",
                  "offsetTo", "ease", "alphaEase", "pingPong"});
-    if (!a.Has("name")) Fail(a.ptr, "a state needs a \"name\"");
+    if (!a.Has("name")) Fail(a.ptr(), "a state needs a \"name\"");
     AnimState s;
     s.name = String(a.Key("name"));
     s.animateScale = a.Has("scaleFrom") || a.Has("scaleTo");
@@ -573,21 +595,21 @@ class Loader {
 
   void ApplyComponent(const At& a, Object* o) {
     OnlyKeys(a, {"type", "fields"});
-    if (!a.Has("type")) Fail(a.ptr, "a component needs a \"type\"");
+    if (!a.Has("type")) Fail(a.ptr(), "a component needs a \"type\"");
     At type = a.Key("type");
     std::string className = String(type);
     const ComponentClass* cls = ComponentRegistry::Global().Find(className);
-    if (!cls) Fail(type.ptr, "unknown component class " + className);
+    if (!cls) Fail(type.ptr(), "unknown component class " + className);
     Component* c = nullptr;
-    Guarded(type.ptr, [&] { c = ComponentRegistry::Global().Create(className, o); });
-    if (!c) Fail(type.ptr, "could not create a " + className);
+    Guarded(type.ptr(), [&] { c = ComponentRegistry::Global().Create(className, o); });
+    if (!c) Fail(type.ptr(), "could not create a " + className);
     Ref<Component> ref(c);
     With(a, "fields", [&](const At& fields) {
       ExpectObject(fields);
       for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
-        At value{it.value(), fields.ptr + "/" + EscapeKey(it.key())};
+        At value{it.value(), &fields, At::Via::Key, it.key()};
         const ComponentField* field = cls->Field(it.key());
-        if (!field) Fail(value.ptr, className + " has no field " + it.key());
+        if (!field) Fail(value.ptr(), className + " has no field " + it.key());
         if (value.v.is_null()) continue;  // left unset on purpose
         SetField(ref, className, *field, value);
       }
@@ -598,7 +620,7 @@ class Loader {
   void SetField(const Ref<Component>& ref, const std::string& className,
                 const ComponentField& field, const At& value) {
     const ComponentRegistry& reg = ComponentRegistry::Global();
-    std::string name = field.name, ptr = value.ptr;
+    std::string name = field.name, ptr = value.ptr();
     auto check = [ref, ptr](bool ok, const std::string& why) {
       if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
       if (!ok) Fail(ptr, why);
@@ -612,7 +634,7 @@ class Loader {
       std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
       for (size_t i = 0; i < value.v.size(); ++i) {
         At item = value.Item(i);
-        paths.emplace_back(String(item), item.ptr);
+        paths.emplace_back(String(item), item.ptr());
       }
       refs_.emplace_back(ptr, [this, &reg, ref, name, paths, check] {
         std::vector<Object*> targets;
@@ -634,7 +656,7 @@ class Loader {
   // ---- references, once every object exists ----
 
   void Later(const At& pathValue, std::function<void(Object*)> apply) {
-    std::string path = String(pathValue), ptr = pathValue.ptr;
+    std::string path = String(pathValue), ptr = pathValue.ptr();
     refs_.emplace_back(ptr,
                        [this, path, ptr, apply = std::move(apply)] { apply(Resolve(path, ptr)); });
   }
