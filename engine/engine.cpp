@@ -27,6 +27,11 @@ void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind,
              std::function<bool()> until) {
   Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
 }
+void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units) {
+  Engine& eng = Engine::current();
+  eng.SuspendRoutine(record, leaf, WaitKind::FixedStep, 0, {});
+  record->dueUnits = std::max(record->dueUnits, units);
+}
 }  // namespace detail
 
 Engine::Engine() {

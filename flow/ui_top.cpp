@@ -168,7 +168,8 @@ void UITop::SetMoves(int n) {
 }
 
 void UITop::UpdateScoreAmount(int score) {
-  if (!countUp) {
+  // Counted up frame by frame for the eye; a play no one watches shows the end at once.
+  if (!engine::E().watched) {
     start = score;
     SetScoreText(score);
     return;
@@ -215,7 +216,7 @@ void UITop::UpdateProgressBar(int score) {
       StartCoroutine(Star2Gold(progressStar3));
     }
   }
-  if (!countUp) {
+  if (!engine::E().watched) {
     if (progess) progess->SetValue(progress);
     return;
   }

@@ -38,9 +38,6 @@ class UITop : public engine::Component {
   float duration = 0.5f;
   int start = 0;  // the score the last finished count ended on
   int moves = 0;
-  // Off, the score and the bar jump straight to their new values instead of counting up over
-  // `duration` (frame by frame): a play no one watches, such as the bot's, skips those frames.
-  static inline thread_local bool countUp = true;
 
   void Start() override;
 

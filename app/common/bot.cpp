@@ -16,7 +16,6 @@
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/random.h"
-#include "flow/ui_top.h"
 #include "foundation/stage_loader.h"
 
 namespace {
@@ -43,15 +42,13 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     if (error) *error = *err;
     return play;
   }
-  // Effects and counting displays are for the eye only; the bot has none.
+  // Effects, counting displays and flights are for the eye only; the bot has none.
   struct EffectsOff {
-    bool was = engine::EffectPool::enabled, counted = UITop::countUp;
-    EffectsOff() { engine::EffectPool::enabled = UITop::countUp = false; }
-    ~EffectsOff() {
-      engine::EffectPool::enabled = was;
-      UITop::countUp = counted;
-    }
+    bool was = engine::EffectPool::enabled;
+    EffectsOff() { engine::EffectPool::enabled = false; }
+    ~EffectsOff() { engine::EffectPool::enabled = was; }
   } effectsOff;
+  eng.watched = false;
   SimDriver driver(eng, /*recordEvents=*/false);
   // Moves left when the goals are met, before the win turns them into specials.
   int movesAtGoals = -1;
