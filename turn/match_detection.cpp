@@ -198,6 +198,19 @@ class BoardSearch {
     seen_.assign(orders, 0);
   }
 
+  // CouldGrow of cell k, from what was read.
+  bool CouldGrow(size_t k) const {
+    const Cell& c = cells_[k];
+    if (!c.piece) return false;
+    if (c.order < 0 || static_cast<size_t>(c.order) >= cells_.size()) return true;
+    for (int n : c.next) {
+      if (n < 0) continue;
+      const Cell& o = cells_[static_cast<size_t>(n)];
+      if (o.piece && o.color == c.color && o.order != c.order) return true;
+    }
+    return false;
+  }
+
   // Node::FindMatches of cell k, whose piece is matchable, into `group`.
   void Group(size_t k, FIND_DIRECTION direction, size_t needed, std::vector<Item*>& group) {
     counted_.clear();
@@ -270,17 +283,19 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
     for (int column = 0; column < width(); ++column) {
       Node* node = GetNode(row, column);
       if (!node || !node->item || !node->item->Matchable()) continue;
-      // A piece alone lists nothing when groups of two or more are asked for.
-      if (needed >= 2 && !CouldGrow(*node)) continue;
       if (node->grid != this) {  // a cell of another board searches that board
+        if (needed >= 2 && !CouldGrow(*node)) continue;
         auto group = node->FindMatches(direction, matches);
         if (group && group->size() >= needed) combines.push_back(std::move(*group));
         continue;
       }
       if (!search) search.emplace(*this);
+      const size_t k = static_cast<size_t>(column + row * width());
+      // A piece alone lists nothing when groups of two or more are asked for.
+      if (needed >= 2 && !search->CouldGrow(k)) continue;
       std::vector<Item*> group;
       search->nodeColor_ = node->item->color;
-      search->Group(static_cast<size_t>(column + row * width()), direction, needed, group);
+      search->Group(k, direction, needed, group);
       if (group.size() >= needed) combines.push_back(std::move(group));
     }
   return combines;
@@ -292,9 +307,11 @@ std::vector<int> itemGrid::GroupSizes() const {
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
   std::vector<int> group(cells, -1), sizes, stack;
+  std::vector<Item*> pieces(cells);  // each cell asked once
+  for (size_t k = 0; k < cells; ++k)
+    pieces[k] = SearchablePiece(GetNode(static_cast<int>(k) / w, static_cast<int>(k) % w));
   for (size_t start = 0; start < cells; ++start) {
-    const int si = static_cast<int>(start) / w, sj = static_cast<int>(start) % w;
-    Item* first = SearchablePiece(GetNode(si, sj));
+    Item* first = pieces[start];
     if (!first || group[start] >= 0) continue;
     const int id = static_cast<int>(sizes.size());
     sizes.push_back(0);
@@ -309,7 +326,7 @@ std::vector<int> itemGrid::GroupSizes() const {
       for (const auto& [ni, nj] : next) {
         if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
         const size_t nk = static_cast<size_t>(ni * w + nj);
-        Item* p = SearchablePiece(GetNode(ni, nj));
+        Item* p = pieces[nk];
         if (!p || p->color != first->color || group[nk] >= 0) continue;
         group[nk] = id;
         stack.push_back(static_cast<int>(nk));
