@@ -181,7 +181,7 @@ class Engine {
   std::vector<Component*> updaters_;  // those with an Update of their own, same rule
   size_t updaterHoles_ = 0;
   std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
-  uint64_t pendingQuietEpoch_ = 0;  // activation epoch at which all of those were inactive
+  uint64_t pendingQuietEpoch_ = 0;           // activation epoch at which all of those were inactive
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;

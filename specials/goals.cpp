@@ -178,7 +178,8 @@ int64_t LandingStep(float startTime, float speed) {
   int64_t step = clock.nextFixedUnits;
   for (int guard = 0; guard < 100000; ++guard, step += engine::kFixedUnits) {
     // A step is taken in the frame that ends at or after it.
-    const int64_t frame = (step + engine::kFrameUnits - 1) / engine::kFrameUnits * engine::kFrameUnits;
+    const int64_t frame =
+        (step + engine::kFrameUnits - 1) / engine::kFrameUnits * engine::kFrameUnits;
     const float t = (static_cast<float>(engine::UnitsToSeconds(frame)) - startTime) / speed;
     if (!(t < kFlightCurveEnd)) return step;
   }

@@ -191,7 +191,8 @@ class BoardSearch {
       for (int d = 0; d < 4; ++d) {
         const int ni = at[d][0], nj = at[d][1];
         if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
-        const size_t nk = static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
+        const size_t nk =
+            static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
         if (nk < nodes.size() && nodes[nk]) c.next[d] = static_cast<int>(nk);
       }
     }

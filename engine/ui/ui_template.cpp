@@ -4,6 +4,7 @@
 #include "engine/ui/ui_template.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -143,6 +144,40 @@ void OnlyKeys(const At& a, std::initializer_list<std::string_view> allowed) {
   }
 }
 
+// An object's values by the keys it may have, found in one pass that also refuses any other
+// key (as OnlyKeys does): a node's dozen optional keys then cost no search of the object each.
+struct Keys {
+  const At& obj;
+  std::array<std::string_view, 24> names{};
+  std::array<const json*, 24> values{};
+  size_t count = 0;
+};
+
+Keys KeysOf(const At& a, std::initializer_list<std::string_view> allowed) {
+  ExpectObject(a);
+  Keys k{a};
+  for (auto name : allowed)
+    if (k.count < k.names.size()) k.names[k.count++] = name;
+  for (auto it = a.v.begin(); it != a.v.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "comment") continue;
+    size_t i = 0;
+    while (i < k.count && k.names[i] != key) ++i;
+    if (i == k.count) Fail(a.ptr() + "/" + EscapeKey(key), "unknown key \"" + key + "\"");
+    k.values[i] = &it.value();
+  }
+  return k;
+}
+
+template <class F>
+void With(const Keys& keys, std::string_view key, F&& apply) {
+  for (size_t i = 0; i < keys.count; ++i)
+    if (keys.names[i] == key) {
+      if (keys.values[i]) apply(At{*keys.values[i], &keys.obj, At::Via::Key, keys.names[i]});
+      return;
+    }
+}
+
 template <class F>
 void With(const At& obj, std::string_view key, F&& apply) {
   if (!obj.v.is_object()) return;
@@ -165,7 +200,7 @@ float Number(const At& a, double lo, double hi) {
   double d = a.v.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
     Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
-                    json(hi).dump() + ")");
+                      json(hi).dump() + ")");
   return static_cast<float>(d);
 }
 
@@ -175,7 +210,7 @@ int Integer(const At& a, int64_t lo, int64_t hi) {
                                           : a.v.get<int64_t>() >= lo && a.v.get<int64_t>() <= hi;
   if (!inRange)
     Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
-                    std::to_string(hi) + ")");
+                      std::to_string(hi) + ")");
   return static_cast<int>(a.v.get<int64_t>());
 }
 
@@ -241,7 +276,8 @@ PendingBinding ParseBinding(const At& a) {
   std::string name = s;
   size_t open = s.find('(');
   if (open != std::string::npos) {
-    if (s.back() != ')') Fail(a.ptr(), "expected \"Class.Operation(argument)\", found \"" + s + "\"");
+    if (s.back() != ')')
+      Fail(a.ptr(), "expected \"Class.Operation(argument)\", found \"" + s + "\"");
     std::string arg = s.substr(open + 1, s.size() - open - 2);
     json value;
     try {
@@ -294,40 +330,40 @@ class Loader {
   void BuildNode(const At& node, Object* o, int depth) {
     if (depth > kMaxDepth)
       Fail(node.ptr(), "objects nested deeper than " + std::to_string(kMaxDepth));
-    OnlyKeys(node,
-             {"name", "active", "rect", "scale", "rotation", "image", "label", "button", "slider",
-              "scrollView", "mask", "canvas", "canvasGroup", "animator", "components", "children"});
+    const Keys keys = KeysOf(node, {"name", "active", "rect", "scale", "rotation", "image", "label",
+                                    "button", "slider", "scrollView", "mask", "canvas",
+                                    "canvasGroup", "animator", "components", "children"});
     // The root is named after its template whatever the file calls it.
-    With(node, "name", [&](const At& a) {
+    With(keys, "name", [&](const At& a) {
       std::string n = String(a);
       if (n.empty() || n.find('/') != std::string::npos)
         Fail(a.ptr(), "an object's name must be non-empty and without '/'");
       if (depth > 0) o->name = n;
     });
-    With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
+    With(keys, "active", [&](const At& a) { o->SetActive(Bool(a)); });
     RectTransform* rect = AddRect(o);
-    With(node, "rect", [&](const At& a) { ApplyRect(a, rect); });
-    With(node, "scale", [&](const At& a) {
+    With(keys, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(keys, "scale", [&](const At& a) {
       Vector3 v = Pair(a, -100, 100);
       o->localScale = {v.x, v.y, 1};
     });
-    With(node, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
-    With(node, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
-    With(node, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
-    With(node, "image", [&](const At& a) { ApplyImage(a, o); });
-    With(node, "label", [&](const At& a) { ApplyLabel(a, o); });
-    With(node, "mask", [&](const At& a) {
+    With(keys, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
+    With(keys, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
+    With(keys, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
+    With(keys, "image", [&](const At& a) { ApplyImage(a, o); });
+    With(keys, "label", [&](const At& a) { ApplyLabel(a, o); });
+    With(keys, "mask", [&](const At& a) {
       if (Bool(a)) o->AddComponent<RectMask>();
     });
-    With(node, "button", [&](const At& a) { ApplyButton(a, o); });
-    With(node, "slider", [&](const At& a) { ApplySlider(a, o); });
-    With(node, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
-    With(node, "animator", [&](const At& a) { ApplyAnimator(a, o); });
-    With(node, "components", [&](const At& list) {
+    With(keys, "button", [&](const At& a) { ApplyButton(a, o); });
+    With(keys, "slider", [&](const At& a) { ApplySlider(a, o); });
+    With(keys, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
+    With(keys, "animator", [&](const At& a) { ApplyAnimator(a, o); });
+    With(keys, "components", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) ApplyComponent(list.Item(i), o);
     });
-    With(node, "children", [&](const At& list) {
+    With(keys, "children", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
         At child = list.Item(i);
@@ -346,13 +382,14 @@ class Loader {
       RectPreset(a, rect);
       return;
     }
-    OnlyKeys(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
-    With(a, "anchor", [&](const At& p) { RectPreset(p, rect); });
-    With(a, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
-    With(a, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
-    With(a, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
-    With(a, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
-    With(a, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
+    const Keys keys =
+        KeysOf(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
+    With(keys, "anchor", [&](const At& p) { RectPreset(p, rect); });
+    With(keys, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
+    With(keys, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
+    With(keys, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
+    With(keys, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
+    With(keys, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
   }
 
   static void RectPreset(const At& a, RectTransform* rect) {
@@ -379,13 +416,14 @@ class Loader {
   }
 
   static void ApplyCanvas(const At& a, Object* o) {
-    OnlyKeys(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
+    const Keys keys = KeysOf(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
     auto* canvas = o->AddComponent<Canvas>();
-    With(a, "referenceResolution",
+    With(keys, "referenceResolution",
          [&](const At& p) { canvas->referenceResolution = Pair(p, 1, kMaxCoordinate); });
-    With(a, "matchWidthOrHeight",
+    With(keys, "matchWidthOrHeight",
          [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
-    With(a, "sortingOrder", [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
+    With(keys, "sortingOrder",
+         [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
   }
 
   static void ApplyCanvasGroup(const At& a, Object* o) {
@@ -403,74 +441,74 @@ class Loader {
   // ---- widgets ----
 
   static void ApplyImage(const At& a, Object* o) {
-    OnlyKeys(a, {"picture", "color", "type", "border", "fillAmount", "preserveAspect",
-                 "raycastTarget", "nativeSize"});
+    const Keys keys = KeysOf(a, {"picture", "color", "type", "border", "fillAmount",
+                                 "preserveAspect", "raycastTarget", "nativeSize"});
     auto* image = o->AddComponent<Image>();
-    With(a, "picture", [&](const At& p) { image->picture = String(p); });
-    With(a, "color", [&](const At& p) { image->color = ColorValue(p); });
-    With(a, "type", [&](const At& p) {
+    With(keys, "picture", [&](const At& p) { image->picture = String(p); });
+    With(keys, "color", [&](const At& p) { image->color = ColorValue(p); });
+    With(keys, "type", [&](const At& p) {
       image->type = Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
                                             {"sliced", Image::Type::Sliced},
                                             {"filled", Image::Type::Filled},
                                             {"tiled", Image::Type::Tiled}});
     });
-    With(a, "border", [&](const At& p) {
+    With(keys, "border", [&](const At& p) {
       if (!p.v.is_array() || p.v.size() != 4) p.Wrong("[left, top, right, bottom]");
       image->border = {Number(p.Item(0), 0, kMaxCoordinate), Number(p.Item(1), 0, kMaxCoordinate),
                        Number(p.Item(2), 0, kMaxCoordinate), Number(p.Item(3), 0, kMaxCoordinate)};
     });
-    With(a, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
-    With(a, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
-    With(a, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
-    With(a, "nativeSize", [&](const At& p) {
+    With(keys, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
+    With(keys, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
+    With(keys, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
+    With(keys, "nativeSize", [&](const At& p) {
       if (Bool(p)) image->SetNativeSize();
     });
   }
 
   static void ApplyLabel(const At& a, Object* o) {
-    OnlyKeys(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap", "outline",
-                 "outlineColor", "outlineWidth", "shadow", "shadowColor", "shadowOffset",
-                 "raycastTarget"});
+    const Keys keys = KeysOf(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap",
+                                 "outline", "outlineColor", "outlineWidth", "shadow", "shadowColor",
+                                 "shadowOffset", "raycastTarget"});
     auto* label = o->AddComponent<Label>();
-    With(a, "text", [&](const At& p) { label->text = String(p); });
-    With(a, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
-    With(a, "color", [&](const At& p) { label->color = ColorValue(p); });
-    With(a, "align", [&](const At& p) {
+    With(keys, "text", [&](const At& p) { label->text = String(p); });
+    With(keys, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
+    With(keys, "color", [&](const At& p) { label->color = ColorValue(p); });
+    With(keys, "align", [&](const At& p) {
       label->alignment = Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
                                                    {"center", Label::HAlign::Center},
                                                    {"right", Label::HAlign::Right}});
     });
-    With(a, "valign", [&](const At& p) {
+    With(keys, "valign", [&](const At& p) {
       label->verticalAlignment = Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
                                                            {"middle", Label::VAlign::Middle},
                                                            {"bottom", Label::VAlign::Bottom}});
     });
-    With(a, "bold", [&](const At& p) { label->bold = Bool(p); });
-    With(a, "wrap", [&](const At& p) { label->wrap = Bool(p); });
-    With(a, "outline", [&](const At& p) {
+    With(keys, "bold", [&](const At& p) { label->bold = Bool(p); });
+    With(keys, "wrap", [&](const At& p) { label->wrap = Bool(p); });
+    With(keys, "outline", [&](const At& p) {
       OnlyKeys(p, {"color", "width"});
       With(p, "color", [&](const At& q) { label->outlineColor = ColorValue(q); });
       With(p, "width", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
     });
-    With(a, "shadow", [&](const At& p) {
+    With(keys, "shadow", [&](const At& p) {
       OnlyKeys(p, {"color", "offset"});
       With(p, "color", [&](const At& q) { label->shadowColor = ColorValue(q); });
       With(p, "offset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
     });
     // The same, written flat as the label's own fields are named.
-    With(a, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
-    With(a, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
-    With(a, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
-    With(a, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
-    With(a, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
+    With(keys, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
+    With(keys, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+    With(keys, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
+    With(keys, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
+    With(keys, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
   }
 
   void ApplyButton(const At& a, Object* o) {
-    OnlyKeys(a, {"interactable", "clickOnRelease", "onClick"});
+    const Keys keys = KeysOf(a, {"interactable", "clickOnRelease", "onClick"});
     auto* button = o->AddComponent<AnimatedButton>();
-    With(a, "interactable", [&](const At& p) { button->interactable = Bool(p); });
-    With(a, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
-    With(a, "onClick", [&](const At& list) {
+    With(keys, "interactable", [&](const At& p) { button->interactable = Bool(p); });
+    With(keys, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
+    With(keys, "onClick", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
         At item = list.Item(i);
