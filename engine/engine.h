@@ -107,8 +107,8 @@ class Engine {
   Random cosmetic{7};       // effects only; never influences the game
   int screenWidth = 540;
   int screenHeight = 960;
-  // False for a play no one sees (the bot's): what only moves or counts for the eye may skip
-  // to its end, so long as the game itself comes out the same.
+  // False for a play no one sees or hears (the bot's): what only moves, counts or sounds for
+  // the player may skip to its end or stay silent, so long as the game comes out the same.
   bool watched = true;
 
   // Pointer events for screen canvases, made with the first canvas; hasEventSystem() is
