@@ -27,6 +27,11 @@ void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind,
              std::function<bool()> until) {
   Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
 }
+void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units) {
+  Engine& eng = Engine::current();
+  eng.SuspendRoutine(record, leaf, WaitKind::FixedStep, 0, {});
+  record->dueUnits = std::max(record->dueUnits, units);
+}
 }  // namespace detail
 
 Engine::Engine() {
@@ -282,6 +287,7 @@ void Engine::Register(Component* c) {
     updaters_.push_back(c);
   }
   pendingStart_.push_back(c);
+  pendingQuietEpoch_ = 0;
 }
 
 void Engine::SetUpdating(Component* c, bool on) {
@@ -357,7 +363,7 @@ void Engine::Step(const std::function<void()>& draw) {
 
   // Components added during the frame start on the next one. A component removed during the
   // frame is cleared from the snapshot as it goes.
-  if (!pendingStart_.empty()) {
+  if (!pendingStart_.empty() && !PendingQuiet()) {
     frameComponents_.swap(pendingStart_);
     pendingStart_.clear();
     for (size_t k = 0; k < frameComponents_.size(); ++k) {
@@ -370,6 +376,12 @@ void Engine::Step(const std::function<void()>& draw) {
         pendingStart_.push_back(c);  // inactive: starts once its object is active
       }
     }
+    // When every one left waits under an inactive object, none can start until an object
+    // is switched on or moved: the frames until then need not look at them.
+    const bool quiet = std::none_of(pendingStart_.begin(), pendingStart_.end(), [](Component* c) {
+      return c && c->gameObject()->activeInHierarchy();
+    });
+    if (quiet) pendingQuietEpoch_ = detail::activationEpoch;
   }
   frameComponents_.assign(updaters_.begin(), updaters_.end());
   updating_ = true;
@@ -427,8 +439,9 @@ int64_t Engine::NextEventUnits() const {
   }
   best = std::min(best, std::max(tweens.NextEventUnits(), next));
   // Components that have not started yet start on the next frame.
-  for (Component* c : pendingStart_)
-    if (Live(c)) return next;
+  if (!PendingQuiet())
+    for (Component* c : pendingStart_)
+      if (Live(c)) return next;
   return best;
 }
 

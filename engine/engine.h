@@ -107,6 +107,9 @@ class Engine {
   Random cosmetic{7};       // effects only; never influences the game
   int screenWidth = 540;
   int screenHeight = 960;
+  // False for a play no one sees or hears (the bot's): what only moves, counts or sounds for
+  // the player may skip to its end or stay silent, so long as the game comes out the same.
+  bool watched = true;
 
   // Pointer events for screen canvases, made with the first canvas; hasEventSystem() is
   // false (and a frame skips it) until then.
@@ -131,6 +134,7 @@ class Engine {
   void SetUpdating(Component* c, bool on);
   void Unregister(Component* c);
   void CompactRegistry();
+  bool PendingQuiet() const { return pendingQuietEpoch_ == detail::activationEpoch; }
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Ref<Object>> destroyQueue_;
@@ -177,6 +181,7 @@ class Engine {
   std::vector<Component*> updaters_;  // those with an Update of their own, same rule
   size_t updaterHoles_ = 0;
   std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
+  uint64_t pendingQuietEpoch_ = 0;           // activation epoch at which all of those were inactive
   std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;

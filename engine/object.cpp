@@ -53,6 +53,7 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   if (newParent == parent_) return;
   for (Object* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
+  const bool wasActive = activeInHierarchy();
   Vector3 world = position();
   std::unique_ptr<Object> self;
   if (parent_) {
@@ -67,6 +68,8 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   } else {
     Engine::current().AdoptRoot(std::move(self));
   }
+  // Out from under an inactive object: its subtree may be active now.
+  if (!wasActive && activeInHierarchy()) ++detail::activationEpoch;
   if (keepWorld) SetPosition(world);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct LifeToken {
   uint32_t handles = 0;
   bool alive = true;
 };
+// Counts the changes that may turn an inactive object active (an object switched on, one
+// moved to another parent): while it stands still, what was found inactive still is.
+inline thread_local uint64_t activationEpoch = 1;
 }  // namespace detail
 
 // Anything a weak handle can point at. Its token, made when the first handle is, dies with it.
@@ -141,6 +145,30 @@ class Component : public Trackable {
   bool updates_ = true;              // the class has an Update of its own
 };
 
+// dynamic_cast<T*> of a component, with the answer for each class kept per thread: it depends
+// only on the component's class, and hit tests and look-ups ask it thousands of times a frame.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_const_v<T>) {
+    if (!c) return nullptr;
+    struct Slot {
+      const std::type_info* type;
+      bool isA;
+    };
+    static thread_local Slot slots[16];
+    const std::type_info* type = &typeid(*c);
+    Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 15];
+    if (slot.type != type) slot = {type, dynamic_cast<T*>(c) != nullptr};
+    return slot.isA ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<std::remove_const_t<T>>(const_cast<Component*>(c));
+}
+
 class Object : public Trackable {
  public:
   explicit Object(std::string name = "Object");
@@ -151,7 +179,10 @@ class Object : public Trackable {
   // --- activity ---
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active) {
+    if (active && !active_) ++detail::activationEpoch;
+    active_ = active;
+  }
 
   // --- hierarchy ---
   Object* parent() const { return parent_; }
@@ -190,7 +221,7 @@ class Object : public Trackable {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>

@@ -80,6 +80,7 @@ namespace detail {
 enum class WaitKind { Seconds, NextFrame, EndOfFrame, FixedStep, Until };
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
              std::function<bool()> until);
+void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units);
 }  // namespace detail
 
 struct Wait {
@@ -103,6 +104,18 @@ struct FrameWait {
 using NextFrame = FrameWait<detail::WaitKind::NextFrame>;
 using EndOfFrame = FrameWait<detail::WaitKind::EndOfFrame>;
 using FixedStep = FrameWait<detail::WaitKind::FixedStep>;
+
+// The fixed step at `units` (a multiple of the fixed step; the next one if that has passed),
+// skipping those before it: for a routine that knows its steps until then change nothing.
+struct FixedStepAt {
+  explicit FixedStepAt(int64_t u) : units(u) {}
+  int64_t units;
+  bool await_ready() const noexcept { return false; }
+  [[gnu::noinline]] void await_suspend(Routine::Handle h) const {
+    detail::SuspendToFixedStep(h.promise().record, h, units);
+  }
+  void await_resume() const noexcept {}
+};
 
 struct WaitUntil {
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}

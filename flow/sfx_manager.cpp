@@ -67,6 +67,7 @@ bool SFXManager::PlayIfSoundOn(const engine::AudioClip& clip) {
 }
 
 void SFXManager::PlaySingleSound(const engine::AudioClip& clip) {
+  if (!engine::E().watched) return;  // no one to hear it
   Record("PlaySingleSound", PlayIfSoundOn(clip), clip);
 }
 
@@ -77,11 +78,13 @@ void SFXManager::Record(const char* operation, bool played, const engine::AudioC
 }
 
 void SFXManager::Effect(const char* operation, const engine::AudioClip& clip) {
+  if (!engine::E().watched) return;  // no one to hear it
   Record(operation, PlayIfSoundOn(clip), clip);
 }
 
 void SFXManager::Throttled(const char* operation, bool& flag, const engine::AudioClip& clip,
                            engine::Routine (SFXManager::*reset)()) {
+  if (!engine::E().watched) return;  // no one to hear it, nothing to hold back
   if (flag) {
     Record(operation, false, clip);
     return;

@@ -167,7 +167,15 @@ void UITop::SetMoves(int n) {
   WriteMoves();
 }
 
-void UITop::UpdateScoreAmount(int score) { StartCoroutine(StartUpdateScore(score)); }
+void UITop::UpdateScoreAmount(int score) {
+  // Counted up frame by frame for the eye; a play no one watches shows the end at once.
+  if (!engine::E().watched) {
+    start = score;
+    SetScoreText(score);
+    return;
+  }
+  StartCoroutine(StartUpdateScore(score));
+}
 
 engine::Routine UITop::StartUpdateScore(int target) {
   float elapsed = 0;
@@ -207,6 +215,10 @@ void UITop::UpdateProgressBar(int score) {
       greeting3 = true;
       StartCoroutine(Star2Gold(progressStar3));
     }
+  }
+  if (!engine::E().watched) {
+    if (progess) progess->SetValue(progress);
+    return;
   }
   StartCoroutine(StartUpdateProgress(progress));
 }

@@ -171,6 +171,21 @@ engine::Ref<engine::Object> SlotObject(const itemGrid& g, int slot) {
   }
 }
 
+// The fixed step at which a flight that took off at startTime has come to the end of its
+// curve: the first ahead whose frame's time, taken as the flight takes it, is far enough.
+int64_t LandingStep(float startTime, float speed) {
+  const engine::Clock& clock = engine::E().clock;
+  int64_t step = clock.nextFixedUnits;
+  for (int guard = 0; guard < 100000; ++guard, step += engine::kFixedUnits) {
+    // A step is taken in the frame that ends at or after it.
+    const int64_t frame =
+        (step + engine::kFrameUnits - 1) / engine::kFrameUnits * engine::kFrameUnits;
+    const float t = (static_cast<float>(engine::UnitsToSeconds(frame)) - startTime) / speed;
+    if (!(t < kFlightCurveEnd)) return step;
+  }
+  return clock.nextFixedUnits;  // never that far: fly step by step
+}
+
 bool Contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -260,6 +275,11 @@ engine::Routine itemGrid::CollectItemAnim(engine::Object* flying, int slot) {
   while (t < kFlightCurveEnd) {
     t = (engine::Time() - startTime) / speed;
     if (piece) piece->SetPosition({x.Evaluate(t), y.Evaluate(t), 0});
+    if (!engine::E().watched && t < kFlightCurveEnd) {
+      // No one sees the flight: straight to the step at which it lands.
+      co_await engine::FixedStepAt(LandingStep(startTime, speed));
+      continue;
+    }
     co_await engine::FixedStep();
   }
 

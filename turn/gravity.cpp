@@ -315,6 +315,15 @@ void Item::Drop() {
     dropping = false;
     return;
   }
+  // Most pieces of a board stay where they are: those are done before any animation is made.
+  if (dropPath.size() < 2) {
+    const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
+    const engine::Vector3 current = gameObject()->localPosition;
+    if (std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f) {
+      dropping = false;
+      return;
+    }
+  }
   const float perCell = DropTime();
   engine::Ref<Item> self(this);
   engine::TweenSpec fall;
@@ -331,10 +340,6 @@ void Item::Drop() {
     // board.
     const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
     const engine::Vector3 current = gameObject()->localPosition;
-    if (std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f) {
-      dropping = false;
-      return;
-    }
     ++board->droppingItems;
     fall.kind = engine::TweenSpec::Kind::MoveLocal;
     fall.to = target;

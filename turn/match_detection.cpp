@@ -2,6 +2,8 @@
 // which members are listed matters: the marking of large groups reads it.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "board/item.h"
@@ -109,6 +111,27 @@ void Extend(Node* cell, Search& s, FIND_DIRECTION direction) {
   }
 }
 
+// Whether a search from the cell could list more than its own piece: a neighbour holds a
+// different piece of the same colour that a search may take. Most cells of a shuffled board
+// have none, and their search would list just the one piece.
+bool CouldGrow(const Node& cell) {
+  Item* piece = SearchablePiece(&cell);
+  if (!piece || !cell.grid) return false;
+  const std::vector<Node*>& nodes = cell.grid->nodes;
+  const int w = cell.grid->width(), h = cell.grid->height();
+  const int order = piece->node->i * w + piece->node->j;
+  if (order < 0 || static_cast<size_t>(order) >= nodes.size()) return true;  // search it all
+  const int i = cell.i, j = cell.j;
+  const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+  for (const auto& [ni, nj] : next) {
+    if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
+    const size_t k = static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
+    Item* p = k < nodes.size() ? SearchablePiece(nodes[k]) : nullptr;
+    if (p && p->color == piece->color && p->node->i * w + p->node->j != order) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<Item*>> Node::FindMatches(FIND_DIRECTION direction, int matches) {
@@ -141,17 +164,140 @@ MatchMap& Node::FindMoreMatches(int color, MatchMap& countedNodes, FIND_DIRECTIO
   return countedNodes;
 }
 
+namespace {
+
+// The board as a group search sees it, read once for a board-wide list of groups: the search
+// from every cell then walks plain arrays instead of asking each cell about its piece again.
+// It lists exactly what Node::FindMatches lists, in the same order.
+class BoardSearch {
+ public:
+  explicit BoardSearch(const itemGrid& grid) {
+    const std::vector<Node*>& nodes = grid.nodes;
+    const int w = grid.width(), h = grid.height();
+    cells_.resize(nodes.size());
+    size_t orders = nodes.size();
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      Cell& c = cells_[k];
+      const Node* node = nodes[k];
+      if (!node) continue;
+      c.piece = SearchablePiece(node);
+      if (c.piece) {
+        c.color = c.piece->color;
+        c.order = c.piece->node->i * w + c.piece->node->j;
+        if (c.order >= 0) orders = std::max(orders, static_cast<size_t>(c.order) + 1);
+      }
+      const int i = node->i, j = node->j;
+      const int at[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+      for (int d = 0; d < 4; ++d) {
+        const int ni = at[d][0], nj = at[d][1];
+        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
+        const size_t nk =
+            static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
+        if (nk < nodes.size() && nodes[nk]) c.next[d] = static_cast<int>(nk);
+      }
+    }
+    seen_.assign(orders, 0);
+  }
+
+  // CouldGrow of cell k, from what was read.
+  bool CouldGrow(size_t k) const {
+    const Cell& c = cells_[k];
+    if (!c.piece) return false;
+    if (c.order < 0 || static_cast<size_t>(c.order) >= cells_.size()) return true;
+    for (int n : c.next) {
+      if (n < 0) continue;
+      const Cell& o = cells_[static_cast<size_t>(n)];
+      if (o.piece && o.color == c.color && o.order != c.order) return true;
+    }
+    return false;
+  }
+
+  // Node::FindMatches of cell k, whose piece is matchable, into `group`.
+  void Group(size_t k, FIND_DIRECTION direction, size_t needed, std::vector<Item*>& group) {
+    counted_.clear();
+    ++stamp_;
+    color_ = nodeColor_;
+    if (direction != FIND_DIRECTION::COLUMN) {
+      Extend(static_cast<int>(k), FIND_DIRECTION::ROW);
+      if (counted_.size() < needed) Clear();
+    }
+    if (direction != FIND_DIRECTION::ROW) {
+      Extend(static_cast<int>(k), FIND_DIRECTION::COLUMN);
+      if (counted_.size() < needed) Clear();
+    }
+    group.assign(counted_.begin(), counted_.end());
+  }
+  int nodeColor_ = 0;  // the colour of the start cell's piece, searchable or not
+
+ private:
+  enum { kLeft, kRight, kUp, kDown };
+  struct Cell {
+    Item* piece = nullptr;  // what a search may take here, nullptr for nothing
+    int color = 0;
+    int order = -1;  // the piece's board order
+    int next[4] = {-1, -1, -1, -1};
+  };
+
+  void Clear() {
+    counted_.clear();
+    ++stamp_;
+  }
+  void Extend(int k, FIND_DIRECTION direction) {
+    if (k < 0) return;
+    const Cell& c = cells_[static_cast<size_t>(k)];
+    if (!c.piece || c.color != color_) return;
+    if (c.order >= 0) {
+      uint32_t& mark = seen_[static_cast<size_t>(c.order)];
+      if (mark == stamp_) return;
+      mark = stamp_;
+      counted_.push_back(c.piece);
+    }
+    if (direction == FIND_DIRECTION::ROW) {
+      Extend(c.next[kLeft], FIND_DIRECTION::ROW);
+      Extend(c.next[kRight], FIND_DIRECTION::ROW);
+      Extend(c.next[kUp], FIND_DIRECTION::COLUMN);
+      Extend(c.next[kDown], FIND_DIRECTION::COLUMN);
+    } else {
+      Extend(c.next[kUp], FIND_DIRECTION::COLUMN);
+      Extend(c.next[kDown], FIND_DIRECTION::COLUMN);
+      Extend(c.next[kLeft], FIND_DIRECTION::ROW);
+      Extend(c.next[kRight], FIND_DIRECTION::ROW);
+    }
+  }
+
+  std::vector<Cell> cells_;
+  std::vector<uint32_t> seen_;  // by board order: stamp_ when counted in this search
+  uint32_t stamp_ = 0;
+  int color_ = 0;
+  std::vector<Item*> counted_;
+};
+
+}  // namespace
+
 std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, int matches) {
   // Every qualifying group is listed once per member, first from its first cell in board
   // order; the turn routine relies on both.
   std::vector<std::vector<Item*>> combines;
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
+  std::optional<BoardSearch> search;
   for (int row = 0; row < height(); ++row)
     for (int column = 0; column < width(); ++column) {
       Node* node = GetNode(row, column);
-      if (!node) continue;
-      auto group = node->FindMatches(direction, matches);
-      if (group && group->size() >= needed) combines.push_back(std::move(*group));
+      if (!node || !node->item || !node->item->Matchable()) continue;
+      if (node->grid != this) {  // a cell of another board searches that board
+        if (needed >= 2 && !CouldGrow(*node)) continue;
+        auto group = node->FindMatches(direction, matches);
+        if (group && group->size() >= needed) combines.push_back(std::move(*group));
+        continue;
+      }
+      if (!search) search.emplace(*this);
+      const size_t k = static_cast<size_t>(column + row * width());
+      // A piece alone lists nothing when groups of two or more are asked for.
+      if (needed >= 2 && !search->CouldGrow(k)) continue;
+      std::vector<Item*> group;
+      search->nodeColor_ = node->item->color;
+      search->Group(k, direction, needed, group);
+      if (group.size() >= needed) combines.push_back(std::move(group));
     }
   return combines;
 }
@@ -162,9 +308,11 @@ std::vector<int> itemGrid::GroupSizes() const {
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
   std::vector<int> group(cells, -1), sizes, stack;
+  std::vector<Item*> pieces(cells);  // each cell asked once
+  for (size_t k = 0; k < cells; ++k)
+    pieces[k] = SearchablePiece(GetNode(static_cast<int>(k) / w, static_cast<int>(k) % w));
   for (size_t start = 0; start < cells; ++start) {
-    const int si = static_cast<int>(start) / w, sj = static_cast<int>(start) % w;
-    Item* first = SearchablePiece(GetNode(si, sj));
+    Item* first = pieces[start];
     if (!first || group[start] >= 0) continue;
     const int id = static_cast<int>(sizes.size());
     sizes.push_back(0);
@@ -179,7 +327,7 @@ std::vector<int> itemGrid::GroupSizes() const {
       for (const auto& [ni, nj] : next) {
         if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
         const size_t nk = static_cast<size_t>(ni * w + nj);
-        Item* p = SearchablePiece(GetNode(ni, nj));
+        Item* p = pieces[nk];
         if (!p || p->color != first->color || group[nk] >= 0) continue;
         group[nk] = id;
         stack.push_back(static_cast<int>(nk));

@@ -42,12 +42,13 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     if (error) *error = *err;
     return play;
   }
-  // Effects are for the eye only; the bot has none.
+  // Effects, counting displays and flights are for the eye only; the bot has none.
   struct EffectsOff {
     bool was = engine::EffectPool::enabled;
     EffectsOff() { engine::EffectPool::enabled = false; }
     ~EffectsOff() { engine::EffectPool::enabled = was; }
   } effectsOff;
+  eng.watched = false;
   SimDriver driver(eng, /*recordEvents=*/false);
   // Moves left when the goals are met, before the win turns them into specials.
   int movesAtGoals = -1;

@@ -2,6 +2,7 @@
 #include "app/common/sim_driver.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "board/item.h"
 #include "board/item_grid.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char* kEndPopups[] = {"WinPopup(Clone)", "LosePopup(Clone)"};
+constexpr std::string_view kEndPopups[] = {"WinPopup(Clone)", "LosePopup(Clone)"};
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -74,7 +75,7 @@ bool SimDriver::LevelEnded() const {
   if (!c) return false;
   for (auto& child : c->children())
     if (!child->destroyed() && child->activeSelf())
-      for (const char* name : kEndPopups)
+      for (std::string_view name : kEndPopups)
         if (child->name == name) return true;
   return false;
 }

@@ -35,12 +35,11 @@ std::vector<size_t> TreePath(const Object* o) {
 bool TakesHits(const Object& o) {
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
-    if (auto* img = dynamic_cast<const Image*>(c.get())) {
+    if (auto* img = ComponentCast<Image>(c.get())) {
       if (img->raycastTarget && img->visible) return true;
-    } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+    } else if (auto* label = ComponentCast<Label>(c.get())) {
       if (label->raycastTarget && label->visible) return true;
-    } else if (dynamic_cast<const AnimatedButton*>(c.get()) ||
-               dynamic_cast<const ScrollView*>(c.get())) {
+    } else if (ComponentCast<AnimatedButton>(c.get()) || ComponentCast<ScrollView>(c.get())) {
       return true;
     }
   }
@@ -49,7 +48,7 @@ bool TakesHits(const Object& o) {
 
 bool Blocks(const Object& o) {
   for (auto& c : o.components())
-    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled && !g->blocksRaycasts)
+    if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->enabled && !g->blocksRaycasts)
       return false;
   return true;
 }

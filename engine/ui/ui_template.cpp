@@ -4,6 +4,7 @@
 #include "engine/ui/ui_template.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -47,7 +48,12 @@ struct Fault {
   std::string message;
 };
 
-void AppendEscapedKey(std::string& out, std::string_view key) {
+[[noreturn]] void Fail(const std::string& pointer, std::string message) {
+  throw Fault{pointer, std::move(message)};
+}
+
+std::string EscapeKey(std::string_view key) {
+  std::string out;
   for (char c : key) {
     if (c == '~')
       out += "~0";
@@ -56,49 +62,7 @@ void AppendEscapedKey(std::string& out, std::string_view key) {
     else
       out += c;
   }
-}
-
-// Appends the JSON pointer of target below at; false when target is not in that subtree.
-// Values are found by address, so only a fault pays for naming its place. Whatever the
-// loader reaches lies far shallower than the cap, which keeps a hostile nesting off the stack.
-bool AppendPointer(const json& at, const json* target, std::string& out, int depth = 0) {
-  if (&at == target) return true;
-  if (depth > 4 * kMaxDepth) return false;
-  const size_t mark = out.size();
-  if (at.is_object()) {
-    for (auto it = at.begin(); it != at.end(); ++it) {
-      out += '/';
-      AppendEscapedKey(out, it.key());
-      if (AppendPointer(it.value(), target, out, depth + 1)) return true;
-      out.resize(mark);
-    }
-  } else if (at.is_array()) {
-    for (size_t i = 0; i < at.size(); ++i) {
-      out += '/';
-      out += std::to_string(i);
-      if (AppendPointer(at[i], target, out, depth + 1)) return true;
-      out.resize(mark);
-    }
-  }
-  return false;
-}
-
-// Where a value is written: its document and the value itself. The JSON pointer is worked
-// out only when a fault names it (building one for every key read was most of a screen's
-// loading time).
-struct Where {
-  const json* doc = nullptr;
-  const json* node = nullptr;
-
-  std::string Pointer() const {
-    std::string out;
-    if (doc && node && AppendPointer(*doc, node, out)) return out;
-    return "";
-  }
-};
-
-[[noreturn]] void Fail(const Where& where, std::string message) {
-  throw Fault{where.Pointer(), std::move(message)};
+  return out;
 }
 
 const char* KindOf(const json& v) {
@@ -122,20 +86,41 @@ const char* KindOf(const json& v) {
   }
 }
 
-// A value and where it sits in the file.
+// A value and where it sits in the file. The JSON pointer is spelt out only when a message
+// or a later check needs it: building a screen walks thousands of values.
 struct At {
+  enum class Via { Top, Key, Index, Same };
   const json& v;
-  Where ptr;
+  const At* up = nullptr;  // the value this one sits in (or stands for, with Via::Same)
+  Via via = Via::Top;
+  std::string_view key;  // Via::Key: its key in up (the text outlives the walk)
+  size_t index = 0;      // Via::Index: its place in up
 
-  At Below(const json& child) const { return {child, Where{ptr.doc, &child}}; }
-  At Key(std::string_view key) const { return Below(v.at(key)); }
-  At Item(size_t i) const { return Below(v.at(i)); }
-  bool Has(std::string_view key) const { return v.is_object() && v.contains(key); }
+  std::string ptr() const {
+    switch (via) {
+      case Via::Top:
+        return "";
+      case Via::Key:
+        return up->ptr() + "/" + EscapeKey(key);
+      case Via::Index:
+        return up->ptr() + "/" + std::to_string(index);
+      case Via::Same:
+        return up->ptr();
+    }
+    return "";
+  }
+  At Key(std::string_view k) const {
+    auto it = v.is_object() ? v.find(k) : v.end();
+    if (it == v.end()) return {v.at(std::string(k)), this, Via::Key, k};  // throws
+    return {*it, this, Via::Key, k};
+  }
+  At Item(size_t i) const { return {v.at(i), this, Via::Index, {}, i}; }
+  bool Has(std::string_view k) const { return v.is_object() && v.find(k) != v.end(); }
   [[noreturn]] void Wrong(const std::string& wanted) const {
     std::string found = v.is_array()    ? "an array of " + std::to_string(v.size())
                         : v.is_number() ? v.dump()
                                         : KindOf(v);
-    Fail(ptr, "expected " + wanted + ", found " + found);
+    Fail(ptr(), "expected " + wanted + ", found " + found);
   }
 };
 
@@ -155,14 +140,49 @@ void OnlyKeys(const At& a, std::initializer_list<std::string_view> allowed) {
     if (it.key() == "comment") continue;
     bool known = false;
     for (auto k : allowed) known = known || it.key() == k;
-    if (!known) Fail(a.Below(it.value()).ptr, "unknown key \"" + it.key() + "\"");
+    if (!known) Fail(a.ptr() + "/" + EscapeKey(it.key()), "unknown key \"" + it.key() + "\"");
   }
+}
+
+// An object's values by the keys it may have, found in one pass that also refuses any other
+// key (as OnlyKeys does): a node's dozen optional keys then cost no search of the object each.
+struct Keys {
+  const At& obj;
+  std::array<std::string_view, 24> names{};
+  std::array<const json*, 24> values{};
+  size_t count = 0;
+};
+
+Keys KeysOf(const At& a, std::initializer_list<std::string_view> allowed) {
+  ExpectObject(a);
+  Keys k{a};
+  for (auto name : allowed)
+    if (k.count < k.names.size()) k.names[k.count++] = name;
+  for (auto it = a.v.begin(); it != a.v.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "comment") continue;
+    size_t i = 0;
+    while (i < k.count && k.names[i] != key) ++i;
+    if (i == k.count) Fail(a.ptr() + "/" + EscapeKey(key), "unknown key \"" + key + "\"");
+    k.values[i] = &it.value();
+  }
+  return k;
+}
+
+template <class F>
+void With(const Keys& keys, std::string_view key, F&& apply) {
+  for (size_t i = 0; i < keys.count; ++i)
+    if (keys.names[i] == key) {
+      if (keys.values[i]) apply(At{*keys.values[i], &keys.obj, At::Via::Key, keys.names[i]});
+      return;
+    }
 }
 
 template <class F>
 void With(const At& obj, std::string_view key, F&& apply) {
   if (!obj.v.is_object()) return;
-  if (auto it = obj.v.find(key); it != obj.v.end()) apply(obj.Below(*it));
+  auto it = obj.v.find(key);
+  if (it != obj.v.end()) apply(At{*it, &obj, At::Via::Key, key});
 }
 
 bool Bool(const At& a) {
@@ -179,8 +199,8 @@ float Number(const At& a, double lo, double hi) {
   if (!a.v.is_number()) a.Wrong("a number");
   double d = a.v.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
-    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
-                    json(hi).dump() + ")");
+    Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + json(lo).dump() + " to " +
+                      json(hi).dump() + ")");
   return static_cast<float>(d);
 }
 
@@ -189,8 +209,8 @@ int Integer(const At& a, int64_t lo, int64_t hi) {
   bool inRange = a.v.is_number_unsigned() ? a.v.get<uint64_t>() <= static_cast<uint64_t>(hi)
                                           : a.v.get<int64_t>() >= lo && a.v.get<int64_t>() <= hi;
   if (!inRange)
-    Fail(a.ptr, "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
-                    std::to_string(hi) + ")");
+    Fail(a.ptr(), "number out of range (" + a.v.dump() + "; from " + std::to_string(lo) + " to " +
+                      std::to_string(hi) + ")");
   return static_cast<int>(a.v.get<int64_t>());
 }
 
@@ -209,11 +229,11 @@ int HexDigit(char c) {
 Color ColorValue(const At& a) {
   std::string s = String(a);
   if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-    Fail(a.ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+    Fail(a.ptr(), "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
   float channel[4] = {1, 1, 1, 1};
   for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
     int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-    if (hi < 0 || lo < 0) Fail(a.ptr, "not a hex colour: \"" + s + "\"");
+    if (hi < 0 || lo < 0) Fail(a.ptr(), "not a hex colour: \"" + s + "\"");
     channel[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
   }
   return {channel[0], channel[1], channel[2], channel[3]};
@@ -227,7 +247,7 @@ E Choice(const At& a, std::initializer_list<std::pair<std::string_view, E>> opti
     if (s == name) return value;
     names += (names.empty() ? "" : ", ") + std::string(name);
   }
-  Fail(a.ptr, "\"" + s + "\" is not one of " + names);
+  Fail(a.ptr(), "\"" + s + "\" is not one of " + names);
 }
 
 // A value of a field or an argument, as the registry takes it.
@@ -241,8 +261,7 @@ FieldValue ValueOf(const At& a) {
 struct PendingBinding {
   Ref<Object> object;
   Ref<AnimatedButton> button;
-  std::string className, operation;
-  Where ptr;
+  std::string className, operation, ptr;
   std::optional<FieldValue> argument;
   std::string text;  // the name the dump shows, the argument written as JSON
 };
@@ -252,27 +271,28 @@ struct PendingBinding {
 PendingBinding ParseBinding(const At& a) {
   std::string s = String(a);
   PendingBinding b;
-  b.ptr = a.ptr;
+  b.ptr = a.ptr();
   b.text = s;
   std::string name = s;
   size_t open = s.find('(');
   if (open != std::string::npos) {
-    if (s.back() != ')') Fail(a.ptr, "expected \"Class.Operation(argument)\", found \"" + s + "\"");
+    if (s.back() != ')')
+      Fail(a.ptr(), "expected \"Class.Operation(argument)\", found \"" + s + "\"");
     std::string arg = s.substr(open + 1, s.size() - open - 2);
     json value;
     try {
       value = json::parse(arg);
     } catch (const json::exception&) {
-      Fail(a.ptr, "the argument in \"" + s + "\" is not a number, true, false or a \"text\"");
+      Fail(a.ptr(), "the argument in \"" + s + "\" is not a number, true, false or a \"text\"");
     }
-    b.argument = ValueOf(At{value, a.ptr});
+    b.argument = ValueOf(At{value, &a, At::Via::Same});
     name = s.substr(0, open);
   }
   if (b.argument) b.text = name + "(" + Describe(*b.argument) + ")";
   size_t dot = name.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() ||
       name.find('.', dot + 1) != std::string::npos)
-    Fail(a.ptr, "expected \"Class.Operation\", found \"" + s + "\"");
+    Fail(a.ptr(), "expected \"Class.Operation\", found \"" + s + "\"");
   b.className = name.substr(0, dot);
   b.operation = name.substr(dot + 1);
   return b;
@@ -283,7 +303,7 @@ class Loader {
   Ref<Object> root;
 
   Object* Build(const json& doc, const std::string& name, Object* parent) {
-    At top{doc, Where{&doc, &doc}};
+    At top{doc};
     ExpectObject(top);
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
@@ -297,7 +317,7 @@ class Loader {
   // Game code run while loading (a factory, a field's setter) may throw; the fault is then
   // placed where the template asked for that code.
   template <class F>
-  static void Guarded(const Where& ptr, F&& run) {
+  static void Guarded(const std::string& ptr, F&& run) {
     try {
       run();
     } catch (const Fault&) {
@@ -309,41 +329,41 @@ class Loader {
 
   void BuildNode(const At& node, Object* o, int depth) {
     if (depth > kMaxDepth)
-      Fail(node.ptr, "objects nested deeper than " + std::to_string(kMaxDepth));
-    OnlyKeys(node,
-             {"name", "active", "rect", "scale", "rotation", "image", "label", "button", "slider",
-              "scrollView", "mask", "canvas", "canvasGroup", "animator", "components", "children"});
+      Fail(node.ptr(), "objects nested deeper than " + std::to_string(kMaxDepth));
+    const Keys keys = KeysOf(node, {"name", "active", "rect", "scale", "rotation", "image", "label",
+                                    "button", "slider", "scrollView", "mask", "canvas",
+                                    "canvasGroup", "animator", "components", "children"});
     // The root is named after its template whatever the file calls it.
-    With(node, "name", [&](const At& a) {
+    With(keys, "name", [&](const At& a) {
       std::string n = String(a);
       if (n.empty() || n.find('/') != std::string::npos)
-        Fail(a.ptr, "an object's name must be non-empty and without '/'");
+        Fail(a.ptr(), "an object's name must be non-empty and without '/'");
       if (depth > 0) o->name = n;
     });
-    With(node, "active", [&](const At& a) { o->SetActive(Bool(a)); });
+    With(keys, "active", [&](const At& a) { o->SetActive(Bool(a)); });
     RectTransform* rect = AddRect(o);
-    With(node, "rect", [&](const At& a) { ApplyRect(a, rect); });
-    With(node, "scale", [&](const At& a) {
+    With(keys, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(keys, "scale", [&](const At& a) {
       Vector3 v = Pair(a, -100, 100);
       o->localScale = {v.x, v.y, 1};
     });
-    With(node, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
-    With(node, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
-    With(node, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
-    With(node, "image", [&](const At& a) { ApplyImage(a, o); });
-    With(node, "label", [&](const At& a) { ApplyLabel(a, o); });
-    With(node, "mask", [&](const At& a) {
+    With(keys, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
+    With(keys, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
+    With(keys, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
+    With(keys, "image", [&](const At& a) { ApplyImage(a, o); });
+    With(keys, "label", [&](const At& a) { ApplyLabel(a, o); });
+    With(keys, "mask", [&](const At& a) {
       if (Bool(a)) o->AddComponent<RectMask>();
     });
-    With(node, "button", [&](const At& a) { ApplyButton(a, o); });
-    With(node, "slider", [&](const At& a) { ApplySlider(a, o); });
-    With(node, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
-    With(node, "animator", [&](const At& a) { ApplyAnimator(a, o); });
-    With(node, "components", [&](const At& list) {
+    With(keys, "button", [&](const At& a) { ApplyButton(a, o); });
+    With(keys, "slider", [&](const At& a) { ApplySlider(a, o); });
+    With(keys, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
+    With(keys, "animator", [&](const At& a) { ApplyAnimator(a, o); });
+    With(keys, "components", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) ApplyComponent(list.Item(i), o);
     });
-    With(node, "children", [&](const At& list) {
+    With(keys, "children", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
         At child = list.Item(i);
@@ -362,13 +382,14 @@ class Loader {
       RectPreset(a, rect);
       return;
     }
-    OnlyKeys(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
-    With(a, "anchor", [&](const At& p) { RectPreset(p, rect); });
-    With(a, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
-    With(a, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
-    With(a, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
-    With(a, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
-    With(a, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
+    const Keys keys =
+        KeysOf(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
+    With(keys, "anchor", [&](const At& p) { RectPreset(p, rect); });
+    With(keys, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
+    With(keys, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
+    With(keys, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
+    With(keys, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
+    With(keys, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
   }
 
   static void RectPreset(const At& a, RectTransform* rect) {
@@ -395,13 +416,14 @@ class Loader {
   }
 
   static void ApplyCanvas(const At& a, Object* o) {
-    OnlyKeys(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
+    const Keys keys = KeysOf(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
     auto* canvas = o->AddComponent<Canvas>();
-    With(a, "referenceResolution",
+    With(keys, "referenceResolution",
          [&](const At& p) { canvas->referenceResolution = Pair(p, 1, kMaxCoordinate); });
-    With(a, "matchWidthOrHeight",
+    With(keys, "matchWidthOrHeight",
          [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
-    With(a, "sortingOrder", [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
+    With(keys, "sortingOrder",
+         [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
   }
 
   static void ApplyCanvasGroup(const At& a, Object* o) {
@@ -419,74 +441,74 @@ class Loader {
   // ---- widgets ----
 
   static void ApplyImage(const At& a, Object* o) {
-    OnlyKeys(a, {"picture", "color", "type", "border", "fillAmount", "preserveAspect",
-                 "raycastTarget", "nativeSize"});
+    const Keys keys = KeysOf(a, {"picture", "color", "type", "border", "fillAmount",
+                                 "preserveAspect", "raycastTarget", "nativeSize"});
     auto* image = o->AddComponent<Image>();
-    With(a, "picture", [&](const At& p) { image->picture = String(p); });
-    With(a, "color", [&](const At& p) { image->color = ColorValue(p); });
-    With(a, "type", [&](const At& p) {
+    With(keys, "picture", [&](const At& p) { image->picture = String(p); });
+    With(keys, "color", [&](const At& p) { image->color = ColorValue(p); });
+    With(keys, "type", [&](const At& p) {
       image->type = Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
                                             {"sliced", Image::Type::Sliced},
                                             {"filled", Image::Type::Filled},
                                             {"tiled", Image::Type::Tiled}});
     });
-    With(a, "border", [&](const At& p) {
+    With(keys, "border", [&](const At& p) {
       if (!p.v.is_array() || p.v.size() != 4) p.Wrong("[left, top, right, bottom]");
       image->border = {Number(p.Item(0), 0, kMaxCoordinate), Number(p.Item(1), 0, kMaxCoordinate),
                        Number(p.Item(2), 0, kMaxCoordinate), Number(p.Item(3), 0, kMaxCoordinate)};
     });
-    With(a, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
-    With(a, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
-    With(a, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
-    With(a, "nativeSize", [&](const At& p) {
+    With(keys, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
+    With(keys, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
+    With(keys, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
+    With(keys, "nativeSize", [&](const At& p) {
       if (Bool(p)) image->SetNativeSize();
     });
   }
 
   static void ApplyLabel(const At& a, Object* o) {
-    OnlyKeys(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap", "outline",
-                 "outlineColor", "outlineWidth", "shadow", "shadowColor", "shadowOffset",
-                 "raycastTarget"});
+    const Keys keys = KeysOf(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap",
+                                 "outline", "outlineColor", "outlineWidth", "shadow", "shadowColor",
+                                 "shadowOffset", "raycastTarget"});
     auto* label = o->AddComponent<Label>();
-    With(a, "text", [&](const At& p) { label->text = String(p); });
-    With(a, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
-    With(a, "color", [&](const At& p) { label->color = ColorValue(p); });
-    With(a, "align", [&](const At& p) {
+    With(keys, "text", [&](const At& p) { label->text = String(p); });
+    With(keys, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
+    With(keys, "color", [&](const At& p) { label->color = ColorValue(p); });
+    With(keys, "align", [&](const At& p) {
       label->alignment = Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
                                                    {"center", Label::HAlign::Center},
                                                    {"right", Label::HAlign::Right}});
     });
-    With(a, "valign", [&](const At& p) {
+    With(keys, "valign", [&](const At& p) {
       label->verticalAlignment = Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
                                                            {"middle", Label::VAlign::Middle},
                                                            {"bottom", Label::VAlign::Bottom}});
     });
-    With(a, "bold", [&](const At& p) { label->bold = Bool(p); });
-    With(a, "wrap", [&](const At& p) { label->wrap = Bool(p); });
-    With(a, "outline", [&](const At& p) {
+    With(keys, "bold", [&](const At& p) { label->bold = Bool(p); });
+    With(keys, "wrap", [&](const At& p) { label->wrap = Bool(p); });
+    With(keys, "outline", [&](const At& p) {
       OnlyKeys(p, {"color", "width"});
       With(p, "color", [&](const At& q) { label->outlineColor = ColorValue(q); });
       With(p, "width", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
     });
-    With(a, "shadow", [&](const At& p) {
+    With(keys, "shadow", [&](const At& p) {
       OnlyKeys(p, {"color", "offset"});
       With(p, "color", [&](const At& q) { label->shadowColor = ColorValue(q); });
       With(p, "offset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
     });
     // The same, written flat as the label's own fields are named.
-    With(a, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
-    With(a, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
-    With(a, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
-    With(a, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
-    With(a, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
+    With(keys, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
+    With(keys, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+    With(keys, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
+    With(keys, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
+    With(keys, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
   }
 
   void ApplyButton(const At& a, Object* o) {
-    OnlyKeys(a, {"interactable", "clickOnRelease", "onClick"});
+    const Keys keys = KeysOf(a, {"interactable", "clickOnRelease", "onClick"});
     auto* button = o->AddComponent<AnimatedButton>();
-    With(a, "interactable", [&](const At& p) { button->interactable = Bool(p); });
-    With(a, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
-    With(a, "onClick", [&](const At& list) {
+    With(keys, "interactable", [&](const At& p) { button->interactable = Bool(p); });
+    With(keys, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
+    With(keys, "onClick", [&](const At& list) {
       ExpectArray(list);
       for (size_t i = 0; i < list.v.size(); ++i) {
         At item = list.Item(i);
@@ -517,7 +539,7 @@ class Loader {
     // The value goes in last, once the fill is known, so the fill follows it from the start.
     With(a, "value", [&](const At& p) {
       float value = Number(p, 0, 1);
-      refs_.emplace_back(p.ptr, [ref, value] { ref->SetValue(value); });
+      refs_.emplace_back(p.ptr(), [ref, value] { ref->SetValue(value); });
     });
   }
 
@@ -557,7 +579,7 @@ class Loader {
     });
     With(a, "defaultState", [&](const At& p) {
       std::string name = String(p);
-      if (!animator->FindState(name)) Fail(p.ptr, "no state \"" + name + "\" on this animator");
+      if (!animator->FindState(name)) Fail(p.ptr(), "no state \"" + name + "\" on this animator");
       animator->defaultState = name;
     });
   }
@@ -575,7 +597,7 @@ class Loader {
   static AnimState State(const At& a) {
     OnlyKeys(a, {"name", "duration", "scaleFrom", "scaleTo", "alphaFrom", "alphaTo", "offsetFrom",
                  "offsetTo", "ease", "alphaEase", "pingPong"});
-    if (!a.Has("name")) Fail(a.ptr, "a state needs a \"name\"");
+    if (!a.Has("name")) Fail(a.ptr(), "a state needs a \"name\"");
     AnimState s;
     s.name = String(a.Key("name"));
     s.animateScale = a.Has("scaleFrom") || a.Has("scaleTo");
@@ -611,21 +633,21 @@ class Loader {
 
   void ApplyComponent(const At& a, Object* o) {
     OnlyKeys(a, {"type", "fields"});
-    if (!a.Has("type")) Fail(a.ptr, "a component needs a \"type\"");
+    if (!a.Has("type")) Fail(a.ptr(), "a component needs a \"type\"");
     At type = a.Key("type");
     std::string className = String(type);
     const ComponentClass* cls = ComponentRegistry::Global().Find(className);
-    if (!cls) Fail(type.ptr, "unknown component class " + className);
+    if (!cls) Fail(type.ptr(), "unknown component class " + className);
     Component* c = nullptr;
-    Guarded(type.ptr, [&] { c = ComponentRegistry::Global().Create(className, o); });
-    if (!c) Fail(type.ptr, "could not create a " + className);
+    Guarded(type.ptr(), [&] { c = ComponentRegistry::Global().Create(className, o); });
+    if (!c) Fail(type.ptr(), "could not create a " + className);
     Ref<Component> ref(c);
     With(a, "fields", [&](const At& fields) {
       ExpectObject(fields);
       for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
-        At value = fields.Below(it.value());
+        At value{it.value(), &fields, At::Via::Key, it.key()};
         const ComponentField* field = cls->Field(it.key());
-        if (!field) Fail(value.ptr, className + " has no field " + it.key());
+        if (!field) Fail(value.ptr(), className + " has no field " + it.key());
         if (value.v.is_null()) continue;  // left unset on purpose
         SetField(ref, className, *field, value);
       }
@@ -636,8 +658,7 @@ class Loader {
   void SetField(const Ref<Component>& ref, const std::string& className,
                 const ComponentField& field, const At& value) {
     const ComponentRegistry& reg = ComponentRegistry::Global();
-    std::string name = field.name;
-    Where ptr = value.ptr;
+    std::string name = field.name, ptr = value.ptr();
     auto check = [ref, ptr](bool ok, const std::string& why) {
       if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
       if (!ok) Fail(ptr, why);
@@ -648,10 +669,10 @@ class Loader {
       Guarded(ptr, [&] { check(reg.SetFieldValue(ref.get(), name, v, &why), why); });
     } else if (field.setList) {
       ExpectArray(value);
-      std::vector<std::pair<std::string, Where>> paths;  // path, where it is written
+      std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
       for (size_t i = 0; i < value.v.size(); ++i) {
         At item = value.Item(i);
-        paths.emplace_back(String(item), item.ptr);
+        paths.emplace_back(String(item), item.ptr());
       }
       refs_.emplace_back(ptr, [this, &reg, ref, name, paths, check] {
         std::vector<Object*> targets;
@@ -673,13 +694,12 @@ class Loader {
   // ---- references, once every object exists ----
 
   void Later(const At& pathValue, std::function<void(Object*)> apply) {
-    std::string path = String(pathValue);
-    Where ptr = pathValue.ptr;
+    std::string path = String(pathValue), ptr = pathValue.ptr();
     refs_.emplace_back(ptr,
                        [this, path, ptr, apply = std::move(apply)] { apply(Resolve(path, ptr)); });
   }
 
-  Object* Resolve(const std::string& path, const Where& ptr) {
+  Object* Resolve(const std::string& path, const std::string& ptr) {
     Object* at = root.get();
     if (!at) Fail(ptr, "the template's root was destroyed while it loaded");
     if (path.empty() || path == ".") return at;
@@ -757,7 +777,7 @@ class Loader {
   }
 
   // Where each was written, and what resolves and sets it (may Fail).
-  std::vector<std::pair<Where, std::function<void()>>> refs_;
+  std::vector<std::pair<std::string, std::function<void()>>> refs_;
   std::vector<PendingBinding> bindings_;
 };
 

@@ -1,6 +1,11 @@
 // Objects, components, deferred destruction and weak handles.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -139,6 +144,98 @@ TEST(EngineObjects, AnObjectDestroyingItselfInAwakeOutlivesAddComponent) {
   eng.Step();
   EXPECT_FALSE(ref);
   EXPECT_EQ(OnlyOne::instance, first);
+}
+
+// Many classes, so that the look-up's per-class memory has classes sharing a place in it.
+template <int N>
+struct Kind : engine::Component {};
+struct SubKind : Kind<3> {};
+struct SubSubKind : SubKind {};
+
+// The components of an object are asked for, by class, many times over in every order: the
+// answer is always the first that is one, exactly as a dynamic_cast of each would say.
+TEST(EngineObjects, GetComponentFindsTheFirstOfTheClassOrDerivedFromIt) {
+  engine::Engine eng;
+  engine::Object* a = eng.CreateObject("A");
+  a->AddComponent<Kind<0>>();
+  a->AddComponent<SubSubKind>();
+  a->AddComponent<Kind<3>>();
+  a->AddComponent<Kind<7>>();
+  engine::Object* b = eng.CreateObject("B");
+  b->AddComponent<Kind<3>>();
+  b->AddComponent<SubKind>();
+  engine::Object* c = eng.CreateObject("C");
+  c->AddComponent<Kind<5>>();
+  c->AddComponent<Kind<9>>();
+  c->AddComponent<Kind<11>>();
+  c->AddComponent<Kind<13>>();
+  c->AddComponent<Kind<15>>();
+  c->AddComponent<Kind<17>>();
+  c->AddComponent<Kind<19>>();
+
+  auto reference = [](const engine::Object* o, auto* type) -> engine::Component* {
+    using T = std::remove_pointer_t<decltype(type)>;
+    for (auto& comp : o->components())
+      if (dynamic_cast<T*>(comp.get())) return comp.get();
+    return nullptr;
+  };
+  auto check = [&](const engine::Object* o, auto* type, const char* what) {
+    using T = std::remove_pointer_t<decltype(type)>;
+    EXPECT_EQ(static_cast<engine::Component*>(o->GetComponent<T>()), reference(o, type))
+        << o->name << " asked for " << what;
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const engine::Object* o : {a, b, c, a, c, b}) {
+      check(o, static_cast<Kind<3>*>(nullptr), "Kind<3>");
+      check(o, static_cast<SubKind*>(nullptr), "SubKind");
+      check(o, static_cast<SubSubKind*>(nullptr), "SubSubKind");
+      check(o, static_cast<Kind<0>*>(nullptr), "Kind<0>");
+      check(o, static_cast<Kind<7>*>(nullptr), "Kind<7>");
+      check(o, static_cast<Kind<19>*>(nullptr), "Kind<19>");
+      check(o, static_cast<Kind<21>*>(nullptr), "Kind<21>");
+      check(o, static_cast<engine::Component*>(nullptr), "Component");
+    }
+  EXPECT_EQ(a->GetComponent<Kind<3>>(), a->GetComponent<SubSubKind>());  // derived, listed first
+  EXPECT_EQ(b->GetComponent<SubKind>(), b->components()[1].get());
+  EXPECT_EQ(c->GetComponent<Kind<3>>(), nullptr);
+}
+
+// A component waiting under an inactive object starts on the first frame after its object
+// becomes active, however that happens: switched on, or moved out from under the inactive one.
+TEST(EngineObjects, AWaitingComponentStartsOnceItsObjectIsActive) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Object& hidden, engine::Object& child, engine::Object& shown)> wake;
+  };
+  const Case cases[] = {
+      {"parent switched on",
+       [](engine::Object& hidden, engine::Object&, engine::Object&) { hidden.SetActive(true); }},
+      {"moved under an active parent", [](engine::Object&, engine::Object& child,
+                                          engine::Object& shown) { child.SetParent(&shown); }},
+      {"moved to the scene's top",
+       [](engine::Object&, engine::Object& child, engine::Object&) { child.SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    engine::Engine eng;
+    engine::Object* hidden = eng.CreateObject("Hidden");
+    hidden->SetActive(false);
+    engine::Object* shown = eng.CreateObject("Shown");
+    engine::Object* child = eng.CreateObject("Child", hidden);
+    child->AddComponent<Probe>(&log, "c");
+    for (int k = 0; k < 3; ++k) eng.Step();
+    // Something else switched on meanwhile changes nothing for it.
+    engine::Object* other = eng.CreateObject("Other");
+    other->SetActive(false);
+    other->SetActive(true);
+    eng.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"c:awake"}));
+    c.wake(*hidden, *child, *shown);
+    eng.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"c:awake", "c:start", "c:update"}));
+    log.clear();  // the engine's teardown logs the destruction after this scope's checks
+  }
 }
 
 }  // namespace

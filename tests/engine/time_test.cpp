@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -98,6 +99,43 @@ TEST(EngineRoutines, FixedStepFollowsTheTwentyMillisecondGrid) {
   ASSERT_EQ(times.size(), 5u);
   const float expect[] = {2 / 60.f, 3 / 60.f, 4 / 60.f, 5 / 60.f, 6 / 60.f};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(times[i], expect[i], 1e-5) << i;
+}
+
+// A wait for a given fixed step resumes at that step, in the frame a routine waiting step by
+// step would reach it, whether the frames between are stepped or jumped over; a step already
+// past means the next one.
+TEST(EngineRoutines, FixedStepAtResumesAtThatStep) {
+  struct Case {
+    const char* name;
+    int64_t at;  // units
+    bool everyFrame;
+    int64_t expected;  // units of the frame it resumes in
+  };
+  // Fixed steps every 6 units, frames every 5: the step at 36 falls in the frame ending at 40.
+  const Case cases[] = {
+      {"ahead, every frame stepped", 36, true, 40},
+      {"ahead, frames jumped over", 36, false, 40},
+      {"on a frame's end", 30, false, 30},
+      {"already past", 0, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine eng;
+    eng.Step();  // now 5; the step at 6 comes next
+    std::vector<int64_t> resumed;
+    auto body = [&]() -> Routine {
+      co_await engine::FixedStepAt(c.at);
+      resumed.push_back(eng.clock.nowUnits);
+    };
+    eng.StartRoutine(body());
+    while (resumed.empty() && eng.clock.nowUnits < 100) {
+      if (c.everyFrame)
+        eng.Step();
+      else
+        eng.StepToNextEvent(100);
+    }
+    EXPECT_EQ(resumed, (std::vector<int64_t>{c.expected}));
+  }
 }
 
 TEST(EngineRoutines, NestedRoutineAndOwnerDeathEndTheRoutine) {

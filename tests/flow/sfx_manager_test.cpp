@@ -210,6 +210,22 @@ TEST_F(SfxFixture, SfxEventsPlayTheirOwnClipEveryTimeWithoutThrottle) {
   }
 }
 
+// A play no one hears (the bot's) asks the sound system for nothing, logs nothing and opens
+// no throttle window, whose ending would be one more frame to step.
+TEST_F(SfxFixture, SfxAPlayNoOneHearsPlaysLogsAndWaitsForNothing) {
+  eng.watched = false;
+  const size_t routines = eng.RoutineCount();
+  for (const auto& c : kThrottled) Call(c.op);
+  for (const auto& c : kPlain) Call(c.op);
+  sfx->PlaySingleSound(sfx->Click);
+  EXPECT_TRUE(engine::SilentAudio().requests().empty());
+  EXPECT_TRUE(sfx->requests().empty());
+  EXPECT_EQ(eng.RoutineCount(), routines);
+  eng.watched = true;
+  Call(kThrottled[0].op);
+  EXPECT_EQ(Plays(kThrottled[0].clip), 1) << "heard again once someone listens";
+}
+
 TEST_F(SfxFixture, SfxClipsPointAtTheirSoundFiles) {
   std::vector<const engine::AudioClip*> clips = sfx->AllClips();
   EXPECT_EQ(clips.size(), 39u);

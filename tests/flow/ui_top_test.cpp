@@ -118,6 +118,29 @@ TEST(UITop, TheScoreCountsUpToTheLaterOfTwoUpdates) {
   EXPECT_EQ(top->scoreText->text, "300");
 }
 
+// A play no one watches shows the score and the bar at their new values at once, and starts
+// nothing that would want the frames of a count; the stars still turn gold as they do.
+TEST(UITop, APlayNoOneWatchesShowsTheScoreAndTheBarAtOnce) {
+  auto spec = play::Row({"bluebox"}, {"2,10,1"});
+  spec.properties["score_star_1"] = "100";
+  spec.properties["score_star_2"] = "200";
+  spec.properties["score_star_3"] = "300";
+  Play p(spec);
+  p.eng.watched = false;
+  UITop* top = p.grid->UITop;
+  const size_t routines = p.eng.RoutineCount();
+  top->UpdateScoreAmount(250);
+  EXPECT_EQ(top->scoreText->text, "250");
+  top->UpdateScoreAmount(120);
+  EXPECT_EQ(top->scoreText->text, "120") << "the later update is the one shown";
+  top->UpdateProgressBar(150);
+  EXPECT_NEAR(top->progess->value, 0.33f + 0.5f * (0.66f - 0.33f), 1e-4);
+  EXPECT_EQ(p.eng.RoutineCount(), routines + 1) << "only the star's turn to gold waits";
+  const std::string empty = top->progressStar2->picture;
+  p.Run(0.55f);
+  EXPECT_NE(top->progressStar1->picture, empty);
+}
+
 TEST(UITop, OnlyTheStarOfTheBandTheScoreLandsInTurnsGoldAfterHalfASecond) {
   auto spec = play::Row({"bluebox"}, {"2,10,1"});
   spec.properties["score_star_1"] = "100";

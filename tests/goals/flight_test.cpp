@@ -2,6 +2,7 @@
 // piece arrives at its slot.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -115,6 +116,41 @@ TEST(GoalsFlight, ThePieceEndsItsFlightAtItsSlot) {
       },
       3));
   EXPECT_TRUE(engine::NearlyEqual(last, p.grid->target2->position(), 0.05f));
+}
+
+// A flight no one watches skips its steps in the air but lands when a watched one does: the
+// count of pieces in the air and the goal display change on the same frames, with far fewer
+// frames stepped on the way.
+TEST(GoalsFlight, AFlightNoOneWatchesLandsOnTheSameFrames) {
+  struct Run {
+    std::vector<std::array<int64_t, 3>> changes;  // frame (units), pieces in the air, shown count
+    int frames = 0;
+  };
+  auto fly = [](bool watched) {
+    Play p(play::Row({"bluebox", "bluebox", "bluebox", "bluebox"}, {"2,9,1"}));
+    p.eng.watched = watched;
+    for (int j = 0; j < 4; ++j) p.grid->CollectItem(p.ItemAt(0, j));
+    Run run;
+    std::array<int64_t, 2> last{p.grid->flyingItems, p.grid->UITarget->Count(1)};
+    const int64_t end = p.eng.clock.nowUnits + engine::SecondsToUnits(5);
+    while (p.eng.clock.nowUnits < end && p.grid->UITarget->Count(1) != 5) {
+      if (watched)
+        p.eng.Step();  // as the window does
+      else if (!p.eng.StepToNextEvent(end))
+        break;
+      ++run.frames;
+      const std::array<int64_t, 2> now{p.grid->flyingItems, p.grid->UITarget->Count(1)};
+      if (now != last) run.changes.push_back({p.eng.clock.nowUnits, now[0], now[1]});
+      last = now;
+    }
+    return run;
+  };
+  const Run seen = fly(true), unseen = fly(false);
+  ASSERT_FALSE(seen.changes.empty());
+  EXPECT_EQ(seen.changes.back()[1], 0);
+  EXPECT_EQ(seen.changes.back()[2], 5);
+  EXPECT_EQ(unseen.changes, seen.changes);
+  EXPECT_LT(unseen.frames * 3, seen.frames);
 }
 
 TEST(GoalsFlight, ManyPiecesInTheAirFlySlower) {

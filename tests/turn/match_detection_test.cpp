@@ -2,6 +2,7 @@
 // list with one copy per member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -97,6 +98,43 @@ TEST(TurnGetMatches, AGroupIsListedOncePerMemberFirstFromItsFirstCell) {
 TEST(TurnGetMatches, ABoardWithoutGroupsGivesNone) {
   turnfix::Turn t(turnfix::Level({"BGB", "GBG"}));
   EXPECT_TRUE(t.grid->GetMatches(FIND_DIRECTION::NONE, 2).empty());
+}
+
+// The board-wide list is what the search from each cell finds, cell by cell in board order,
+// kept when big enough: boards with holes, empty and pass-through cells, specials, obstacles
+// and pieces being destroyed, every direction and group size.
+TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    Cells destroying;
+  };
+  const Case cases[] = {
+      {"mixed", {"BBGGO", "B#GOO", "YBB*O", "cBBmG"}, {}},
+      {"ring round a piece going", {"BBBB", "BGGB", "BBBB"}, {{1, 1}, {0, 2}}},
+      {"breakers and lines", {"RRGx", "RGGG", "xRRR"}, {}},
+      {"gaps", {"OO~OO", "O.O.O", "OOOOO"}, {{2, 2}}},
+      {"chequer", {"BGB", "GBG"}, {}},
+  };
+  for (const Case& c : cases)
+    for (FIND_DIRECTION direction :
+         {FIND_DIRECTION::NONE, FIND_DIRECTION::ROW, FIND_DIRECTION::COLUMN})
+      for (int matches : {0, 1, 2, 3, 5}) {
+        SCOPED_TRACE(std::string(c.name) + " direction " +
+                     std::to_string(static_cast<int>(direction)) + " matches " +
+                     std::to_string(matches));
+        turnfix::Turn t(turnfix::Level(c.rows));
+        for (auto [i, j] : c.destroying) t.ItemAt(i, j)->destroying = true;
+        std::vector<std::vector<Item*>> expected;
+        for (int i = 0; i < t.grid->height(); ++i)
+          for (int j = 0; j < t.grid->width(); ++j) {
+            Node* node = t.grid->GetNode(i, j);
+            auto group = node ? node->FindMatches(direction, matches) : std::nullopt;
+            if (group && group->size() >= static_cast<size_t>(std::max(matches, 0)))
+              expected.push_back(*group);
+          }
+        EXPECT_EQ(t.grid->GetMatches(direction, matches), expected);
+      }
 }
 
 }  // namespace
