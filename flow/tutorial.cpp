@@ -280,8 +280,11 @@ engine::Object* Help::ShowStep(int level, int number, bool begin) {
   }
   panel->name = StepName(level, number, begin);
   panel->localScale = engine::Vector3::one();
-  if (auto* popup = panel->GetComponent<HelpPopup>(); popup && popup->focus == "hint")
-    if (itemGrid* board = Board()) popup->cells = GroupToTap(*board);
+  if (auto* popup = panel->GetComponent<HelpPopup>()) {
+    if (popup->focus == "hint")
+      if (itemGrid* board = Board()) popup->cells = GroupToTap(*board);
+    popup->Layout();
+  }
   if (current && current.get() != panel) current->SetActive(false);
   current = engine::Ref<engine::Object>(panel);
   step = number;

@@ -95,9 +95,11 @@ class HelpPopup : public engine::Component {
   // The hole in this panel's canvas units (bottom-left corner, size); false when there is
   // nothing to point at (yet).
   bool FocusRect(engine::UIRect& out) const;
+  // Places the dark parts, the frame, the panel and the arrow round the hole; every frame, and
+  // once as the step is built, so its first frame already shows it in place.
+  void Layout();
 
  private:
-  void Layout();
   void Swallow(bool on);
   bool holding_ = false;  // a finger went down on this panel and is still down
   bool swallowing_ = false;

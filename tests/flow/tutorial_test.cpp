@@ -12,6 +12,7 @@
 #include "board/item_grid.h"
 #include "board/node.h"
 #include "engine/engine.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -236,6 +237,24 @@ TEST_F(TutorialFixture, ABoardStepPointsAtTheBiggestGroupOfAGoalColour) {
   EXPECT_TRUE(panel->FocusRect(hole));
   EXPECT_GT(hole.w, 0);
   EXPECT_GT(hole.h, 0);
+}
+
+TEST_F(TutorialFixture, AStepIsInPlaceOnTheVeryFrameItShows) {
+  // The window draws the frame the step is built on: its frame and dark parts must already
+  // sit round the hole, not wait for the next frame's update.
+  Start(1);
+  Panel()->NextButtonUp();
+  HelpPopup* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->frame && panel->maskTop);
+  engine::UIRect hole;
+  ASSERT_TRUE(panel->FocusRect(hole));
+  auto* frame = panel->frame->GetComponent<engine::RectTransform>();
+  auto* dark = panel->maskTop->GetComponent<engine::RectTransform>();
+  ASSERT_TRUE(frame && dark);
+  EXPECT_GE(frame->sizeDelta.x, hole.w);
+  EXPECT_GE(frame->sizeDelta.y, hole.h);
+  EXPECT_GT(dark->sizeDelta.x * dark->sizeDelta.y, 0);
 }
 
 // ---------------------------------------------------------------- the step panels
