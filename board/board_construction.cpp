@@ -36,8 +36,12 @@ void itemGrid::Start() {
 int itemGrid::NodeOrder(int i, int j) const { return j + i * width(); }
 
 Node* itemGrid::GetNode(int row, int column) const {
-  if (row < 0 || column < 0 || row >= height() || column >= width()) return nullptr;
-  size_t index = static_cast<size_t>(column + row * width());
+  // Asked for on every step of a turn: the level is looked up once.
+  const StageLoader* level = StageLoader::instance;
+  if (!level) return nullptr;  // a board of no cells
+  const int w = level->column, h = level->row;
+  if (row < 0 || column < 0 || row >= h || column >= w) return nullptr;
+  size_t index = static_cast<size_t>(column + row * w);
   return index < nodes.size() ? nodes[index] : nullptr;
 }
 

@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 thread_local Camera* g_main = nullptr;
 thread_local std::vector<BoxCollider2D*> g_colliders;  // in the order they were added
+thread_local size_t g_liveColliders = 0;                // entries of g_colliders not null
 }
 
 int LadderPixels(float pixels) {
@@ -63,15 +64,18 @@ bool BoxCollider2D::Contains(const Vector3& world) const {
 void BoxCollider2D::Awake() {
   listIndex_ = g_colliders.size();
   g_colliders.push_back(this);
+  ++g_liveColliders;
 }
 
 void BoxCollider2D::OnDestroy() {
-  if (listIndex_ < g_colliders.size() && g_colliders[listIndex_] == this) g_colliders[listIndex_] = nullptr;
+  if (listIndex_ < g_colliders.size() && g_colliders[listIndex_] == this) {
+    g_colliders[listIndex_] = nullptr;
+    --g_liveColliders;
+  }
   listIndex_ = SIZE_MAX;
-  // Compact once the list is mostly holes.
-  size_t live = 0;
-  for (BoxCollider2D* c : g_colliders) live += c != nullptr;
-  if (live * 2 < g_colliders.size()) {
+  // Compact once the list is mostly holes (counted as they come, not by a pass over the list
+  // for each collider: a board's teardown removes hundreds).
+  if (g_liveColliders * 2 < g_colliders.size()) {
     size_t out = 0;
     for (BoxCollider2D* c : g_colliders)
       if (c) {

@@ -45,8 +45,11 @@ Object* Resources::Instantiate(const std::string& path, Object* parent) {
     Log("Resource not found: " + path);
     return nullptr;
   }
-  std::string base = path.substr(path.find_last_of('/') + 1);
-  Object* o = Engine::current().CreateObject(base + "(Clone)", parent);
+  const size_t from = path.find_last_of('/') + 1;  // 0 when there is no '/'
+  std::string name;
+  name.reserve(path.size() - from + 7);
+  name.append(path, from, std::string::npos).append("(Clone)");
+  Object* o = Engine::current().CreateObject(std::move(name), parent);
   it->second(*o);
   return o;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/math.h"
 
@@ -52,8 +53,9 @@ class Resources {
 
  private:
   std::string assetDir_ = CORAL_ASSET_DIR;
-  std::map<std::string, Builder> templates_;
-  std::map<std::string, Vector3> pictureSizes_;
+  // Looked up for every piece and effect made: hashed rather than ordered.
+  std::unordered_map<std::string, Builder> templates_;
+  std::unordered_map<std::string, Vector3> pictureSizes_;
   mutable std::map<std::string, bool> reducedFiles_;  // picture: whether "360p/" has it
 };
 

@@ -169,15 +169,25 @@ namespace {
 // The board as a group search sees it, read once for a board-wide list of groups: the search
 // from every cell then walks plain arrays instead of asking each cell about its piece again.
 // It lists exactly what Node::FindMatches lists, in the same order.
+// One is kept per thread and read again for each list, so its buffers are allocated once.
 class BoardSearch {
  public:
-  explicit BoardSearch(const itemGrid& grid) {
+  void Read(const itemGrid& grid) {
     const std::vector<Node*>& nodes = grid.nodes;
     const int w = grid.width(), h = grid.height();
-    cells_.resize(nodes.size());
+    // Which cells neighbour which only changes with the cells themselves: the same cells in
+    // the same places as last time keep the neighbours found then.
+    bool sameCells = w == cellsWidth_ && h == cellsHeight_ && nodes == cellNodes_;
+    for (size_t k = 0; sameCells && k < nodes.size(); ++k)
+      if (nodes[k] && (nodes[k]->i != cellPlaces_[k].first || nodes[k]->j != cellPlaces_[k].second))
+        sameCells = false;
+    if (!sameCells) ReadNeighbours(nodes, w, h);
     size_t orders = nodes.size();
     for (size_t k = 0; k < nodes.size(); ++k) {
       Cell& c = cells_[k];
+      c.piece = nullptr;
+      c.color = 0;
+      c.order = -1;
       const Node* node = nodes[k];
       if (!node) continue;
       c.piece = SearchablePiece(node);
@@ -186,17 +196,9 @@ class BoardSearch {
         c.order = c.piece->node->i * w + c.piece->node->j;
         if (c.order >= 0) orders = std::max(orders, static_cast<size_t>(c.order) + 1);
       }
-      const int i = node->i, j = node->j;
-      const int at[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-      for (int d = 0; d < 4; ++d) {
-        const int ni = at[d][0], nj = at[d][1];
-        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
-        const size_t nk =
-            static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
-        if (nk < nodes.size() && nodes[nk]) c.next[d] = static_cast<int>(nk);
-      }
     }
     seen_.assign(orders, 0);
+    stamp_ = 0;
   }
 
   // CouldGrow of cell k, from what was read.
@@ -238,6 +240,28 @@ class BoardSearch {
     int next[4] = {-1, -1, -1, -1};
   };
 
+  void ReadNeighbours(const std::vector<Node*>& nodes, int w, int h) {
+    cells_.assign(nodes.size(), Cell{});
+    cellPlaces_.assign(nodes.size(), {0, 0});
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      const Node* node = nodes[k];
+      if (!node) continue;
+      const int i = node->i, j = node->j;
+      cellPlaces_[k] = {i, j};
+      const int at[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
+      for (int d = 0; d < 4; ++d) {
+        const int ni = at[d][0], nj = at[d][1];
+        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
+        const size_t nk =
+            static_cast<size_t>(nj) + static_cast<size_t>(ni) * static_cast<size_t>(w);
+        if (nk < nodes.size() && nodes[nk]) cells_[k].next[d] = static_cast<int>(nk);
+      }
+    }
+    cellNodes_ = nodes;
+    cellsWidth_ = w;
+    cellsHeight_ = h;
+  }
+
   void Clear() {
     counted_.clear();
     ++stamp_;
@@ -266,6 +290,10 @@ class BoardSearch {
   }
 
   std::vector<Cell> cells_;
+  // The cells (and their places) the neighbours in cells_ were found for.
+  std::vector<Node*> cellNodes_;
+  std::vector<std::pair<int, int>> cellPlaces_;
+  int cellsWidth_ = -1, cellsHeight_ = -1;
   std::vector<uint32_t> seen_;  // by board order: stamp_ when counted in this search
   uint32_t stamp_ = 0;
   int color_ = 0;
@@ -279,10 +307,13 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
   // order; the turn routine relies on both.
   std::vector<std::vector<Item*>> combines;
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
-  std::optional<BoardSearch> search;
-  for (int row = 0; row < height(); ++row)
-    for (int column = 0; column < width(); ++column) {
-      Node* node = GetNode(row, column);
+  thread_local BoardSearch boardSearch;
+  BoardSearch* search = nullptr;
+  const int h = height(), w = width();
+  for (int row = 0; row < h; ++row)
+    for (int column = 0; column < w; ++column) {
+      const size_t k = static_cast<size_t>(column + row * w);
+      Node* node = k < nodes.size() ? nodes[k] : nullptr;
       if (!node || !node->item || !node->item->Matchable()) continue;
       if (node->grid != this) {  // a cell of another board searches that board
         if (needed >= 2 && !CouldGrow(*node)) continue;
@@ -290,8 +321,10 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
         if (group && group->size() >= needed) combines.push_back(std::move(*group));
         continue;
       }
-      if (!search) search.emplace(*this);
-      const size_t k = static_cast<size_t>(column + row * width());
+      if (!search) {
+        search = &boardSearch;
+        search->Read(*this);
+      }
       // A piece alone lists nothing when groups of two or more are asked for.
       if (needed >= 2 && !search->CouldGrow(k)) continue;
       std::vector<Item*> group;
@@ -307,10 +340,13 @@ std::vector<int> itemGrid::GroupSizes() const {
   // their place; on a board at rest that is the place of the piece the search keys on.
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
-  std::vector<int> group(cells, -1), sizes, stack;
-  std::vector<Item*> pieces(cells);  // each cell asked once
-  for (size_t k = 0; k < cells; ++k)
-    pieces[k] = SearchablePiece(GetNode(static_cast<int>(k) / w, static_cast<int>(k) % w));
+  // Kept per thread: asked for before every tap the bot makes.
+  thread_local std::vector<int> group, sizes, stack;
+  thread_local std::vector<Item*> pieces;  // each cell asked once
+  group.assign(cells, -1);
+  sizes.clear();
+  pieces.assign(cells, nullptr);
+  for (size_t k = 0; k < cells && k < nodes.size(); ++k) pieces[k] = SearchablePiece(nodes[k]);
   for (size_t start = 0; start < cells; ++start) {
     Item* first = pieces[start];
     if (!first || group[start] >= 0) continue;

@@ -52,8 +52,7 @@ struct Fault {
   throw Fault{pointer, std::move(message)};
 }
 
-std::string EscapeKey(std::string_view key) {
-  std::string out;
+void AppendEscapedKey(std::string& out, std::string_view key) {
   for (char c : key) {
     if (c == '~')
       out += "~0";
@@ -62,6 +61,11 @@ std::string EscapeKey(std::string_view key) {
     else
       out += c;
   }
+}
+
+std::string EscapeKey(std::string_view key) {
+  std::string out;
+  AppendEscapedKey(out, key);
   return out;
 }
 
@@ -96,18 +100,30 @@ struct At {
   std::string_view key;  // Via::Key: its key in up (the text outlives the walk)
   size_t index = 0;      // Via::Index: its place in up
 
+  // Written into one string from the top down, without a string for each level on the way.
   std::string ptr() const {
+    std::string out;
+    AppendPtr(out);
+    return out;
+  }
+  void AppendPtr(std::string& out) const {
     switch (via) {
       case Via::Top:
-        return "";
+        return;
       case Via::Key:
-        return up->ptr() + "/" + EscapeKey(key);
+        up->AppendPtr(out);
+        out += '/';
+        AppendEscapedKey(out, key);
+        return;
       case Via::Index:
-        return up->ptr() + "/" + std::to_string(index);
+        up->AppendPtr(out);
+        out += '/';
+        out += std::to_string(index);
+        return;
       case Via::Same:
-        return up->ptr();
+        up->AppendPtr(out);
+        return;
     }
-    return "";
   }
   At Key(std::string_view k) const {
     auto it = v.is_object() ? v.find(k) : v.end();
@@ -324,6 +340,17 @@ class Loader {
       throw;
     } catch (const std::exception& e) {
       Fail(ptr, e.what());
+    }
+  }
+  // The same, with the place written out only when there is a fault to place.
+  template <class F>
+  static void Guarded(const At& where, F&& run) {
+    try {
+      run();
+    } catch (const Fault&) {
+      throw;
+    } catch (const std::exception& e) {
+      Fail(where.ptr(), e.what());
     }
   }
 
@@ -658,16 +685,24 @@ class Loader {
   void SetField(const Ref<Component>& ref, const std::string& className,
                 const ComponentField& field, const At& value) {
     const ComponentRegistry& reg = ComponentRegistry::Global();
-    std::string name = field.name, ptr = value.ptr();
-    auto check = [ref, ptr](bool ok, const std::string& why) {
-      if (!ref) Fail(ptr, "the component was destroyed while the template loaded");
-      if (!ok) Fail(ptr, why);
-    };
+    std::string name = field.name;
+    constexpr const char* kGone = "the component was destroyed while the template loaded";
     if (field.setValue) {
+      // Set at once: the place is only written out for a fault.
       FieldValue v = ValueOf(value);
       std::string why;
-      Guarded(ptr, [&] { check(reg.SetFieldValue(ref.get(), name, v, &why), why); });
-    } else if (field.setList) {
+      bool ok = false;
+      Guarded(value, [&] { ok = reg.SetFieldValue(ref.get(), name, v, &why); });
+      if (!ref) Fail(value.ptr(), kGone);
+      if (!ok) Fail(value.ptr(), why);
+      return;
+    }
+    std::string ptr = value.ptr();
+    auto check = [ref, ptr](bool ok, const std::string& why) {
+      if (!ref) Fail(ptr, kGone);
+      if (!ok) Fail(ptr, why);
+    };
+    if (field.setList) {
       ExpectArray(value);
       std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
       for (size_t i = 0; i < value.v.size(); ++i) {

@@ -137,4 +137,33 @@ TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
       }
 }
 
+// The board-wide list after the board's cells change between two lists (a cell taken out,
+// then put back): each list is still what the search from each cell finds then.
+TEST(TurnGetMatches, FollowsTheCellsWhenTheyChangeBetweenLists) {
+  turnfix::Turn t(turnfix::Level({"BBB", "BGB", "BBB"}));
+  auto perCell = [&] {
+    std::vector<std::vector<Item*>> expected;
+    for (int i = 0; i < t.grid->height(); ++i)
+      for (int j = 0; j < t.grid->width(); ++j) {
+        Node* node = t.grid->GetNode(i, j);
+        auto group = node ? node->FindMatches(FIND_DIRECTION::NONE, 2) : std::nullopt;
+        if (group && group->size() >= 2) expected.push_back(*group);
+      }
+    return expected;
+  };
+  // The top middle cell: without it the blue ring is still one group, reached the long way.
+  const size_t k = 1;
+  Node* cell = t.grid->nodes[k];
+  ASSERT_NE(cell, nullptr);
+  t.grid->nodes[k] = nullptr;
+  const auto holed = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
+  EXPECT_EQ(holed, perCell());
+  t.grid->nodes[k] = cell;
+  const auto whole = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
+  EXPECT_EQ(whole, perCell());
+  EXPECT_NE(whole, holed);
+  t.grid->nodes[k] = nullptr;
+  EXPECT_EQ(t.grid->GetMatches(FIND_DIRECTION::NONE, 2), holed);
+}
+
 }  // namespace
