@@ -118,14 +118,19 @@ TEST(UITop, TheScoreCountsUpToTheLaterOfTwoUpdates) {
   EXPECT_EQ(top->scoreText->text, "300");
 }
 
-// A play no one watches shows the score and the bar at their new values at once, and starts
-// nothing that would want the frames of a count; the stars still turn gold as they do.
-TEST(UITop, APlayNoOneWatchesShowsTheScoreAndTheBarAtOnce) {
+// A one-row board whose stars need 100, 200 and 300 points.
+fixture::LevelSpec StarsAt100200300() {
   auto spec = play::Row({"bluebox"}, {"2,10,1"});
   spec.properties["score_star_1"] = "100";
   spec.properties["score_star_2"] = "200";
   spec.properties["score_star_3"] = "300";
-  Play p(spec);
+  return spec;
+}
+
+// A play no one watches shows the score and the bar at their new values at once, and starts
+// nothing that would want the frames of a count; the stars still turn gold as they do.
+TEST(UITop, APlayNoOneWatchesShowsTheScoreAndTheBarAtOnce) {
+  Play p(StarsAt100200300());
   p.eng.watched = false;
   UITop* top = p.grid->UITop;
   const size_t routines = p.eng.RoutineCount();
@@ -142,11 +147,7 @@ TEST(UITop, APlayNoOneWatchesShowsTheScoreAndTheBarAtOnce) {
 }
 
 TEST(UITop, OnlyTheStarOfTheBandTheScoreLandsInTurnsGoldAfterHalfASecond) {
-  auto spec = play::Row({"bluebox"}, {"2,10,1"});
-  spec.properties["score_star_1"] = "100";
-  spec.properties["score_star_2"] = "200";
-  spec.properties["score_star_3"] = "300";
-  Play p(spec);
+  Play p(StarsAt100200300());
   UITop* top = p.grid->UITop;
   const std::string empty = top->progressStar1->picture;
   top->UpdateProgressBar(250);
