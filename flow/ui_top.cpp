@@ -231,6 +231,8 @@ engine::Routine UITop::StartUpdateProgress(float to) {
     co_await engine::NextFrame();
     elapsed += engine::E().clock.deltaTime();
   }
+  // The last step lands short of the end; the bar settles on the score it counts to.
+  if (progess) progess->SetValue(to);
 }
 
 engine::Routine UITop::Star2Gold(engine::Image* progressStar) {

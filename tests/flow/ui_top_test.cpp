@@ -161,7 +161,7 @@ TEST(UITop, OnlyTheStarOfTheBandTheScoreLandsInTurnsGoldAfterHalfASecond) {
   EXPECT_EQ(top->progressStar3->picture, empty);
   EXPECT_NEAR(top->progress, 0.66f + 0.5f * (1.0f - 0.66f), 1e-4);
   p.Run(0.5f);
-  EXPECT_NEAR(top->progess->value, top->progress, 0.05f) << "the bar has moved to its target";
+  EXPECT_FLOAT_EQ(top->progess->value, top->progress) << "the bar ends on its target, not a step short";
 }
 
 }  // namespace
