@@ -92,7 +92,7 @@ BoxCollider2D* OverlapPoint(const Vector3& world) {
   for (BoxCollider2D* col : g_colliders) {
     if (!col || !col->enabled) continue;
     const Object& o = *col->gameObject();
-    if (o.destroyed() || !o.activeInHierarchy() || !col->Contains(world)) continue;
+    if (o.destroyed() || !col->Contains(world) || !o.activeInHierarchy()) continue;
     float d = Vector3::Distance(o.position() + col->offset, world);
     if (d < bestDist) {
       bestDist = d;
