@@ -175,6 +175,7 @@ class BoardSearch {
   void Read(const itemGrid& grid) {
     const std::vector<Node*>& nodes = grid.nodes;
     const int w = grid.width(), h = grid.height();
+    agrees_ = true;
     // Which cells neighbour which only changes with the cells themselves: the same cells in
     // the same places as last time keep the neighbours found then.
     bool sameCells = w == cellsWidth_ && h == cellsHeight_ && nodes == cellNodes_;
@@ -195,11 +196,17 @@ class BoardSearch {
         c.color = c.piece->color;
         c.order = c.piece->node->i * w + c.piece->node->j;
         if (c.order >= 0) orders = std::max(orders, static_cast<size_t>(c.order) + 1);
+        if (c.piece->node != node || c.order != static_cast<int>(k)) agrees_ = false;
       }
     }
     seen_.assign(orders, 0);
     stamp_ = 0;
   }
+  // Every piece read is in the cell it names, at that cell's board order: a search from any
+  // member of a group then lists the same pieces.
+  bool agrees() const { return agrees_; }
+  // The cells the last Group call listed, in listing order.
+  const std::vector<int>& groupCells() const { return countedCells_; }
 
   // CouldGrow of cell k, from what was read.
   bool CouldGrow(size_t k) const {
@@ -217,6 +224,7 @@ class BoardSearch {
   // Node::FindMatches of cell k, whose piece is matchable, into `group`.
   void Group(size_t k, FIND_DIRECTION direction, size_t needed, std::vector<Item*>& group) {
     counted_.clear();
+    countedCells_.clear();
     ++stamp_;
     color_ = nodeColor_;
     if (direction != FIND_DIRECTION::COLUMN) {
@@ -264,6 +272,7 @@ class BoardSearch {
 
   void Clear() {
     counted_.clear();
+    countedCells_.clear();
     ++stamp_;
   }
   void Extend(int k, FIND_DIRECTION direction) {
@@ -275,6 +284,7 @@ class BoardSearch {
       if (mark == stamp_) return;
       mark = stamp_;
       counted_.push_back(c.piece);
+      countedCells_.push_back(k);
     }
     if (direction == FIND_DIRECTION::ROW) {
       Extend(c.next[kLeft], FIND_DIRECTION::ROW);
@@ -297,7 +307,9 @@ class BoardSearch {
   std::vector<uint32_t> seen_;  // by board order: stamp_ when counted in this search
   uint32_t stamp_ = 0;
   int color_ = 0;
+  bool agrees_ = true;
   std::vector<Item*> counted_;
+  std::vector<int> countedCells_;
 };
 
 }  // namespace
@@ -333,6 +345,48 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
       if (group.size() >= needed) combines.push_back(std::move(group));
     }
   return combines;
+}
+
+std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direction, int matches) {
+  std::vector<MatchGroup> groups;
+  const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
+  const int h = height(), w = width();
+  const size_t cells = static_cast<size_t>(std::max(0, w * h));
+  auto pieceAt = [&](size_t k) -> Item* {
+    Node* node = k < nodes.size() ? nodes[k] : nullptr;
+    return node && node->item && node->item->Matchable() ? node->item.get() : nullptr;
+  };
+  bool ownCells = true;
+  for (size_t k = 0; k < cells && ownCells; ++k)
+    if (pieceAt(k) && nodes[k]->grid != this) ownCells = false;
+  thread_local BoardSearch boardSearch;
+  if (ownCells) boardSearch.Read(*this);
+  if (!ownCells || !boardSearch.agrees()) {
+    for (auto& listing : GetMatches(direction, matches)) groups.push_back({std::move(listing), 1});
+    return groups;
+  }
+  // Which group each cell's listing belongs to: the cells of one group all list its pieces.
+  thread_local std::vector<int> groupOfCell;
+  groupOfCell.assign(cells, -1);
+  for (size_t k = 0; k < cells; ++k) {
+    Item* piece = pieceAt(k);
+    if (!piece) continue;
+    if (const int g = groupOfCell[k]; g >= 0) {
+      ++groups[static_cast<size_t>(g)].listings;
+      continue;
+    }
+    if (needed >= 2 && !boardSearch.CouldGrow(k)) continue;
+    std::vector<Item*> group;
+    boardSearch.nodeColor_ = piece->color;
+    boardSearch.Group(k, direction, needed, group);
+    if (group.size() < needed) continue;
+    // An empty listing (the cell's piece is out of the search) belongs to no group.
+    for (int cell : boardSearch.groupCells())
+      if (static_cast<size_t>(cell) != k)
+        groupOfCell[static_cast<size_t>(cell)] = static_cast<int>(groups.size());
+    groups.push_back({std::move(group), 1});
+  }
+  return groups;
 }
 
 std::vector<int> itemGrid::GroupSizes() const {
