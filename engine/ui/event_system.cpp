@@ -69,6 +69,8 @@ void HitWalk(const Object& o, const UILayout& layout, Vector3 p, bool root, Obje
   if (!inside && Masks(o)) return;
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
+    // Hidden subtrees are passed over before their layout is worked out.
+    if (!child.activeSelf() || child.destroyed()) continue;
     HitWalk(child, ChildLayout(layout, child), p, false, best);
   }
 }
