@@ -66,19 +66,20 @@ Search StartSearch(const Node& from, int color, MatchMap& counted) {
 }
 
 // Whether a kind can be in a group, from a table made once from the kind rules.
-bool MatchableKind(ITEM_TYPE type) {
-  static const auto table = [] {
-    std::array<bool, 128> t{};
-    for (size_t k = 0; k < t.size(); ++k) t[k] = ItemKind::Matchable(static_cast<ITEM_TYPE>(k));
-    return t;
-  }();
+const std::array<bool, 128> kMatchableKinds = [] {
+  std::array<bool, 128> t{};
+  for (size_t k = 0; k < t.size(); ++k) t[k] = ItemKind::Matchable(static_cast<ITEM_TYPE>(k));
+  return t;
+}();
+
+inline bool MatchableKind(ITEM_TYPE type) {
   const auto k = static_cast<size_t>(static_cast<int>(type));
-  return k < table.size() ? table[k] : ItemKind::Matchable(type);
+  return k < kMatchableKinds.size() ? kMatchableKinds[k] : ItemKind::Matchable(type);
 }
 
 // The piece in a cell that a group search may take, whatever its colour. A piece being
 // destroyed neither joins a group nor lets the search pass through it.
-Item* SearchablePiece(const Node* cell) {
+[[gnu::always_inline]] inline Item* SearchablePiece(const Node* cell) {
   Item* piece = cell ? cell->item.get() : nullptr;
   return piece && !piece->destroying && MatchableKind(piece->type) && piece->node ? piece : nullptr;
 }
@@ -354,7 +355,8 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
   auto pieceAt = [&](size_t k) -> Item* {
     Node* node = k < nodes.size() ? nodes[k] : nullptr;
-    return node && node->item && node->item->Matchable() ? node->item.get() : nullptr;
+    Item* piece = node ? node->item.get() : nullptr;
+    return piece && MatchableKind(piece->type) ? piece : nullptr;
   };
   bool ownCells = true;
   for (size_t k = 0; k < cells && ownCells; ++k)
@@ -407,21 +409,24 @@ std::vector<int> itemGrid::GroupSizes() const {
     const int id = static_cast<int>(sizes.size());
     sizes.push_back(0);
     group[start] = id;
+    const int colour = first->color;
+    auto visit = [&](size_t nk) {
+      Item* p = pieces[nk];
+      if (!p || p->color != colour || group[nk] >= 0) return;
+      group[nk] = id;
+      stack.push_back(static_cast<int>(nk));
+    };
+    const size_t width = static_cast<size_t>(w);
     stack.assign(1, static_cast<int>(start));
     while (!stack.empty()) {
-      const int k = stack.back();
+      const size_t k = static_cast<size_t>(stack.back());
       stack.pop_back();
       ++sizes.back();
-      const int i = k / w, j = k % w;
-      const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-      for (const auto& [ni, nj] : next) {
-        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
-        const size_t nk = static_cast<size_t>(ni * w + nj);
-        Item* p = pieces[nk];
-        if (!p || p->color != first->color || group[nk] >= 0) continue;
-        group[nk] = id;
-        stack.push_back(static_cast<int>(nk));
-      }
+      const size_t j = k % width;
+      if (j > 0) visit(k - 1);
+      if (j + 1 < width) visit(k + 1);
+      if (k >= width) visit(k - width);
+      if (k + width < cells) visit(k + width);
     }
   }
   std::vector<int> result(cells, 0);
