@@ -85,9 +85,17 @@ int CountOnBoard(const itemGrid& grid, bool (*fits)(const Item&, int), int color
 // ---------------------------------------------------------------- cell assignment
 
 void itemGrid::Drop() {
-  SetDropTargets();
-  GenerateNewItems(true, engine::Vector3::zero());
-  Move();
+  // Pieces fall, slide and are created only into an empty cell that can hold one; a turn's
+  // second pass finds the board full, and then only the pieces still out of place move.
+  const size_t cells = std::min(nodes.size(), static_cast<size_t>(std::max(0, width() * height())));
+  bool anyEmpty = false;
+  for (size_t k = 0; k < cells && !anyEmpty; ++k)
+    anyEmpty = nodes[k] && !nodes[k]->item && nodes[k]->CanStoreItem();
+  if (anyEmpty) {
+    SetDropTargets();
+    GenerateNewItems(true, engine::Vector3::zero());
+    Move();
+  }
   DropItems();
   dropTime = 0;
 }
