@@ -177,6 +177,7 @@ class BoardSearch {
     const std::vector<Node*>& nodes = grid.nodes;
     const int w = grid.width(), h = grid.height();
     agrees_ = true;
+    ownCells_ = true;
     // Which cells neighbour which only changes with the cells themselves: the same cells in
     // the same places as last time keep the neighbours found then.
     bool sameCells = w == cellsWidth_ && h == cellsHeight_ && nodes == cellNodes_;
@@ -192,6 +193,10 @@ class BoardSearch {
       c.order = -1;
       const Node* node = nodes[k];
       if (!node) continue;
+      // A matchable piece in a cell of another board: that board's search is not this one.
+      if (node->grid != &grid && static_cast<int>(k) < w * h && node->item &&
+          MatchableKind(node->item->type))
+        ownCells_ = false;
       c.piece = SearchablePiece(node);
       if (c.piece) {
         c.color = c.piece->color;
@@ -206,6 +211,8 @@ class BoardSearch {
   // Every piece read is in the cell it names, at that cell's board order: a search from any
   // member of a group then lists the same pieces.
   bool agrees() const { return agrees_; }
+  // No cell of the board's own range holds a matchable piece while belonging to another board.
+  bool ownCells() const { return ownCells_; }
   // The cells the last Group call listed, in listing order.
   const std::vector<int>& groupCells() const { return countedCells_; }
 
@@ -309,6 +316,7 @@ class BoardSearch {
   uint32_t stamp_ = 0;
   int color_ = 0;
   bool agrees_ = true;
+  bool ownCells_ = true;
   std::vector<Item*> counted_;
   std::vector<int> countedCells_;
 };
@@ -358,12 +366,9 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
     Item* piece = node ? node->item.get() : nullptr;
     return piece && MatchableKind(piece->type) ? piece : nullptr;
   };
-  bool ownCells = true;
-  for (size_t k = 0; k < cells && ownCells; ++k)
-    if (pieceAt(k) && nodes[k]->grid != this) ownCells = false;
   thread_local BoardSearch boardSearch;
-  if (ownCells) boardSearch.Read(*this);
-  if (!ownCells || !boardSearch.agrees()) {
+  boardSearch.Read(*this);
+  if (!boardSearch.ownCells() || !boardSearch.agrees()) {
     for (auto& listing : GetMatches(direction, matches)) groups.push_back({std::move(listing), 1});
     return groups;
   }

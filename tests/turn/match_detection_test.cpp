@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -214,19 +215,34 @@ TEST(TurnGetMatchGroups, GivesEachListedGroupOnceWithItsFirstListingAndCount) {
   });
 }
 
-// A piece that names another cell than the one holding it: searches from different members
-// need not agree, so every listing stays as GetMatches gives it.
+// A piece that names another cell than the one holding it, or a cell that is not the board's
+// own: searches from different members need not agree, so every listing stays as GetMatches
+// gives it.
 TEST(TurnGetMatchGroups, PiecesAndCellsThatDisagreeKeepEveryListing) {
-  turnfix::Turn t(turnfix::Level({"BBB", "GOR"}));
-  t.ItemAt(0, 1)->node = t.At(1, 1);
-  const auto listings = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
-  const auto groups = t.grid->GetMatchGroups(FIND_DIRECTION::NONE, 2);
-  t.ItemAt(0, 1)->node = t.At(0, 1);
-  ASSERT_FALSE(listings.empty());
-  ASSERT_EQ(groups.size(), listings.size());
-  for (size_t g = 0; g < groups.size(); ++g) {
-    EXPECT_EQ(groups[g].members, listings[g]);
-    EXPECT_EQ(groups[g].listings, 1u);
+  struct Case {
+    const char* name;
+    std::function<void(turnfix::Turn&)> disagree, restore;
+  };
+  const Case cases[] = {
+      {"a piece names the cell below its own",
+       [](turnfix::Turn& t) { t.ItemAt(0, 1)->node = t.At(1, 1); },
+       [](turnfix::Turn& t) { t.ItemAt(0, 1)->node = t.At(0, 1); }},
+      {"a cell belongs to no board", [](turnfix::Turn& t) { t.At(0, 1)->grid = nullptr; },
+       [](turnfix::Turn& t) { t.At(0, 1)->grid = t.grid; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    turnfix::Turn t(turnfix::Level({"BBB", "GOR"}));
+    c.disagree(t);
+    const auto listings = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
+    const auto groups = t.grid->GetMatchGroups(FIND_DIRECTION::NONE, 2);
+    c.restore(t);
+    ASSERT_FALSE(listings.empty());
+    ASSERT_EQ(groups.size(), listings.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].members, listings[g]);
+      EXPECT_EQ(groups[g].listings, 1u);
+    }
   }
 }
 
