@@ -121,6 +121,7 @@ void itemGrid::GenerateTileLayer() {
 }
 
 void itemGrid::GenerateTileBorder() {
+  if (!engine::E().watched) return;  // the outline is only ever looked at
   for (Node* node : nodes)
     if (node->tile) node->tile->SetBorder();
 }
@@ -146,7 +147,8 @@ void itemGrid::GenerateItemLayer() {
   for (Node* node : nodes) {
     if (!node->CanStoreItem()) continue;
     node->GenerateItem(LayerAt(level->itemLayerData, NodeOrder(node->i, node->j)));
-    CreateInCell(node, Configuration::Mask(), "Mask");
+    // The mask hides pieces coming in above the board from the eye only.
+    if (engine::E().watched) CreateInCell(node, Configuration::Mask(), "Mask");
   }
 }
 

@@ -64,6 +64,36 @@ TEST(BoardConstruction, ObjectsAreNamedAndLayeredPerCell) {
   EXPECT_EQ(b.CountChildren(0, 0, "Lock"), 0);
 }
 
+// A play no one watches builds the same board, drawing the same random numbers, without the
+// masks and outline pieces that only the eye needs.
+TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOrOutline) {
+  auto spec = Filled(4, 3);
+  spec.items.assign(12, "random_item");
+  spec.tiles[5] = "N";  // a hole: its neighbours get outline pieces
+  Board watched(spec, 7);
+  Board unwatched(spec, 7, [] { engine::E().watched = false; });
+  ASSERT_FALSE(unwatched.eng.watched);
+  auto outlinePieces = [](const Board& b) {
+    int count = 0;
+    for (Node* n : b.grid->nodes)
+      if (n->tile) count += static_cast<int>(n->tile->gameObject()->children().size());
+    return count;
+  };
+  EXPECT_GT(outlinePieces(watched), 0);
+  EXPECT_EQ(outlinePieces(unwatched), 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      EXPECT_EQ(unwatched.TypeAt(i, j), watched.TypeAt(i, j));
+      EXPECT_EQ(unwatched.CountChildren(i, j, "Mask"), 0);
+      EXPECT_EQ(watched.CountChildren(i, j, "Mask"), watched.At(i, j)->CanStoreItem() ? 1 : 0);
+      for (const char* child : {"Tile", "Item"})
+        EXPECT_EQ(unwatched.CountChildren(i, j, child), watched.CountChildren(i, j, child))
+            << child;
+    }
+  EXPECT_EQ(unwatched.eng.random.NextU32(), watched.eng.random.NextU32());
+}
+
 TEST(BoardConstruction, PassThroughAndNoneCellsHoldNothing) {
   auto spec = Filled(3, 3);
   spec.tiles[1] = "P";
