@@ -4,6 +4,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
+#include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/render.h"
 #include "foundation/configuration.h"
@@ -34,7 +35,8 @@ void RegisterBoardTemplates(engine::Resources& res) {
                                   Configuration::NoneTilePrefab()}) {
     const bool opaque = path != Configuration::NoneTilePrefab();  // floors fill their cell
     res.Register(path, [&res, path, opaque](engine::Object& o) {
-      AddSprite(res, o, path, layers::kTile)->opaque = opaque;
+      // A floor's picture is only ever looked at: a play no one watches goes without.
+      if (engine::E().watched) AddSprite(res, o, path, layers::kTile)->opaque = opaque;
       o.AddComponent<Tile>();
     });
   }

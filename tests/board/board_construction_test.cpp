@@ -65,8 +65,8 @@ TEST(BoardConstruction, ObjectsAreNamedAndLayeredPerCell) {
 }
 
 // A play no one watches builds the same board, drawing the same random numbers, without the
-// masks and outline pieces that only the eye needs.
-TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOrOutline) {
+// masks, outline pieces and floor pictures that only the eye needs.
+TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrFloorPictures) {
   auto spec = Filled(4, 3);
   spec.items.assign(12, "random_item");
   spec.tiles[5] = "N";  // a hole: its neighbours get outline pieces
@@ -86,6 +86,12 @@ TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOrOutline) {
       SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
       EXPECT_EQ(unwatched.TypeAt(i, j), watched.TypeAt(i, j));
       EXPECT_EQ(unwatched.CountChildren(i, j, "Mask"), 0);
+      auto floorPicture = [&](const Board& b) {
+        return b.At(i, j)->tile->gameObject()->GetComponent<engine::SpriteRenderer>();
+      };
+      EXPECT_NE(floorPicture(watched), nullptr);
+      EXPECT_EQ(floorPicture(unwatched), nullptr);
+      EXPECT_EQ(unwatched.At(i, j)->tile->type, watched.At(i, j)->tile->type);
       EXPECT_EQ(watched.CountChildren(i, j, "Mask"), watched.At(i, j)->CanStoreItem() ? 1 : 0);
       for (const char* child : {"Tile", "Item"})
         EXPECT_EQ(unwatched.CountChildren(i, j, child), watched.CountChildren(i, j, child))
