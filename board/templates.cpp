@@ -83,9 +83,12 @@ void RegisterBoardTemplates(engine::Resources& res) {
     std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
     if (path.empty() || res.Has(path)) continue;
     res.Register(path, [&res, path](engine::Object& o) {
-      engine::SpriteRenderer* sprite = AddSprite(res, o, path, layers::kItem);
-      sprite->maskedBySprites = true;
-      sprite->sizeLadder = true;  // pieces pop and shrink as they go
+      // Only the eye needs the picture: the rules go by the kind, and hits by the collider.
+      if (engine::E().watched) {
+        engine::SpriteRenderer* sprite = AddSprite(res, o, path, layers::kItem);
+        sprite->maskedBySprites = true;
+        sprite->sizeLadder = true;  // pieces pop and shrink as they go
+      }
       o.AddComponent<Item>();
       o.AddComponent<engine::BoxCollider2D>();
     });

@@ -65,8 +65,8 @@ TEST(BoardConstruction, ObjectsAreNamedAndLayeredPerCell) {
 }
 
 // A play no one watches builds the same board, drawing the same random numbers, without the
-// masks, outline pieces and floor pictures that only the eye needs.
-TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrFloorPictures) {
+// masks, outline pieces and pictures that only the eye needs; pieces are hit as before.
+TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrPictures) {
   auto spec = Filled(4, 3);
   spec.items.assign(12, "random_item");
   spec.tiles[5] = "N";  // a hole: its neighbours get outline pieces
@@ -96,6 +96,15 @@ TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrFloorPictu
       for (const char* child : {"Tile", "Item"})
         EXPECT_EQ(unwatched.CountChildren(i, j, child), watched.CountChildren(i, j, child))
             << child;
+      if (!watched.At(i, j)->item) continue;
+      ASSERT_TRUE(unwatched.At(i, j)->item);
+      const engine::Object* seen = watched.At(i, j)->item->gameObject();
+      const engine::Object* unseen = unwatched.At(i, j)->item->gameObject();
+      EXPECT_NE(seen->GetComponent<engine::SpriteRenderer>(), nullptr);
+      EXPECT_EQ(unseen->GetComponent<engine::SpriteRenderer>(), nullptr);
+      ASSERT_NE(unseen->GetComponent<engine::BoxCollider2D>(), nullptr);
+      EXPECT_TRUE(engine::NearlyEqual(unseen->GetComponent<engine::BoxCollider2D>()->size,
+                                      seen->GetComponent<engine::BoxCollider2D>()->size));
     }
   EXPECT_EQ(unwatched.eng.random.NextU32(), watched.eng.random.NextU32());
 }
