@@ -70,43 +70,58 @@ TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrPictures) 
   auto spec = Filled(4, 3);
   spec.items.assign(12, "random_item");
   spec.tiles[5] = "N";  // a hole: its neighbours get outline pieces
-  Board watched(spec, 7);
-  Board unwatched(spec, 7, [] { engine::E().watched = false; });
-  ASSERT_FALSE(unwatched.eng.watched);
-  auto outlinePieces = [](const Board& b) {
-    int count = 0;
-    for (Node* n : b.grid->nodes)
-      if (n->tile) count += static_cast<int>(n->tile->gameObject()->children().size());
-    return count;
+  // What a board is made of, cell by cell (one engine exists at a time).
+  struct Cell {
+    ITEM_TYPE type;
+    TILE_TYPE floor;
+    int tiles, items, masks, outline;
+    bool floorPicture, piecePicture;
+    engine::Vector3 collider;
   };
-  EXPECT_GT(outlinePieces(watched), 0);
-  EXPECT_EQ(outlinePieces(unwatched), 0);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) {
-      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
-      EXPECT_EQ(unwatched.TypeAt(i, j), watched.TypeAt(i, j));
-      EXPECT_EQ(unwatched.CountChildren(i, j, "Mask"), 0);
-      auto floorPicture = [&](const Board& b) {
-        return b.At(i, j)->tile->gameObject()->GetComponent<engine::SpriteRenderer>();
-      };
-      EXPECT_NE(floorPicture(watched), nullptr);
-      EXPECT_EQ(floorPicture(unwatched), nullptr);
-      EXPECT_EQ(unwatched.At(i, j)->tile->type, watched.At(i, j)->tile->type);
-      EXPECT_EQ(watched.CountChildren(i, j, "Mask"), watched.At(i, j)->CanStoreItem() ? 1 : 0);
-      for (const char* child : {"Tile", "Item"})
-        EXPECT_EQ(unwatched.CountChildren(i, j, child), watched.CountChildren(i, j, child))
-            << child;
-      if (!watched.At(i, j)->item) continue;
-      ASSERT_TRUE(unwatched.At(i, j)->item);
-      const engine::Object* seen = watched.At(i, j)->item->gameObject();
-      const engine::Object* unseen = unwatched.At(i, j)->item->gameObject();
-      EXPECT_NE(seen->GetComponent<engine::SpriteRenderer>(), nullptr);
-      EXPECT_EQ(unseen->GetComponent<engine::SpriteRenderer>(), nullptr);
-      ASSERT_NE(unseen->GetComponent<engine::BoxCollider2D>(), nullptr);
-      EXPECT_TRUE(engine::NearlyEqual(unseen->GetComponent<engine::BoxCollider2D>()->size,
-                                      seen->GetComponent<engine::BoxCollider2D>()->size));
-    }
-  EXPECT_EQ(unwatched.eng.random.NextU32(), watched.eng.random.NextU32());
+  struct Built {
+    std::vector<Cell> cells;
+    uint32_t nextRandom;
+  };
+  auto build = [&](bool watch) {
+    Board b(spec, 7, [watch] { engine::E().watched = watch; });
+    Built out;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) {
+        Node* n = b.At(i, j);
+        const engine::Object* tile = n->tile->gameObject();
+        const engine::Object* piece = n->item ? n->item->gameObject() : nullptr;
+        const auto* collider = piece ? piece->GetComponent<engine::BoxCollider2D>() : nullptr;
+        out.cells.push_back({b.TypeAt(i, j), n->tile->type, b.CountChildren(i, j, "Tile"),
+                             b.CountChildren(i, j, "Item"), b.CountChildren(i, j, "Mask"),
+                             static_cast<int>(tile->children().size()),
+                             tile->GetComponent<engine::SpriteRenderer>() != nullptr,
+                             piece && piece->GetComponent<engine::SpriteRenderer>(),
+                             collider ? collider->size : engine::Vector3{}});
+      }
+    out.nextRandom = b.eng.random.NextU32();
+    return out;
+  };
+  const Built watched = build(true), unwatched = build(false);
+  int outline = 0;
+  for (size_t k = 0; k < watched.cells.size(); ++k) {
+    SCOPED_TRACE("cell " + std::to_string(k));
+    const Cell &seen = watched.cells[k], &unseen = unwatched.cells[k];
+    EXPECT_EQ(unseen.type, seen.type);
+    EXPECT_EQ(unseen.floor, seen.floor);
+    EXPECT_EQ(unseen.tiles, seen.tiles);
+    EXPECT_EQ(unseen.items, seen.items);
+    EXPECT_EQ(seen.masks, seen.floor == TILE_TYPE::NONE ? 0 : 1);
+    EXPECT_EQ(unseen.masks, 0);
+    outline += seen.outline;
+    EXPECT_EQ(unseen.outline, 0);
+    EXPECT_TRUE(seen.floorPicture);
+    EXPECT_FALSE(unseen.floorPicture);
+    EXPECT_EQ(seen.piecePicture, seen.items == 1);
+    EXPECT_FALSE(unseen.piecePicture);
+    EXPECT_TRUE(engine::NearlyEqual(unseen.collider, seen.collider));
+  }
+  EXPECT_GT(outline, 0);
+  EXPECT_EQ(unwatched.nextRandom, watched.nextRandom);
 }
 
 TEST(BoardConstruction, PassThroughAndNoneCellsHoldNothing) {
