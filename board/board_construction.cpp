@@ -10,9 +10,6 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
-int itemGrid::width() const { return StageLoader::instance ? StageLoader::instance->column : 0; }
-int itemGrid::height() const { return StageLoader::instance ? StageLoader::instance->row : 0; }
-
 void itemGrid::Awake() {
   if (StageLoader::instance && StageLoader::instance->Stage == 0)
     StageLoader::instance->LoadLevel(true);
@@ -35,24 +32,10 @@ void itemGrid::Start() {
 
 int itemGrid::NodeOrder(int i, int j) const { return j + i * width(); }
 
-Node* itemGrid::GetNode(int row, int column) const {
-  // Asked for on every step of a turn: the level is looked up once.
-  const StageLoader* level = StageLoader::instance;
-  if (!level) return nullptr;  // a board of no cells
-  const int w = level->column, h = level->row;
-  if (row < 0 || column < 0 || row >= h || column >= w) return nullptr;
-  size_t index = static_cast<size_t>(column + row * w);
-  return index < nodes.size() ? nodes[index] : nullptr;
-}
-
 engine::Vector3 itemGrid::CalculateFirstNodePosition() const {
   return {(width() - 1) * NodeSize() * -0.5f, (height() - 1) * NodeSize() * 0.5f - 1.0f, 0};
 }
 
-engine::Vector3 itemGrid::NodeLocalPosition(int i, int j) {
-  if (firstNodePosition == engine::Vector3::zero()) firstNodePosition = CalculateFirstNodePosition();
-  return {firstNodePosition.x + j * NodeSize(), firstNodePosition.y - i * NodeSize(), 0};
-}
 
 engine::Vector3 itemGrid::ColumnFirstItemPosition(int i, int j) const {
   for (int row = i; row < height(); ++row) {
@@ -138,6 +121,7 @@ void itemGrid::GenerateTileLayer() {
 }
 
 void itemGrid::GenerateTileBorder() {
+  if (!engine::E().watched) return;  // the outline is only ever looked at
   for (Node* node : nodes)
     if (node->tile) node->tile->SetBorder();
 }
@@ -163,7 +147,8 @@ void itemGrid::GenerateItemLayer() {
   for (Node* node : nodes) {
     if (!node->CanStoreItem()) continue;
     node->GenerateItem(LayerAt(level->itemLayerData, NodeOrder(node->i, node->j)));
-    CreateInCell(node, Configuration::Mask(), "Mask");
+    // The mask hides pieces coming in above the board from the eye only.
+    if (engine::E().watched) CreateInCell(node, Configuration::Mask(), "Mask");
   }
 }
 

@@ -1,14 +1,9 @@
-// Piece rules that need the board: movability under a lock, the level's original kind.
+// Piece rules that need the level: the kind the level file placed in the cell.
 #include "board/item.h"
 
 #include "board/node.h"
 #include "board/tile.h"
 #include "foundation/stage_loader.h"
-
-bool Item::Movable() const {
-  if (!ItemKind::MovableKind(type)) return false;
-  return !(node && node->cage && node->cage->type == LOCK_TYPE::LOCK_1);
-}
 
 ITEM_TYPE Item::OriginCookieType() const {
   const StageLoader* loader = StageLoader::instance;

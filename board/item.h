@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "board/node.h"
+#include "board/tile.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -98,7 +100,11 @@ class Item : public engine::Component {
   bool Destroyable() const { return ItemKind::Destroyable(type); }
   bool Matchable() const { return ItemKind::Matchable(type); }
   // Not chocolate, not rock candy, and not under a lock.
-  bool Movable() const;
+  bool Movable() const {
+    if (!ItemKind::MovableKind(type)) return false;
+    const Cage* lock = node ? node->cage.get() : nullptr;
+    return !(lock && lock->type == LOCK_TYPE::LOCK_1);
+  }
   // The kind the level file placed in the cell this piece occupies now.
   ITEM_TYPE OriginCookieType() const;
 

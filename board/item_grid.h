@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "foundation/board_types.h"
+#include "foundation/stage_loader.h"
 
 class Node;
 class Item;
@@ -75,14 +76,26 @@ class itemGrid : public engine::Component {
 
   // --- geometry and grid access ---
   int NodeOrder(int i, int j) const;
-  Node* GetNode(int row, int column) const;
-  engine::Vector3 NodeLocalPosition(int i, int j);
+  // Asked for on every step of a turn, so defined here where the callers can inline it.
+  Node* GetNode(int row, int column) const {
+    const StageLoader* level = StageLoader::instance;
+    if (!level) return nullptr;  // a board of no cells
+    const int w = level->column, h = level->row;
+    if (row < 0 || column < 0 || row >= h || column >= w) return nullptr;
+    const size_t index = static_cast<size_t>(column + row * w);
+    return index < nodes.size() ? nodes[index] : nullptr;
+  }
+  engine::Vector3 NodeLocalPosition(int i, int j) {
+    if (firstNodePosition == engine::Vector3::zero())
+      firstNodePosition = CalculateFirstNodePosition();
+    return {firstNodePosition.x + j * NodeSize(), firstNodePosition.y - i * NodeSize(), 0};
+  }
   engine::Vector3 CalculateFirstNodePosition() const;
   static float NodeSize() { return 0.96f; }
   engine::Vector3 ColumnFirstItemPosition(int i, int j) const;
   std::vector<Item*> GetListItems() const;
-  int width() const;
-  int height() const;
+  int width() const { return StageLoader::instance ? StageLoader::instance->column : 0; }
+  int height() const { return StageLoader::instance ? StageLoader::instance->row : 0; }
 
   // --- construction ---
   void GenerateBoard();
@@ -97,6 +110,15 @@ class itemGrid : public engine::Component {
   // --- turn (turn/) ---
   void FindMatches();  // starts one DestroyMatches routine
   std::vector<std::vector<Item*>> GetMatches(FIND_DIRECTION direction, int matches);
+  // What GetMatches lists, with each group once: the listing GetMatches gives first for it
+  // (from its first cell in board order) and how many times GetMatches lists it. On a board
+  // whose pieces and cells do not agree, or with cells of another board, every listing is a
+  // group of its own.
+  struct MatchGroup {
+    std::vector<Item*> members;
+    size_t listings = 1;
+  };
+  std::vector<MatchGroup> GetMatchGroups(FIND_DIRECTION direction, int matches);
   // For every cell in board order, the size of the group a search from it finds (0 where no
   // piece can be in a group), on a board at rest, in one pass over the board.
   std::vector<int> GroupSizes() const;

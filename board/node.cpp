@@ -9,22 +9,7 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
-Node* Node::TopNeighbor() const { return grid->GetNode(i - 1, j); }
-Node* Node::BottomNeighbor() const { return grid->GetNode(i + 1, j); }
-Node* Node::LeftNeighbor() const { return grid->GetNode(i, j - 1); }
-Node* Node::RightNeighbor() const { return grid->GetNode(i, j + 1); }
-Node* Node::TopLeftNeighbor() const { return grid->GetNode(i - 1, j - 1); }
-Node* Node::TopRightNeighbor() const { return grid->GetNode(i - 1, j + 1); }
-Node* Node::BottomLeftNeighbor() const { return grid->GetNode(i + 1, j - 1); }
-Node* Node::BottomRightNeighbor() const { return grid->GetNode(i + 1, j + 1); }
-
 int Node::OrderOnBoard() const { return i * StageLoader::instance->column + j; }
-
-bool Node::CanStoreItem() const {
-  return tile && (tile->type == TILE_TYPE::LIGHT_TILE || tile->type == TILE_TYPE::DARD_TILE);
-}
-
-bool Node::CanGoThrough() const { return tile && tile->type != TILE_TYPE::NONE; }
 
 bool Node::CanGenerateNewItem() const {
   if (!CanStoreItem()) return false;

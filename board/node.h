@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/item_grid.h"
+#include "board/tile.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "foundation/board_types.h"
@@ -32,18 +34,25 @@ class Node : public engine::Component {
   int j = 0;  // column, 0 = left
   int numRows = 0;
 
-  Node* TopNeighbor() const;
-  Node* BottomNeighbor() const;
-  Node* LeftNeighbor() const;
-  Node* RightNeighbor() const;
-  Node* TopLeftNeighbor() const;
-  Node* TopRightNeighbor() const;
-  Node* BottomLeftNeighbor() const;
-  Node* BottomRightNeighbor() const;
+  // Asked for on every step of gravity and the group search: defined here to be inlined.
+  Node* TopNeighbor() const { return grid->GetNode(i - 1, j); }
+  Node* BottomNeighbor() const { return grid->GetNode(i + 1, j); }
+  Node* LeftNeighbor() const { return grid->GetNode(i, j - 1); }
+  Node* RightNeighbor() const { return grid->GetNode(i, j + 1); }
+  Node* TopLeftNeighbor() const { return grid->GetNode(i - 1, j - 1); }
+  Node* TopRightNeighbor() const { return grid->GetNode(i - 1, j + 1); }
+  Node* BottomLeftNeighbor() const { return grid->GetNode(i + 1, j - 1); }
+  Node* BottomRightNeighbor() const { return grid->GetNode(i + 1, j + 1); }
 
   int OrderOnBoard() const;
-  bool CanStoreItem() const;
-  bool CanGoThrough() const;
+  bool CanStoreItem() const {
+    const Tile* t = tile.get();
+    return t && (t->type == TILE_TYPE::LIGHT_TILE || t->type == TILE_TYPE::DARD_TILE);
+  }
+  bool CanGoThrough() const {
+    const Tile* t = tile.get();
+    return t && t->type != TILE_TYPE::NONE;
+  }
   bool CanGenerateNewItem() const;
 
   // Creates a piece of the kind in this cell (random markers are drawn here); NONE and

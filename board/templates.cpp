@@ -4,6 +4,7 @@
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
+#include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/render.h"
 #include "foundation/configuration.h"
@@ -34,7 +35,8 @@ void RegisterBoardTemplates(engine::Resources& res) {
                                   Configuration::NoneTilePrefab()}) {
     const bool opaque = path != Configuration::NoneTilePrefab();  // floors fill their cell
     res.Register(path, [&res, path, opaque](engine::Object& o) {
-      AddSprite(res, o, path, layers::kTile)->opaque = opaque;
+      // A floor's picture is only ever looked at: a play no one watches goes without.
+      if (engine::E().watched) AddSprite(res, o, path, layers::kTile)->opaque = opaque;
       o.AddComponent<Tile>();
     });
   }
@@ -81,9 +83,12 @@ void RegisterBoardTemplates(engine::Resources& res) {
     std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
     if (path.empty() || res.Has(path)) continue;
     res.Register(path, [&res, path](engine::Object& o) {
-      engine::SpriteRenderer* sprite = AddSprite(res, o, path, layers::kItem);
-      sprite->maskedBySprites = true;
-      sprite->sizeLadder = true;  // pieces pop and shrink as they go
+      // Only the eye needs the picture: the rules go by the kind, and hits by the collider.
+      if (engine::E().watched) {
+        engine::SpriteRenderer* sprite = AddSprite(res, o, path, layers::kItem);
+        sprite->maskedBySprites = true;
+        sprite->sizeLadder = true;  // pieces pop and shrink as they go
+      }
       o.AddComponent<Item>();
       o.AddComponent<engine::BoxCollider2D>();
     });

@@ -43,6 +43,7 @@ uint64_t TweenManager::Start(Object* target, TweenSpec spec) {
   if (spec.duration < 0) spec.duration = 0;
   if (spec.loops == 0) spec.loops = 1;
   t.startUnits = nowUnits_ + SecondsToUnits(spec.delay);
+  t.loopUnits = SecondsToUnits(spec.duration);
   t.spec = std::move(spec);
   tweens_.push_back(std::move(t));
   return tweens_.back().id;
@@ -104,23 +105,22 @@ void TweenManager::Begin(Tween& t) {
 }
 
 static Vector3 PathPoint(const std::vector<Vector3>& pts, const Vector3& start, float p) {
-  // Way points joined by straight segments, travelled at constant speed.
-  std::vector<Vector3> all;
-  all.reserve(pts.size() + 1);
-  all.push_back(start);
-  for (auto& q : pts) all.push_back(q);
-  if (all.size() == 1) return start;
+  // Way points joined by straight segments, travelled at constant speed. Point 0 is the
+  // start, point k the way point k - 1.
+  const size_t count = pts.size() + 1;
+  auto at = [&](size_t k) -> const Vector3& { return k == 0 ? start : pts[k - 1]; };
+  if (count == 1) return start;
   float total = 0;
-  for (size_t i = 1; i < all.size(); ++i) total += Vector3::Distance(all[i - 1], all[i]);
-  if (total <= 0) return all.back();
+  for (size_t i = 1; i < count; ++i) total += Vector3::Distance(at(i - 1), at(i));
+  if (total <= 0) return at(count - 1);
   float want = p * total;
-  for (size_t i = 1; i < all.size(); ++i) {
-    float seg = Vector3::Distance(all[i - 1], all[i]);
-    if (want <= seg || i + 1 == all.size())
-      return seg > 0 ? Vector3::Lerp(all[i - 1], all[i], std::min(1.0f, want / seg)) : all[i];
+  for (size_t i = 1; i < count; ++i) {
+    float seg = Vector3::Distance(at(i - 1), at(i));
+    if (want <= seg || i + 1 == count)
+      return seg > 0 ? Vector3::Lerp(at(i - 1), at(i), std::min(1.0f, want / seg)) : at(i);
     want -= seg;
   }
-  return all.back();
+  return at(count - 1);
 }
 
 void TweenManager::Apply(Tween& t, float loopProgress, int loopIndex) {
@@ -171,7 +171,7 @@ void TweenManager::Advance(int64_t nowUnits) {
       Begin(t);
       if (t.spec.onStart) callbacks.push_back(std::move(t.spec.onStart));  // runs once
     }
-    int64_t loopUnits = SecondsToUnits(t.spec.duration);
+    const int64_t loopUnits = t.loopUnits;
     int64_t elapsed = nowUnits - t.startUnits;
     if (loopUnits <= 0) {
       Apply(t, 1.0f, std::max(0, t.spec.loops - 1));
@@ -202,7 +202,7 @@ int64_t TweenManager::NextEventUnits() const {
     if (t.dead) continue;
     if (!t.started && t.spec.onStart) best = std::min(best, t.startUnits);
     if (t.spec.loops > 0)
-      best = std::min(best, t.startUnits + SecondsToUnits(t.spec.duration) * t.spec.loops);
+      best = std::min(best, t.startUnits + t.loopUnits * t.spec.loops);
   }
   return best;
 }

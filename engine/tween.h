@@ -56,6 +56,7 @@ class TweenManager {
     Ref<Object> target;
     TweenSpec spec;
     int64_t startUnits;  // creation time + delay
+    int64_t loopUnits;   // the duration of one loop
     bool started = false;
     bool dead = false;
     Vector3 from;

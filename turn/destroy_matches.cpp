@@ -50,16 +50,22 @@ engine::Routine itemGrid::DestroyMatches() {
   // by the time the routine resumes.
   size_t combineCount = 0;
   {
-    std::vector<std::vector<Item*>> combines = GetMatches(FIND_DIRECTION::NONE, 2);
-    combineCount = combines.size();
+    // A group is listed once per member. Its first listing decides everything: the marking
+    // finds the group marked (or its colour without breakers) every later time, and the
+    // tapped group's pieces are all being destroyed after its first pass, so a later pass
+    // only flags them as tapped again (which a piece under a lock had cleared).
+    std::vector<MatchGroup> groups = GetMatchGroups(FIND_DIRECTION::NONE, 2);
     bool moveTaken = false;
-    for (const auto& combine : combines) {
+    for (const MatchGroup& group : groups) {
+      const std::vector<Item*>& combine = group.members;
+      combineCount += group.listings;
       if (combine.size() == 6)
         SetColRowBreakerCombine(combine);
       else if (combine.size() >= 10)
         SetRainbowCombine(combine);
-      // Only the tapped piece carries a swap partner, and only during its tap; the group
-      // is listed once per member, but the move is paid once.
+      // Only the tapped piece carries a swap partner, and only during its tap; the move is
+      // paid once.
+      bool tapped = false;
       for (Item* member : combine) {
         if (!member->swapItem || !Contains(combine, member->swapItem.get())) continue;
         if (!moveTaken) {
@@ -67,11 +73,17 @@ engine::Routine itemGrid::DestroyMatches() {
           --moveLeft;
           if (UITop) UITop->DecreaseMoves(1);
         }
+        tapped = true;
         for (Item* piece : combine) {
           piece->tappedGroup = true;
           piece->Destroy(false);
         }
       }
+      if (tapped && group.listings > 1)
+        for (Item* piece : combine) {
+          piece->tappedGroup = true;
+          piece->Destroy(false);
+        }
     }
   }
 

@@ -85,9 +85,17 @@ int CountOnBoard(const itemGrid& grid, bool (*fits)(const Item&, int), int color
 // ---------------------------------------------------------------- cell assignment
 
 void itemGrid::Drop() {
-  SetDropTargets();
-  GenerateNewItems(true, engine::Vector3::zero());
-  Move();
+  // Pieces fall, slide and are created only into an empty cell that can hold one; a turn's
+  // second pass finds the board full, and then only the pieces still out of place move.
+  const size_t cells = std::min(nodes.size(), static_cast<size_t>(std::max(0, width() * height())));
+  bool anyEmpty = false;
+  for (size_t k = 0; k < cells && !anyEmpty; ++k)
+    anyEmpty = nodes[k] && !nodes[k]->item && nodes[k]->CanStoreItem();
+  if (anyEmpty) {
+    SetDropTargets();
+    GenerateNewItems(true, engine::Vector3::zero());
+    Move();
+  }
   DropItems();
   dropTime = 0;
 }
@@ -308,24 +316,16 @@ std::vector<engine::Vector3> Node::GetMovePath() {
 
 // ---------------------------------------------------------------- the fall of one piece
 
-void Item::Drop() {
-  if (dropping) return;
-  dropping = true;
-  if (!board || !node) {
-    dropping = false;
-    return;
-  }
-  // Most pieces of a board stay where they are: those are done before any animation is made.
-  if (dropPath.size() < 2) {
-    const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
-    const engine::Vector3 current = gameObject()->localPosition;
-    if (std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f) {
-      dropping = false;
-      return;
-    }
-  }
+namespace {
+
+// The animated part of a piece's fall, kept apart so that the many pieces at rest pay only for
+// the check that they are.
+[[gnu::noinline]] void StartFall(Item& piece) {
+  itemGrid* board = piece.board;
+  const Node* node = piece.node;
+  std::vector<engine::Vector3>& dropPath = piece.dropPath;
   const float perCell = DropTime();
-  engine::Ref<Item> self(this);
+  engine::Ref<Item> self(&piece);
   engine::TweenSpec fall;
   fall.ease = engine::Ease::Linear;
   fall.onStart = [self] {
@@ -339,14 +339,14 @@ void Item::Drop() {
     // Cells sit at the board's origin, so the piece's place in its cell is its place on the
     // board.
     const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
-    const engine::Vector3 current = gameObject()->localPosition;
+    const engine::Vector3 current = piece.gameObject()->localPosition;
     ++board->droppingItems;
     fall.kind = engine::TweenSpec::Kind::MoveLocal;
     fall.to = target;
     fall.duration = (current.y - target.y) / itemGrid::NodeSize() * perCell;
   } else {
     ++board->droppingItems;
-    const engine::Vector3 current = gameObject()->position();
+    const engine::Vector3 current = piece.gameObject()->position();
     // Fall straight down the column to where the slide begins. Bounded: a piece is never
     // more than a board's height above its path.
     for (int guard = 0; guard < 4096 && current.y - dropPath.front().y > 0.1f; ++guard)
@@ -356,7 +356,21 @@ void Item::Drop() {
     fall.path = dropPath;
     fall.duration = (current.y - dropPath.back().y) / itemGrid::NodeSize() * perCell;
   }
-  engine::E().tweens.Start(gameObject(), std::move(fall));
+  engine::E().tweens.Start(piece.gameObject(), std::move(fall));
+}
+
+}  // namespace
+
+void Item::Drop() {
+  if (dropping || !board || !node) return;
+  // Most pieces of a board stay where they are: those are done before any animation is made.
+  if (dropPath.size() < 2) {
+    const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
+    const engine::Vector3 current = gameObject()->localPosition;
+    if (std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f) return;
+  }
+  dropping = true;
+  StartFall(*this);
 }
 
 void Item::OnStartDrop() {}

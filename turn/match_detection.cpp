@@ -66,19 +66,20 @@ Search StartSearch(const Node& from, int color, MatchMap& counted) {
 }
 
 // Whether a kind can be in a group, from a table made once from the kind rules.
-bool MatchableKind(ITEM_TYPE type) {
-  static const auto table = [] {
-    std::array<bool, 128> t{};
-    for (size_t k = 0; k < t.size(); ++k) t[k] = ItemKind::Matchable(static_cast<ITEM_TYPE>(k));
-    return t;
-  }();
+const std::array<bool, 128> kMatchableKinds = [] {
+  std::array<bool, 128> t{};
+  for (size_t k = 0; k < t.size(); ++k) t[k] = ItemKind::Matchable(static_cast<ITEM_TYPE>(k));
+  return t;
+}();
+
+inline bool MatchableKind(ITEM_TYPE type) {
   const auto k = static_cast<size_t>(static_cast<int>(type));
-  return k < table.size() ? table[k] : ItemKind::Matchable(type);
+  return k < kMatchableKinds.size() ? kMatchableKinds[k] : ItemKind::Matchable(type);
 }
 
 // The piece in a cell that a group search may take, whatever its colour. A piece being
 // destroyed neither joins a group nor lets the search pass through it.
-Item* SearchablePiece(const Node* cell) {
+[[gnu::always_inline]] inline Item* SearchablePiece(const Node* cell) {
   Item* piece = cell ? cell->item.get() : nullptr;
   return piece && !piece->destroying && MatchableKind(piece->type) && piece->node ? piece : nullptr;
 }
@@ -175,6 +176,8 @@ class BoardSearch {
   void Read(const itemGrid& grid) {
     const std::vector<Node*>& nodes = grid.nodes;
     const int w = grid.width(), h = grid.height();
+    agrees_ = true;
+    ownCells_ = true;
     // Which cells neighbour which only changes with the cells themselves: the same cells in
     // the same places as last time keep the neighbours found then.
     bool sameCells = w == cellsWidth_ && h == cellsHeight_ && nodes == cellNodes_;
@@ -190,16 +193,28 @@ class BoardSearch {
       c.order = -1;
       const Node* node = nodes[k];
       if (!node) continue;
+      // A matchable piece in a cell of another board: that board's search is not this one.
+      if (node->grid != &grid && static_cast<int>(k) < w * h && node->item &&
+          MatchableKind(node->item->type))
+        ownCells_ = false;
       c.piece = SearchablePiece(node);
       if (c.piece) {
         c.color = c.piece->color;
         c.order = c.piece->node->i * w + c.piece->node->j;
         if (c.order >= 0) orders = std::max(orders, static_cast<size_t>(c.order) + 1);
+        if (c.piece->node != node || c.order != static_cast<int>(k)) agrees_ = false;
       }
     }
     seen_.assign(orders, 0);
     stamp_ = 0;
   }
+  // Every piece read is in the cell it names, at that cell's board order: a search from any
+  // member of a group then lists the same pieces.
+  bool agrees() const { return agrees_; }
+  // No cell of the board's own range holds a matchable piece while belonging to another board.
+  bool ownCells() const { return ownCells_; }
+  // The cells the last Group call listed, in listing order.
+  const std::vector<int>& groupCells() const { return countedCells_; }
 
   // CouldGrow of cell k, from what was read.
   bool CouldGrow(size_t k) const {
@@ -217,6 +232,7 @@ class BoardSearch {
   // Node::FindMatches of cell k, whose piece is matchable, into `group`.
   void Group(size_t k, FIND_DIRECTION direction, size_t needed, std::vector<Item*>& group) {
     counted_.clear();
+    countedCells_.clear();
     ++stamp_;
     color_ = nodeColor_;
     if (direction != FIND_DIRECTION::COLUMN) {
@@ -264,6 +280,7 @@ class BoardSearch {
 
   void Clear() {
     counted_.clear();
+    countedCells_.clear();
     ++stamp_;
   }
   void Extend(int k, FIND_DIRECTION direction) {
@@ -275,6 +292,7 @@ class BoardSearch {
       if (mark == stamp_) return;
       mark = stamp_;
       counted_.push_back(c.piece);
+      countedCells_.push_back(k);
     }
     if (direction == FIND_DIRECTION::ROW) {
       Extend(c.next[kLeft], FIND_DIRECTION::ROW);
@@ -297,7 +315,10 @@ class BoardSearch {
   std::vector<uint32_t> seen_;  // by board order: stamp_ when counted in this search
   uint32_t stamp_ = 0;
   int color_ = 0;
+  bool agrees_ = true;
+  bool ownCells_ = true;
   std::vector<Item*> counted_;
+  std::vector<int> countedCells_;
 };
 
 }  // namespace
@@ -335,6 +356,46 @@ std::vector<std::vector<Item*>> itemGrid::GetMatches(FIND_DIRECTION direction, i
   return combines;
 }
 
+std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direction, int matches) {
+  std::vector<MatchGroup> groups;
+  const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
+  const int h = height(), w = width();
+  const size_t cells = static_cast<size_t>(std::max(0, w * h));
+  auto pieceAt = [&](size_t k) -> Item* {
+    Node* node = k < nodes.size() ? nodes[k] : nullptr;
+    Item* piece = node ? node->item.get() : nullptr;
+    return piece && MatchableKind(piece->type) ? piece : nullptr;
+  };
+  thread_local BoardSearch boardSearch;
+  boardSearch.Read(*this);
+  if (!boardSearch.ownCells() || !boardSearch.agrees()) {
+    for (auto& listing : GetMatches(direction, matches)) groups.push_back({std::move(listing), 1});
+    return groups;
+  }
+  // Which group each cell's listing belongs to: the cells of one group all list its pieces.
+  thread_local std::vector<int> groupOfCell;
+  groupOfCell.assign(cells, -1);
+  for (size_t k = 0; k < cells; ++k) {
+    Item* piece = pieceAt(k);
+    if (!piece) continue;
+    if (const int g = groupOfCell[k]; g >= 0) {
+      ++groups[static_cast<size_t>(g)].listings;
+      continue;
+    }
+    if (needed >= 2 && !boardSearch.CouldGrow(k)) continue;
+    std::vector<Item*> group;
+    boardSearch.nodeColor_ = piece->color;
+    boardSearch.Group(k, direction, needed, group);
+    if (group.size() < needed) continue;
+    // An empty listing (the cell's piece is out of the search) belongs to no group.
+    for (int cell : boardSearch.groupCells())
+      if (static_cast<size_t>(cell) != k)
+        groupOfCell[static_cast<size_t>(cell)] = static_cast<int>(groups.size());
+    groups.push_back({std::move(group), 1});
+  }
+  return groups;
+}
+
 std::vector<int> itemGrid::GroupSizes() const {
   // One flood over the board instead of a search from every cell. Cells are told apart by
   // their place; on a board at rest that is the place of the piece the search keys on.
@@ -353,21 +414,24 @@ std::vector<int> itemGrid::GroupSizes() const {
     const int id = static_cast<int>(sizes.size());
     sizes.push_back(0);
     group[start] = id;
+    const int colour = first->color;
+    auto visit = [&](size_t nk) {
+      Item* p = pieces[nk];
+      if (!p || p->color != colour || group[nk] >= 0) return;
+      group[nk] = id;
+      stack.push_back(static_cast<int>(nk));
+    };
+    const size_t width = static_cast<size_t>(w);
     stack.assign(1, static_cast<int>(start));
     while (!stack.empty()) {
-      const int k = stack.back();
+      const size_t k = static_cast<size_t>(stack.back());
       stack.pop_back();
       ++sizes.back();
-      const int i = k / w, j = k % w;
-      const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-      for (const auto& [ni, nj] : next) {
-        if (ni < 0 || nj < 0 || ni >= h || nj >= w) continue;
-        const size_t nk = static_cast<size_t>(ni * w + nj);
-        Item* p = pieces[nk];
-        if (!p || p->color != first->color || group[nk] >= 0) continue;
-        group[nk] = id;
-        stack.push_back(static_cast<int>(nk));
-      }
+      const size_t j = k % width;
+      if (j > 0) visit(k - 1);
+      if (j + 1 < width) visit(k + 1);
+      if (k >= width) visit(k - width);
+      if (k + width < cells) visit(k + width);
     }
   }
   std::vector<int> result(cells, 0);

@@ -100,7 +100,7 @@ void Item::OnCompleteSwap() {
     return group ? static_cast<int>(group->size()) : 0;
   };
   const int n1 = groupSize(this);
-  const int n2 = groupSize(partner);
+  const int n2 = partner == this ? n1 : groupSize(partner);
 
   // Written for a pair, as the activation routines are; with the piece as its own partner
   // it reads "a rainbow, or a breaker".

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <typeinfo>
 
 #include "engine/engine.h"
 #include "engine/ui/button.h"
@@ -32,43 +34,88 @@ std::vector<size_t> TreePath(const Object* o) {
   return path;
 }
 
-bool TakesHits(const Object& o) {
-  for (auto& c : o.components()) {
-    if (!c->enabled) continue;
-    if (auto* img = ComponentCast<Image>(c.get())) {
-      if (img->raycastTarget && img->visible) return true;
-    } else if (auto* label = ComponentCast<Label>(c.get())) {
-      if (label->raycastTarget && label->visible) return true;
-    } else if (ComponentCast<AnimatedButton>(c.get()) || ComponentCast<ScrollView>(c.get())) {
-      return true;
+// What a component's class is to the hit test. It depends only on the class, so it is worked
+// out once per class (per thread) and the walk asks one table per component instead of
+// casting each component to every kind in turn.
+enum HitKind : unsigned {
+  kIsCanvas = 1,
+  kIsCanvasGroup = 2,
+  kIsRectMask = 4,
+  kIsImage = 8,
+  kIsLabel = 16,
+  kIsPressable = 32,  // a button or a scroll view
+};
+
+unsigned HitKindOf(Component* c) {
+  struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned kind = 0;
+  };
+  static thread_local Slot slots[64];
+  const std::type_info* type = &typeid(*c);
+  Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) {
+    unsigned kind = 0;
+    if (dynamic_cast<Canvas*>(c)) kind |= kIsCanvas;
+    if (dynamic_cast<CanvasGroup*>(c)) kind |= kIsCanvasGroup;
+    if (dynamic_cast<RectMask*>(c)) kind |= kIsRectMask;
+    if (dynamic_cast<Image*>(c)) kind |= kIsImage;
+    if (dynamic_cast<Label*>(c)) kind |= kIsLabel;
+    if (dynamic_cast<AnimatedButton*>(c) || dynamic_cast<ScrollView*>(c)) kind |= kIsPressable;
+    slot = {type, kind};
+  }
+  return slot.kind;
+}
+
+// An element's components as the hit test sees them.
+struct HitTraits {
+  bool canvas = false;     // a canvas of its own
+  bool blocks = true;      // no enabled CanvasGroup makes it click-through
+  bool takesHits = false;  // an enabled, visible raycast target, a button or a scroll view
+  bool masks = false;      // its first RectMask is enabled
+};
+
+HitTraits TraitsOf(const Object& o) {
+  HitTraits t;
+  bool maskSeen = false;
+  for (auto& owned : o.components()) {
+    Component* c = owned.get();
+    const unsigned kind = HitKindOf(c);
+    if (kind & kIsCanvas) t.canvas = true;
+    if ((kind & kIsCanvasGroup) && c->enabled && !static_cast<CanvasGroup*>(c)->blocksRaycasts)
+      t.blocks = false;
+    if ((kind & kIsRectMask) && !maskSeen) {
+      maskSeen = true;
+      t.masks = c->enabled;
+    }
+    if (!c->enabled || t.takesHits) continue;
+    if (kind & kIsImage) {
+      const auto* img = static_cast<Image*>(c);
+      if (img->raycastTarget && img->visible) t.takesHits = true;
+    } else if (kind & kIsLabel) {
+      const auto* label = static_cast<Label*>(c);
+      if (label->raycastTarget && label->visible) t.takesHits = true;
+    } else if (kind & kIsPressable) {
+      t.takesHits = true;
     }
   }
-  return false;
-}
-
-bool Blocks(const Object& o) {
-  for (auto& c : o.components())
-    if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->enabled && !g->blocksRaycasts)
-      return false;
-  return true;
-}
-
-bool Masks(const Object& o) {
-  auto* m = o.GetComponent<RectMask>();
-  return m && m->enabled;
+  return t;
 }
 
 // Walks the canvas in drawing order; the last element hit is the front-most. p is in canvas
 // units.
 void HitWalk(const Object& o, const UILayout& layout, Vector3 p, bool root, Object*& best) {
   if (!o.activeSelf() || o.destroyed()) return;
-  if (!root && o.GetComponent<Canvas>()) return;  // a canvas of its own, tested on its own
-  if (!Blocks(o)) return;
+  const HitTraits traits = TraitsOf(o);
+  if (!root && traits.canvas) return;  // a canvas of its own, tested on its own
+  if (!traits.blocks) return;
   const bool inside = layout.ContainsCanvasPoint(p);
-  if (inside && TakesHits(o)) best = const_cast<Object*>(&o);
-  if (!inside && Masks(o)) return;
+  if (inside && traits.takesHits) best = const_cast<Object*>(&o);
+  if (!inside && traits.masks) return;
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
+    // Hidden subtrees are passed over before their layout is worked out.
+    if (!child.activeSelf() || child.destroyed()) continue;
     HitWalk(child, ChildLayout(layout, child), p, false, best);
   }
 }

@@ -64,6 +64,66 @@ TEST(BoardConstruction, ObjectsAreNamedAndLayeredPerCell) {
   EXPECT_EQ(b.CountChildren(0, 0, "Lock"), 0);
 }
 
+// A play no one watches builds the same board, drawing the same random numbers, without the
+// masks, outline pieces and pictures that only the eye needs; pieces are hit as before.
+TEST(BoardConstruction, AnUnwatchedBoardIsTheSameWithoutMasksOutlineOrPictures) {
+  auto spec = Filled(4, 3);
+  spec.items.assign(12, "random_item");
+  spec.tiles[5] = "N";  // a hole: its neighbours get outline pieces
+  // What a board is made of, cell by cell (one engine exists at a time).
+  struct Cell {
+    ITEM_TYPE type;
+    TILE_TYPE floor;
+    int tiles, items, masks, outline;
+    bool floorPicture, piecePicture;
+    engine::Vector3 collider;
+  };
+  struct Built {
+    std::vector<Cell> cells;
+    uint32_t nextRandom;
+  };
+  auto build = [&](bool watch) {
+    Board b(spec, 7, [watch] { engine::E().watched = watch; });
+    Built out;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) {
+        Node* n = b.At(i, j);
+        const engine::Object* tile = n->tile->gameObject();
+        const engine::Object* piece = n->item ? n->item->gameObject() : nullptr;
+        const auto* collider = piece ? piece->GetComponent<engine::BoxCollider2D>() : nullptr;
+        out.cells.push_back({b.TypeAt(i, j), n->tile->type, b.CountChildren(i, j, "Tile"),
+                             b.CountChildren(i, j, "Item"), b.CountChildren(i, j, "Mask"),
+                             static_cast<int>(tile->children().size()),
+                             tile->GetComponent<engine::SpriteRenderer>() != nullptr,
+                             piece && piece->GetComponent<engine::SpriteRenderer>(),
+                             collider ? collider->size : engine::Vector3{}});
+      }
+    out.nextRandom = b.eng.random.NextU32();
+    return out;
+  };
+  const Built watched = build(true), unwatched = build(false);
+  int outline = 0;
+  for (size_t k = 0; k < watched.cells.size(); ++k) {
+    SCOPED_TRACE("cell " + std::to_string(k));
+    const Cell &seen = watched.cells[k], &unseen = unwatched.cells[k];
+    EXPECT_EQ(unseen.type, seen.type);
+    EXPECT_EQ(unseen.floor, seen.floor);
+    EXPECT_EQ(unseen.tiles, seen.tiles);
+    EXPECT_EQ(unseen.items, seen.items);
+    EXPECT_EQ(seen.masks, seen.floor == TILE_TYPE::NONE ? 0 : 1);
+    EXPECT_EQ(unseen.masks, 0);
+    outline += seen.outline;
+    EXPECT_EQ(unseen.outline, 0);
+    EXPECT_TRUE(seen.floorPicture);
+    EXPECT_FALSE(unseen.floorPicture);
+    EXPECT_EQ(seen.piecePicture, seen.items == 1);
+    EXPECT_FALSE(unseen.piecePicture);
+    EXPECT_TRUE(engine::NearlyEqual(unseen.collider, seen.collider));
+  }
+  EXPECT_GT(outline, 0);
+  EXPECT_EQ(unwatched.nextRandom, watched.nextRandom);
+}
+
 TEST(BoardConstruction, PassThroughAndNoneCellsHoldNothing) {
   auto spec = Filled(3, 3);
   spec.tiles[1] = "P";

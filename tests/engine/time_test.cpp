@@ -2,6 +2,7 @@
 // headless jump giving the same results as stepping every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -232,6 +233,30 @@ TEST(EngineTweens, KillByNameStopsOnlyThatTweenAndCanComplete) {
   eng.tweens.Kill(o, "HintAnimation", /*complete=*/true);
   EXPECT_EQ(completions, 1);
   EXPECT_NEAR(o->localEulerAngles.z, 10, 1e-4);  // a shake ends where it began
+}
+
+// A path is travelled at one speed over all its segments, a segment of no length included,
+// from where the object stood when the tween began.
+TEST(EngineTweens, PathIsTravelledAtOneSpeedOverItsSegments) {
+  Engine eng;
+  engine::Object* o = eng.CreateObject("Piece");
+  o->localPosition = {0, 0, 0};
+  engine::TweenSpec spec;
+  spec.kind = engine::TweenSpec::Kind::Path;
+  spec.path = {{1, 0, 0}, {1, 0, 0}, {1, 3, 0}};  // 1 + 0 + 3 long
+  spec.duration = 1.0f;
+  eng.tweens.Start(o, spec);
+  int frames = 0;
+  for (; frames < 90 && engine::Time() < 1.2f; ++frames) {
+    eng.Step();
+    const float along = std::min(engine::Time(), 1.0f) * 4;
+    const engine::Vector3 expected{std::min(along, 1.0f), std::max(0.0f, along - 1), 0};
+    SCOPED_TRACE("t = " + std::to_string(engine::Time()));
+    EXPECT_NEAR(o->position().x, expected.x, 1e-4);
+    EXPECT_NEAR(o->position().y, expected.y, 1e-4);
+  }
+  EXPECT_GT(frames, 30);
+  EXPECT_TRUE(engine::NearlyEqual(o->position(), {1, 3, 0}));
 }
 
 TEST(EngineTweens, TweenOnDestroyedObjectIsDroppedSilently) {

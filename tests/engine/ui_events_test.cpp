@@ -114,6 +114,14 @@ TEST_F(UiEvents, FrontMostEligibleElementUnderThePointerIsHit) {
          MoveUnder(front, back);
        },
        ""},
+      {"a disabled group lets nothing through",
+       [](UiEvents&, Object* back, Object* front) {
+         auto* group = back->AddComponent<engine::CanvasGroup>();
+         group->blocksRaycasts = false;
+         group->enabled = false;
+         MoveUnder(front, back);
+       },
+       "Front"},
       {"a label is not a raycast target unless asked",
        [](UiEvents&, Object*, Object* front) {
          front->GetComponent<Image>()->enabled = false;
@@ -144,6 +152,15 @@ TEST_F(UiEvents, FrontMostEligibleElementUnderThePointerIsHit) {
          (void)back;
        },
        "Back"},
+      {"a disabled mask clips nothing",
+       [](UiEvents& t, Object* back, Object* front) {
+         Object* mask = t.Square("Mask", t.canvas_->gameObject(), {300, 300}, 40);
+         mask->GetComponent<Image>()->raycastTarget = false;
+         mask->AddComponent<engine::RectMask>()->enabled = false;
+         MoveUnder(front, mask, 1000);
+         (void)back;
+       },
+       "Front"},
       {"a canvas sorted higher is in front of a later one",
        [](UiEvents& t, Object* back, Object*) {
          engine::Canvas* top = ui_test::MakeCanvas(*t.eng_, "Top", 1);

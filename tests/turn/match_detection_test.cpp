@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -100,23 +101,25 @@ TEST(TurnGetMatches, ABoardWithoutGroupsGivesNone) {
   EXPECT_TRUE(t.grid->GetMatches(FIND_DIRECTION::NONE, 2).empty());
 }
 
-// The board-wide list is what the search from each cell finds, cell by cell in board order,
-// kept when big enough: boards with holes, empty and pass-through cells, specials, obstacles
-// and pieces being destroyed, every direction and group size.
-TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> rows;
-    Cells destroying;
-  };
-  const Case cases[] = {
-      {"mixed", {"BBGGO", "B#GOO", "YBB*O", "cBBmG"}, {}},
-      {"ring round a piece going", {"BBBB", "BGGB", "BBBB"}, {{1, 1}, {0, 2}}},
-      {"breakers and lines", {"RRGx", "RGGG", "xRRR"}, {}},
-      {"gaps", {"OO~OO", "O.O.O", "OOOOO"}, {{2, 2}}},
-      {"chequer", {"BGB", "GBG"}, {}},
-  };
-  for (const Case& c : cases)
+// Boards with holes, empty and pass-through cells, specials, obstacles and pieces being
+// destroyed.
+struct ListCase {
+  const char* name;
+  std::vector<std::string> rows;
+  Cells destroying;
+};
+const ListCase kListCases[] = {
+    {"mixed", {"BBGGO", "B#GOO", "YBB*O", "cBBmG"}, {}},
+    {"ring round a piece going", {"BBBB", "BGGB", "BBBB"}, {{1, 1}, {0, 2}}},
+    {"breakers and lines", {"RRGx", "RGGG", "xRRR"}, {}},
+    {"gaps", {"OO~OO", "O.O.O", "OOOOO"}, {{2, 2}}},
+    {"chequer", {"BGB", "GBG"}, {}},
+};
+
+// Runs the check on a fresh board of every case, for every direction and group size.
+template <class Check>
+void ForEveryListCase(Check check) {
+  for (const ListCase& c : kListCases)
     for (FIND_DIRECTION direction :
          {FIND_DIRECTION::NONE, FIND_DIRECTION::ROW, FIND_DIRECTION::COLUMN})
       for (int matches : {0, 1, 2, 3, 5}) {
@@ -125,16 +128,24 @@ TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
                      std::to_string(matches));
         turnfix::Turn t(turnfix::Level(c.rows));
         for (auto [i, j] : c.destroying) t.ItemAt(i, j)->destroying = true;
-        std::vector<std::vector<Item*>> expected;
-        for (int i = 0; i < t.grid->height(); ++i)
-          for (int j = 0; j < t.grid->width(); ++j) {
-            Node* node = t.grid->GetNode(i, j);
-            auto group = node ? node->FindMatches(direction, matches) : std::nullopt;
-            if (group && group->size() >= static_cast<size_t>(std::max(matches, 0)))
-              expected.push_back(*group);
-          }
-        EXPECT_EQ(t.grid->GetMatches(direction, matches), expected);
+        check(t, direction, matches);
       }
+}
+
+// The board-wide list is what the search from each cell finds, cell by cell in board order,
+// kept when big enough.
+TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
+  ForEveryListCase([](turnfix::Turn& t, FIND_DIRECTION direction, int matches) {
+    std::vector<std::vector<Item*>> expected;
+    for (int i = 0; i < t.grid->height(); ++i)
+      for (int j = 0; j < t.grid->width(); ++j) {
+        Node* node = t.grid->GetNode(i, j);
+        auto group = node ? node->FindMatches(direction, matches) : std::nullopt;
+        if (group && group->size() >= static_cast<size_t>(std::max(matches, 0)))
+          expected.push_back(*group);
+      }
+    EXPECT_EQ(t.grid->GetMatches(direction, matches), expected);
+  });
 }
 
 // The board-wide list after the board's cells change between two lists (a cell taken out,
@@ -164,6 +175,75 @@ TEST(TurnGetMatches, FollowsTheCellsWhenTheyChangeBetweenLists) {
   EXPECT_NE(whole, holed);
   t.grid->nodes[k] = nullptr;
   EXPECT_EQ(t.grid->GetMatches(FIND_DIRECTION::NONE, 2), holed);
+}
+
+// Each group once, as GetMatches lists it first, with the number of times GetMatches lists
+// it; an empty listing (from a piece out of the search) is a group of its own.
+std::vector<itemGrid::MatchGroup> GroupsOfListings(
+    const std::vector<std::vector<Item*>>& listings) {
+  auto sorted = [](std::vector<Item*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<itemGrid::MatchGroup> groups;
+  for (const auto& listing : listings) {
+    auto same = std::find_if(groups.begin(), groups.end(), [&](const itemGrid::MatchGroup& g) {
+      return !listing.empty() && sorted(g.members) == sorted(listing);
+    });
+    if (same != groups.end())
+      ++same->listings;
+    else
+      groups.push_back({listing, 1});
+  }
+  return groups;
+}
+
+void ExpectGroups(const std::vector<itemGrid::MatchGroup>& got,
+                  const std::vector<itemGrid::MatchGroup>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t g = 0; g < got.size(); ++g) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    EXPECT_EQ(got[g].members, expected[g].members);
+    EXPECT_EQ(got[g].listings, expected[g].listings);
+  }
+}
+
+TEST(TurnGetMatchGroups, GivesEachListedGroupOnceWithItsFirstListingAndCount) {
+  ForEveryListCase([](turnfix::Turn& t, FIND_DIRECTION direction, int matches) {
+    ExpectGroups(t.grid->GetMatchGroups(direction, matches),
+                 GroupsOfListings(t.grid->GetMatches(direction, matches)));
+  });
+}
+
+// A piece that names another cell than the one holding it, or a cell that is not the board's
+// own: searches from different members need not agree, so every listing stays as GetMatches
+// gives it.
+TEST(TurnGetMatchGroups, PiecesAndCellsThatDisagreeKeepEveryListing) {
+  struct Case {
+    const char* name;
+    std::function<void(turnfix::Turn&)> disagree, restore;
+  };
+  const Case cases[] = {
+      {"a piece names the cell below its own",
+       [](turnfix::Turn& t) { t.ItemAt(0, 1)->node = t.At(1, 1); },
+       [](turnfix::Turn& t) { t.ItemAt(0, 1)->node = t.At(0, 1); }},
+      {"a cell belongs to no board", [](turnfix::Turn& t) { t.At(0, 1)->grid = nullptr; },
+       [](turnfix::Turn& t) { t.At(0, 1)->grid = t.grid; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    turnfix::Turn t(turnfix::Level({"BBB", "GOR"}));
+    c.disagree(t);
+    const auto listings = t.grid->GetMatches(FIND_DIRECTION::NONE, 2);
+    const auto groups = t.grid->GetMatchGroups(FIND_DIRECTION::NONE, 2);
+    c.restore(t);
+    ASSERT_FALSE(listings.empty());
+    ASSERT_EQ(groups.size(), listings.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].members, listings[g]);
+      EXPECT_EQ(groups[g].listings, 1u);
+    }
+  }
 }
 
 }  // namespace
