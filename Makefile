@@ -6,6 +6,7 @@ BENCH_BUILD ?= build-bench
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 CLANG_BUILD ?= build-clang
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 RUN_ARGS ?=
 # emscripten's tools run on node and need Debian's node modules (acorn) whichever node it is.
@@ -22,7 +23,7 @@ FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 SOAK_PLAYS ?= 100
 SOAK_THREADS ?= 4
 
-.PHONY: all setup build run test test-fast test-asan test-web web serve-web bench bench-web clean \
+.PHONY: all setup build run test test-fast test-asan test-tsan test-web web serve-web bench bench-web clean \
 	format clang fuzz-build fuzz-replay fuzz soak
 
 all: build
@@ -42,9 +43,10 @@ run: setup $(BUILD)/CMakeCache.txt
 	./$(BUILD)/coral-rush $(RUN_ARGS)
 
 # The tests, then the same tests again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz corpus input once (clang, ASan + UBSan; no fuzzing), then the browser build
-# played in headless Chromium as a phone.
-test: test-fast test-asan fuzz-replay test-web
+# then the bot's plays on several threads under ThreadSanitizer, then every fuzz corpus input
+# once (clang, ASan + UBSan; no fuzzing), then the browser build played in headless Chromium
+# as a phone.
+test: test-fast test-asan test-tsan fuzz-replay test-web
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -58,6 +60,19 @@ test-asan: setup
 	# cannot even name once SDL unloads them; memory errors are still caught there.
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -R '^Sdl'
+
+# The bot plays on four threads, one game each: anything two games share unguarded is a race,
+# and ThreadSanitizer fails the run on the first one (both policies, three boards).
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORAL_TSAN=ON -DCORAL_BUILD_TESTS=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target coral-sim
+	@for level in tests/fixtures/levels/bench_9x9.json assets/Levels/999.json assets/Levels/10.json; do \
+		for policy in random greedy; do \
+			echo "test-tsan: $$level, $$policy"; \
+			TSAN_OPTIONS=halt_on_error=1 ./$(TSAN_BUILD)/coral-sim bot $$level --plays 12 --threads 4 \
+				--policy $$policy > /dev/null || { echo "test-tsan: $$level ($$policy) failed"; exit 1; }; \
+		done; \
+	done
 
 # The browser build: SDL libraries built for it from Debian's sources (once, cached in
 # $(WEB_BUILD)/deps), then the game; $(WEB_BUILD)/index.html is the page.

@@ -38,10 +38,10 @@ class CoreData : public engine::Component, public CoreDataValues {
   // The first CoreData created; a later one removes its own object.
   static inline thread_local CoreData* instance = nullptr;
   // Folder of the progress file, set by the executables before the component is created
-  // (empty: the engine's default data folder).
-  static inline std::string dataDir;
+  // (empty: the engine's default data folder). Per thread: the bot sets up a game on each.
+  static inline thread_local std::string dataDir;
   // The start-up scene's values for a first run; a new component starts from them.
-  static inline CoreDataValues Defaults;
+  static inline thread_local CoreDataValues Defaults;
   // False: progress is kept in memory only (the bot's thousands of plays never touch the
   // player's file). Per thread, like every service of a running game.
   static inline thread_local bool persist = true;

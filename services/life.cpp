@@ -84,8 +84,9 @@ double Configuration::TakeElapsedTime() {
   exitDateTime = engine::LocalClock::ToIso(now);
   // A clock turned back gives nothing, and the countdown runs on from the new time: turning
   // it back and forth again must not credit the same hour twice.
-  if (!from || now <= *from) return 0;
-  return static_cast<double>(now - *from);
+  const int64_t since = from.value_or(now);
+  if (now <= since) return 0;
+  return static_cast<double>(now - since);
 }
 
 void Configuration::AdvanceLifeClock(double d) {
