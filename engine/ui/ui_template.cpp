@@ -782,18 +782,21 @@ class Compiler {
       sets.push_back(AnimatorPreset(a));
     } else {
       OnlyKeys(a, {"preset", "states", "defaultState"});
-      With(a, "preset", [&](const At& p) { sets.push_back(AnimatorPreset(p)); });
+      Animator shape;  // the states so far, which the default state must be one of
+      auto add = [&](std::function<void(Animator&)> set) {
+        set(shape);
+        sets.push_back(std::move(set));
+      };
+      With(a, "preset", [&](const At& p) { add(AnimatorPreset(p)); });
       With(a, "states", [&](const At& list) {
         ExpectArray(list);
         for (size_t i = 0; i < list.v.size(); ++i)
-          sets.push_back([s = State(list.Item(i))](Animator& animator) { animator.AddState(s); });
+          add([s = State(list.Item(i))](Animator& animator) { animator.AddState(s); });
       });
       With(a, "defaultState", [&](const At& p) {
         std::string name = String(p);
-        sets.push_back([name, ptr = p.ptr()](Animator& animator) {
-          if (!animator.FindState(name)) Fail(ptr, "no state \"" + name + "\" on this animator");
-          animator.defaultState = name;
-        });
+        if (!shape.FindState(name)) Fail(p.ptr(), "no state \"" + name + "\" on this animator");
+        add([name](Animator& animator) { animator.defaultState = name; });
       });
     }
     plan.steps.push_back([sets = std::move(sets)](Builder&, Object* o) {

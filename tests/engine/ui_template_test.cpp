@@ -393,6 +393,10 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
       {"default state not among the states",
        R"({"animator": {"states": [{"name": "Open"}], "defaultState": "Shut"}})",
        "/animator/defaultState", "no state \"Shut\""},
+      {"default state not among the states, before another fault",
+       R"({"children": [{"name": "A", "animator": {"preset": "pressed", "defaultState": "Open"}},
+                        {"name": "B", "nmae": 1}]})",
+       "/children/0/animator/defaultState", "no state \"Open\""},
       {"path naming two objects",
        Replace(good, R"({"name": "Play",)", R"({"name": "Panel"}, {"name": "Play",)"),
        "/components/0/fields/movesText", "more than one object \"Panel\""},
@@ -452,6 +456,23 @@ TEST_F(UiTemplate, ATemplateBuiltAgainIsATreeOfItsOwnFromTheFileAsItIsNow) {
     EXPECT_EQ(At(root, "Panel/Moves")->GetComponent<engine::Label>()->text, moves);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A default state may be one a preset adds or one of the states the template lists.
+TEST_F(UiTemplate, ADefaultStateMayComeFromAPresetOrTheListedStates) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"animator": {"preset": "popup", "defaultState": "Close"}})", "Close"},
+      {R"({"animator": {"defaultState": "Pressed", "preset": "pressed"}})", "Pressed"},
+      {R"({"animator": {"states": [{"name": "Glow"}], "preset": "popup", "defaultState": "Glow"}})",
+       "Glow"},
+  };
+  for (const auto& [text, state] : cases) {
+    SCOPED_TRACE(text);
+    std::string error;
+    Object* root = engine::InstantiateTemplateText(text, "states.json", nullptr, &error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_EQ(root->GetComponent<engine::Animator>()->defaultState, state);
+  }
 }
 
 TEST_F(UiTemplate, ATemplateIsCheckedAgainstTheClassesAsRegisteredWhenItIsBuilt) {
