@@ -43,6 +43,7 @@ Engine::~Engine() {
   tearingDown_ = true;
   // Routines first: their frames may hold handles to objects.
   records_.clear();
+  waitingOfKind_ = {};
   tweens.Clear();
   while (!roots_.empty()) {
     std::unique_ptr<Object> last = std::move(roots_.back());
@@ -187,9 +188,11 @@ void Engine::StartRoutine(Routine&& routine, Trackable* owner) {
 
 void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
                             detail::WaitKind kind, double seconds, std::function<bool()> until) {
+  StopWaiting(record);
   record->leaf = leaf;
   record->kind = kind;
   record->waiting = true;
+  ++WaitingOf(kind);
   record->armedFrame = clock.frameCount;
   record->until = std::move(until);
   switch (kind) {
@@ -207,7 +210,7 @@ void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
 
 void Engine::Resume(RoutineRecord* record) {
   uint64_t id = record->id;
-  record->waiting = false;
+  StopWaiting(record);
   std::coroutine_handle<> leaf = record->leaf;
   leaf.resume();
   auto it = records_.find(id);
@@ -215,6 +218,7 @@ void Engine::Resume(RoutineRecord* record) {
 }
 
 void Engine::RunRoutines(detail::WaitKind kind) {
+  if (WaitingOf(kind) == 0) return;
   // Collect first: routines resumed now may start or suspend others, which wait for later.
   // Nested calls happen (a routine resumed here may end a frame's work that runs routines),
   // so each call takes its own buffer from a small free list instead of allocating.
@@ -259,6 +263,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
     RoutineRecord* rec = it->second.get();
     if (!rec->waiting || rec->kind != kind) continue;
     if (rec->hasOwner && !rec->owner) {
+      StopWaiting(rec);
       records_.erase(it);
       continue;
     }
@@ -270,10 +275,12 @@ void Engine::RunRoutines(detail::WaitKind kind) {
 
 void Engine::SweepDeadRoutines() {
   for (auto it = records_.begin(); it != records_.end();) {
-    if (it->second->hasOwner && !it->second->owner && it->second->waiting)
+    if (it->second->hasOwner && !it->second->owner && it->second->waiting) {
+      StopWaiting(it->second.get());
       it = records_.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
 }
 
@@ -426,6 +433,11 @@ int64_t Engine::NextEventUnits() const {
   const int64_t next = clock.nowUnits + kFrameUnits;
   if (frameRequested_ || input.HasPending() || !pendingScene_.empty()) return next;
   int64_t best = INT64_MAX;
+  // A routine waiting for the next frame, its end or a condition makes the next frame due.
+  if (waitingOfKind_[static_cast<size_t>(detail::WaitKind::NextFrame)] > 0 ||
+      waitingOfKind_[static_cast<size_t>(detail::WaitKind::EndOfFrame)] > 0 ||
+      waitingOfKind_[static_cast<size_t>(detail::WaitKind::Until)] > 0)
+    return next;
   for (auto& [id, rec] : records_) {
     if (!rec->waiting) continue;
     switch (rec->kind) {

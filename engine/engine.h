@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -168,6 +169,14 @@ class Engine {
     std::vector<Entry> entries_;
   };
   RoutineTable records_;
+  // How many routines wait for each kind of moment: a frame's walk for a kind nobody waits for
+  // is skipped.
+  std::array<size_t, 5> waitingOfKind_{};
+  size_t& WaitingOf(detail::WaitKind kind) { return waitingOfKind_[static_cast<size_t>(kind)]; }
+  void StopWaiting(RoutineRecord* record) {
+    if (record->waiting) --WaitingOf(record->kind);
+    record->waiting = false;
+  }
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
   bool updating_ = false;  // inside this frame's Update calls

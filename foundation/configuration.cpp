@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "engine/engine.h"
@@ -141,6 +143,21 @@ std::vector<std::string> Configuration::TunableNames() {
   return names;
 }
 
+namespace {
+
+// The setting of that name, or nullptr; every game set up reads every setting by name.
+const Tunable* TunableNamed(std::string_view name) {
+  static const std::unordered_map<std::string_view, const Tunable*> byName = [] {
+    std::unordered_map<std::string_view, const Tunable*> m;
+    for (const Tunable& t : Tunables()) m[t.name] = &t;
+    return m;
+  }();
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
 std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
                                                     const std::string& source) {
   if (!obj.is_object()) return source + ": expected an object of setting names and values";
@@ -158,9 +175,7 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
         return source + ": 'revModel' must be \"Ads\" or \"IAP\"";
       continue;
     }
-    const Tunable* found = nullptr;
-    for (const Tunable& t : Tunables())
-      if (it.key() == t.name) found = &t;
+    const Tunable* found = TunableNamed(it.key());
     if (!found) return source + ": unknown setting '" + it.key() + "'";
     if (auto err = Set(*found, it.value(), next)) return source + ": " + *err;
   }
@@ -243,13 +258,9 @@ std::string Configuration::CookieExplosionOf(int color) {
 
 std::string Configuration::WaffleTemplate(int layers) {
   switch (layers) {
-    case 1:
-      return Waffle1();
-    case 2:
-      return Waffle2();
-    case 3:
-      return Waffle3();
-    default:
-      return {};
+    case 1: return Waffle1();
+    case 2: return Waffle2();
+    case 3: return Waffle3();
+    default: return {};
   }
 }

@@ -75,6 +75,7 @@ void ComponentRegistry::Add(std::string className, ComponentFactory factory,
   entry->isInstance = std::move(isInstance);
   entry->type = type;
   std::lock_guard lock(mutex_);
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   for (auto& c : classes_)
     if (c->name == entry->name) {
       retired_.push_back(std::move(c));
@@ -157,10 +158,11 @@ bool ComponentRegistry::SetField(Component* component, std::string_view fieldNam
   if (!cls) return fail("not a registered component class");
   const ComponentField* field = cls->Field(fieldName);
   if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
-  const std::string full = cls->name + "." + field->name;
-  if (!field->set) return fail(full + " is not a reference to one object");
-  if (!target) return fail(full + " needs an object");
-  if (!field->set(component, target)) return fail(full + " cannot refer to " + target->name);
+  // Spelt out only for a fault: templates set thousands of fields.
+  auto full = [&] { return cls->name + "." + field->name; };
+  if (!field->set) return fail(full() + " is not a reference to one object");
+  if (!target) return fail(full() + " needs an object");
+  if (!field->set(component, target)) return fail(full() + " cannot refer to " + target->name);
   RecordLink(component, cls->name, field->name, target);
   return true;
 }
@@ -176,14 +178,14 @@ bool ComponentRegistry::SetFieldList(Component* component, std::string_view fiel
   if (!cls) return fail("not a registered component class");
   const ComponentField* field = cls->Field(fieldName);
   if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
-  const std::string full = cls->name + "." + field->name;
-  if (!field->setList) return fail(full + " is not a list of references");
+  auto full = [&] { return cls->name + "." + field->name; };
+  if (!field->setList) return fail(full() + " is not a list of references");
   for (size_t i = 0; i < targets.size(); ++i)
-    if (!targets[i]) return fail(full + " needs an object at " + std::to_string(i));
+    if (!targets[i]) return fail(full() + " needs an object at " + std::to_string(i));
   if (!field->setList(component, targets)) {
     std::string names;
     for (Object* t : targets) names += (names.empty() ? "" : ", ") + t->name;
-    return fail(full + " cannot refer to [" + names + "]");
+    return fail(full() + " cannot refer to [" + names + "]");
   }
   ForgetLinks(component, cls->name, field->name + "[");
   for (size_t i = 0; i < targets.size(); ++i)
@@ -201,9 +203,9 @@ bool ComponentRegistry::SetFieldValue(Component* component, std::string_view fie
   if (!cls) return fail("not a registered component class");
   const ComponentField* field = cls->Field(fieldName);
   if (!field) return fail(cls->name + " has no field " + std::string(fieldName));
-  const std::string full = cls->name + "." + field->name;
-  if (!field->setValue) return fail(full + " is a reference, not a value");
-  if (!field->setValue(component, value)) return fail(full + " cannot take " + Describe(value));
+  auto full = [&] { return cls->name + "." + field->name; };
+  if (!field->setValue) return fail(full() + " is a reference, not a value");
+  if (!field->setValue(component, value)) return fail(full() + " cannot take " + Describe(value));
   return true;
 }
 

@@ -3,7 +3,9 @@
 // templates, scripted sessions and the dump can reach them by the names the game's design uses.
 #pragma once
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -101,6 +103,8 @@ class ComponentRegistry {
   // registered again.
   const ComponentClass* Find(std::string_view className) const;
   std::vector<std::string> ClassNames() const;  // sorted
+  // Counts registrations: what was checked against the classes holds while it stays the same.
+  uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
   // Adds a component of that class to the object; nullptr for an unknown class.
   Component* Create(std::string_view className, Object* object) const;
@@ -152,6 +156,7 @@ class ComponentRegistry {
   // Classes kept from earlier registrations of the same name, so pointers handed out stay
   // valid; they are never looked up.
   std::vector<std::unique_ptr<ComponentClass>> retired_;
+  std::atomic<uint64_t> generation_{0};
 };
 
 // A value as a template would write it: true, 6, 0.5, "text".

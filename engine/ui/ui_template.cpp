@@ -274,9 +274,8 @@ FieldValue ValueOf(const At& a) {
   a.Wrong("true or false, a number or a string");
 }
 
-struct PendingBinding {
-  Ref<Object> object;
-  Ref<AnimatedButton> button;
+// A button's binding as the file writes it, read once.
+struct BindingSpec {
   std::string className, operation, ptr;
   std::optional<FieldValue> argument;
   std::string text;  // the name the dump shows, the argument written as JSON
@@ -284,9 +283,9 @@ struct PendingBinding {
 
 // "Class.Operation" or "Class.Operation(argument)", the argument a JSON value (6, true,
 // "Shop"); refused unless both names are there.
-PendingBinding ParseBinding(const At& a) {
+BindingSpec ParseBinding(const At& a) {
   std::string s = String(a);
-  PendingBinding b;
+  BindingSpec b;
   b.ptr = a.ptr();
   b.text = s;
   std::string name = s;
@@ -314,22 +313,56 @@ PendingBinding ParseBinding(const At& a) {
   return b;
 }
 
-class Loader {
+// A reference to an object of the template, resolved once every object exists.
+struct PathSpec {
+  std::string path, ptr;
+};
+
+class Builder;
+// One step of building an object: adds a widget or a component with what the file sets on it.
+using Step = std::function<void(Builder&, Object*)>;
+
+// A template read and checked once: what each object is named and given, in the order the file
+// asks for it. Building from it reads no JSON; what only the game can refuse (a component
+// class's factory or a field's setter, a reference to an object) is still checked then.
+struct NodePlan {
+  std::optional<std::string> name;
+  std::optional<bool> active;
+  std::optional<Vector3> anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+  std::optional<Vector3> scale;
+  std::optional<float> rotation;
+  std::vector<Step> steps;
+  std::vector<NodePlan> children;
+};
+
+// What a widget's fields are set to, in the file's order.
+template <class W>
+using Sets = std::vector<std::function<void(W&)>>;
+
+template <class W, class M, class V>
+void Put(Sets<W>& sets, M W::*member, V value) {
+  sets.push_back([member, value = std::move(value)](W& w) { w.*member = value; });
+}
+
+template <class W>
+void ApplySets(const Sets<W>& sets, W& widget) {
+  for (auto& set : sets) set(widget);
+}
+
+// Builds objects from a plan; references and bindings are wired once every object exists.
+class Builder {
  public:
   Ref<Object> root;
 
-  Object* Build(const json& doc, const std::string& name, Object* parent) {
-    At top{doc};
-    ExpectObject(top);
+  Object* Build(const NodePlan& plan, const std::string& name, Object* parent) {
     Object* r = E().CreateObject(name, parent);
     root = Ref<Object>(r);
-    BuildNode(top, r, 0);
-    for (auto& [ptr, apply] : refs_) Guarded(ptr, apply);
+    BuildNode(plan, r);
+    for (auto& [ptr, apply] : refs_) Guarded(*ptr, apply);
     for (auto& b : bindings_) Bind(b);
     return r;
   }
 
- private:
   // Game code run while loading (a factory, a field's setter) may throw; the fault is then
   // placed where the template asked for that code.
   template <class F>
@@ -342,19 +375,138 @@ class Loader {
       Fail(ptr, e.what());
     }
   }
-  // The same, with the place written out only when there is a fault to place.
-  template <class F>
-  static void Guarded(const At& where, F&& run) {
-    try {
-      run();
-    } catch (const Fault&) {
-      throw;
-    } catch (const std::exception& e) {
-      Fail(where.ptr(), e.what());
+
+  void Later(const PathSpec& spec, std::function<void(Object*)> apply) {
+    refs_.emplace_back(&spec.ptr, [this, &spec, apply = std::move(apply)] {
+      apply(Resolve(spec.path, spec.ptr));
+    });
+  }
+  void Later(const std::string& ptr, std::function<void()> apply) {
+    refs_.emplace_back(&ptr, std::move(apply));
+  }
+  void AddBinding(const BindingSpec& spec, Object* o, AnimatedButton* button) {
+    bindings_.push_back({&spec, Ref<Object>(o), Ref<AnimatedButton>(button)});
+  }
+
+  Object* Resolve(const std::string& path, const std::string& ptr) {
+    Object* at = root.get();
+    if (!at) Fail(ptr, "the template's root was destroyed while it loaded");
+    if (path.empty() || path == ".") return at;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      std::string_view part(path.data() + start, slash - start);
+      if (part.empty()) Fail(ptr, "empty object name in path \"" + path + "\"");
+      Object* found = nullptr;
+      int count = 0;
+      for (auto& child : at->children())
+        if (child->name == part) {
+          if (!found) found = child.get();
+          ++count;
+        }
+      // A fault names the path up to this part (every part before it is non-empty).
+      if (!found) Fail(ptr, "no object \"" + path.substr(0, slash) + "\" in the template");
+      if (count > 1)
+        Fail(ptr, "more than one object \"" + path.substr(0, slash) + "\" in the template");
+      at = found;
+      start = slash + 1;
+    }
+    return at;
+  }
+
+ private:
+  struct PendingBinding {
+    const BindingSpec* spec;
+    Ref<Object> object;
+    Ref<AnimatedButton> button;
+  };
+
+  void BuildNode(const NodePlan& plan, Object* o) {
+    if (plan.active) o->SetActive(*plan.active);
+    RectTransform* rect = AddRect(o);
+    if (plan.anchorMin) rect->anchorMin = *plan.anchorMin;
+    if (plan.anchorMax) rect->anchorMax = *plan.anchorMax;
+    if (plan.pivot) rect->pivot = *plan.pivot;
+    if (plan.anchoredPosition) rect->anchoredPosition = *plan.anchoredPosition;
+    if (plan.sizeDelta) rect->sizeDelta = *plan.sizeDelta;
+    if (plan.scale) o->localScale = *plan.scale;
+    if (plan.rotation) o->localEulerAngles.z = *plan.rotation;
+    for (auto& step : plan.steps) step(*this, o);
+    for (auto& child : plan.children)
+      BuildNode(child, E().CreateObject(child.name ? *child.name : std::string("Object"), o));
+  }
+
+  // The component a binding calls: on the button's object, else the nearest ancestor within
+  // the template, else anywhere in the template, else a game-wide instance.
+  Component* Nearest(Object* from, const std::string& className) {
+    const ComponentRegistry& reg = ComponentRegistry::Global();
+    for (Object* o = from; o; o = o->parent()) {
+      if (Component* c = reg.FindOn(o, className)) return c;
+      if (o == root.get()) break;
+    }
+    if (Component* c = FindBelow(root.get(), className)) return c;
+    if (Resolver()) return Resolver()(className);
+    return nullptr;
+  }
+
+  static Component* FindBelow(Object* o, const std::string& className) {
+    if (!o) return nullptr;
+    if (Component* c = ComponentRegistry::Global().FindOn(o, className)) return c;
+    for (auto& child : o->children())
+      if (Component* c = FindBelow(child.get(), className)) return c;
+    return nullptr;
+  }
+
+  void Bind(const PendingBinding& pending) {
+    const BindingSpec& b = *pending.spec;
+    const ComponentClass* cls = ComponentRegistry::Global().Find(b.className);
+    if (!cls) Fail(b.ptr, "unknown component class " + b.className);
+    const ComponentOperation* op = cls->Operation(b.operation);
+    if (!op || (!op->call && !op->callWith))
+      Fail(b.ptr, b.className + " has no operation " + b.operation);
+    const std::string full = b.className + "." + b.operation;
+    if (b.argument && !op->callWith) Fail(b.ptr, full + " takes no argument");
+    if (!b.argument && !op->call) Fail(b.ptr, full + " needs an argument");
+    if (b.argument && op->accepts && !op->accepts(*b.argument))
+      Fail(b.ptr, full + " cannot take " + Describe(*b.argument));
+    if (!pending.object || !pending.button)
+      Fail(b.ptr, "the button was destroyed while the template loaded");
+    Component* target = Nearest(pending.object.get(), b.className);
+    if (!target) Fail(b.ptr, "no " + b.className + " in the template or in the game");
+    Ref<Component> ref(target);
+    if (b.argument) {
+      auto call = op->callWith;
+      FieldValue arg = *b.argument;
+      pending.button->AddListener(b.text, [ref, call, arg] {
+        if (Component* c = ref.get()) call(c, arg);
+      });
+    } else {
+      auto call = op->call;
+      pending.button->AddListener(b.text, [ref, call] {
+        if (Component* c = ref.get()) call(c);
+      });
     }
   }
 
-  void BuildNode(const At& node, Object* o, int depth) {
+  // Where each was written, and what resolves and sets it (may Fail).
+  std::vector<std::pair<const std::string*, std::function<void()>>> refs_;
+  std::vector<PendingBinding> bindings_;
+};
+
+// Reads a template into a plan, checking every value on the way; a fault throws.
+class Compiler {
+ public:
+  static NodePlan Compile(const json& doc) {
+    At top{doc};
+    ExpectObject(top);
+    NodePlan plan;
+    CompileNode(top, plan, 0);
+    return plan;
+  }
+
+ private:
+  static void CompileNode(const At& node, NodePlan& plan, int depth) {
     if (depth > kMaxDepth)
       Fail(node.ptr(), "objects nested deeper than " + std::to_string(kMaxDepth));
     const Keys keys = KeysOf(node, {"name", "active", "rect", "scale", "rotation", "image", "label",
@@ -365,69 +517,70 @@ class Loader {
       std::string n = String(a);
       if (n.empty() || n.find('/') != std::string::npos)
         Fail(a.ptr(), "an object's name must be non-empty and without '/'");
-      if (depth > 0) o->name = n;
+      if (depth > 0) plan.name = n;
     });
-    With(keys, "active", [&](const At& a) { o->SetActive(Bool(a)); });
-    RectTransform* rect = AddRect(o);
-    With(keys, "rect", [&](const At& a) { ApplyRect(a, rect); });
+    With(keys, "active", [&](const At& a) { plan.active = Bool(a); });
+    With(keys, "rect", [&](const At& a) { CompileRect(a, plan); });
     With(keys, "scale", [&](const At& a) {
       Vector3 v = Pair(a, -100, 100);
-      o->localScale = {v.x, v.y, 1};
+      plan.scale = Vector3{v.x, v.y, 1};
     });
-    With(keys, "rotation", [&](const At& a) { o->localEulerAngles.z = Number(a, -3600, 3600); });
-    With(keys, "canvas", [&](const At& a) { ApplyCanvas(a, o); });
-    With(keys, "canvasGroup", [&](const At& a) { ApplyCanvasGroup(a, o); });
-    With(keys, "image", [&](const At& a) { ApplyImage(a, o); });
-    With(keys, "label", [&](const At& a) { ApplyLabel(a, o); });
+    With(keys, "rotation", [&](const At& a) { plan.rotation = Number(a, -3600, 3600); });
+    With(keys, "canvas", [&](const At& a) { CompileCanvas(a, plan); });
+    With(keys, "canvasGroup", [&](const At& a) { CompileCanvasGroup(a, plan); });
+    With(keys, "image", [&](const At& a) { CompileImage(a, plan); });
+    With(keys, "label", [&](const At& a) { CompileLabel(a, plan); });
     With(keys, "mask", [&](const At& a) {
-      if (Bool(a)) o->AddComponent<RectMask>();
+      if (Bool(a)) plan.steps.push_back([](Builder&, Object* o) { o->AddComponent<RectMask>(); });
     });
-    With(keys, "button", [&](const At& a) { ApplyButton(a, o); });
-    With(keys, "slider", [&](const At& a) { ApplySlider(a, o); });
-    With(keys, "scrollView", [&](const At& a) { ApplyScrollView(a, o); });
-    With(keys, "animator", [&](const At& a) { ApplyAnimator(a, o); });
+    With(keys, "button", [&](const At& a) { CompileButton(a, plan); });
+    With(keys, "slider", [&](const At& a) { CompileSlider(a, plan); });
+    With(keys, "scrollView", [&](const At& a) { CompileScrollView(a, plan); });
+    With(keys, "animator", [&](const At& a) { CompileAnimator(a, plan); });
     With(keys, "components", [&](const At& list) {
       ExpectArray(list);
-      for (size_t i = 0; i < list.v.size(); ++i) ApplyComponent(list.Item(i), o);
+      for (size_t i = 0; i < list.v.size(); ++i) CompileComponent(list.Item(i), plan);
     });
     With(keys, "children", [&](const At& list) {
       ExpectArray(list);
+      plan.children.reserve(list.v.size());
       for (size_t i = 0; i < list.v.size(); ++i) {
         At child = list.Item(i);
         ExpectObject(child);
-        BuildNode(child, E().CreateObject("Object", o), depth + 1);
+        plan.children.emplace_back();
+        CompileNode(child, plan.children.back(), depth + 1);
       }
     });
   }
 
   // ---- layout ----
 
-  static void ApplyRect(const At& a, RectTransform* rect) {
+  static void CompileRect(const At& a, NodePlan& plan) {
     // "stretch" alone fills the parent; an "anchor" preset sets anchors and pivot together,
     // and any key written after it overrides one part.
     if (a.v.is_string()) {
-      RectPreset(a, rect);
+      RectPreset(a, plan);
       return;
     }
     const Keys keys =
         KeysOf(a, {"anchor", "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"});
-    With(keys, "anchor", [&](const At& p) { RectPreset(p, rect); });
-    With(keys, "anchorMin", [&](const At& p) { rect->anchorMin = Pair(p, -10, 10); });
-    With(keys, "anchorMax", [&](const At& p) { rect->anchorMax = Pair(p, -10, 10); });
-    With(keys, "pivot", [&](const At& p) { rect->pivot = Pair(p, -10, 10); });
-    With(keys, "anchoredPosition", [&](const At& p) { rect->anchoredPosition = Pair(p); });
-    With(keys, "sizeDelta", [&](const At& p) { rect->sizeDelta = Pair(p); });
+    With(keys, "anchor", [&](const At& p) { RectPreset(p, plan); });
+    With(keys, "anchorMin", [&](const At& p) { plan.anchorMin = Pair(p, -10, 10); });
+    With(keys, "anchorMax", [&](const At& p) { plan.anchorMax = Pair(p, -10, 10); });
+    With(keys, "pivot", [&](const At& p) { plan.pivot = Pair(p, -10, 10); });
+    With(keys, "anchoredPosition", [&](const At& p) { plan.anchoredPosition = Pair(p); });
+    With(keys, "sizeDelta", [&](const At& p) { plan.sizeDelta = Pair(p); });
   }
 
-  static void RectPreset(const At& a, RectTransform* rect) {
+  static void RectPreset(const At& a, NodePlan& plan) {
     struct Anchor {
       float x, y;
     };
     if (String(a) == "stretch") {
-      rect->anchorMin = {0, 0, 0};
-      rect->anchorMax = {1, 1, 0};
-      rect->pivot = {0.5f, 0.5f, 0};
-      rect->sizeDelta = {0, 0, 0};
+      plan.anchorMin = Vector3{0, 0, 0};
+      plan.anchorMax = Vector3{1, 1, 0};
+      plan.pivot = Vector3{0.5f, 0.5f, 0};
+      plan.sizeDelta = Vector3{0, 0, 0};
       return;
     }
     Anchor p = Choice<Anchor>(a, {{"center", {0.5f, 0.5f}},
@@ -439,185 +592,223 @@ class Loader {
                                   {"top-right", {1, 1}},
                                   {"bottom-left", {0, 0}},
                                   {"bottom-right", {1, 0}}});
-    rect->anchorMin = rect->anchorMax = rect->pivot = {p.x, p.y, 0};
+    plan.anchorMin = plan.anchorMax = plan.pivot = Vector3{p.x, p.y, 0};
   }
 
-  static void ApplyCanvas(const At& a, Object* o) {
+  static void CompileCanvas(const At& a, NodePlan& plan) {
     const Keys keys = KeysOf(a, {"referenceResolution", "matchWidthOrHeight", "sortingOrder"});
-    auto* canvas = o->AddComponent<Canvas>();
+    Sets<Canvas> sets;
     With(keys, "referenceResolution",
-         [&](const At& p) { canvas->referenceResolution = Pair(p, 1, kMaxCoordinate); });
+         [&](const At& p) { Put(sets, &Canvas::referenceResolution, Pair(p, 1, kMaxCoordinate)); });
     With(keys, "matchWidthOrHeight",
-         [&](const At& p) { canvas->matchWidthOrHeight = Number(p, 0, 1); });
+         [&](const At& p) { Put(sets, &Canvas::matchWidthOrHeight, Number(p, 0, 1)); });
     With(keys, "sortingOrder",
-         [&](const At& p) { canvas->sortingOrder = Integer(p, -32768, 32767); });
+         [&](const At& p) { Put(sets, &Canvas::sortingOrder, Integer(p, -32768, 32767)); });
+    plan.steps.push_back([sets = std::move(sets)](Builder&, Object* o) {
+      ApplySets(sets, *o->AddComponent<Canvas>());
+    });
   }
 
-  static void ApplyCanvasGroup(const At& a, Object* o) {
+  static void CompileCanvasGroup(const At& a, NodePlan& plan) {
+    Sets<CanvasGroup> sets;
     if (a.v.is_boolean()) {
-      if (Bool(a)) o->AddComponent<CanvasGroup>();
-      return;
+      if (!Bool(a)) return;
+    } else {
+      OnlyKeys(a, {"alpha", "interactable", "blocksRaycasts"});
+      With(a, "alpha", [&](const At& p) { Put(sets, &CanvasGroup::alpha, Number(p, 0, 1)); });
+      With(a, "interactable", [&](const At& p) { Put(sets, &CanvasGroup::interactable, Bool(p)); });
+      With(a, "blocksRaycasts",
+           [&](const At& p) { Put(sets, &CanvasGroup::blocksRaycasts, Bool(p)); });
     }
-    OnlyKeys(a, {"alpha", "interactable", "blocksRaycasts"});
-    auto* group = o->AddComponent<CanvasGroup>();
-    With(a, "alpha", [&](const At& p) { group->alpha = Number(p, 0, 1); });
-    With(a, "interactable", [&](const At& p) { group->interactable = Bool(p); });
-    With(a, "blocksRaycasts", [&](const At& p) { group->blocksRaycasts = Bool(p); });
+    plan.steps.push_back([sets = std::move(sets)](Builder&, Object* o) {
+      ApplySets(sets, *o->AddComponent<CanvasGroup>());
+    });
   }
 
   // ---- widgets ----
 
-  static void ApplyImage(const At& a, Object* o) {
+  static void CompileImage(const At& a, NodePlan& plan) {
     const Keys keys = KeysOf(a, {"picture", "color", "type", "border", "fillAmount",
                                  "preserveAspect", "raycastTarget", "nativeSize"});
-    auto* image = o->AddComponent<Image>();
-    With(keys, "picture", [&](const At& p) { image->picture = String(p); });
-    With(keys, "color", [&](const At& p) { image->color = ColorValue(p); });
+    Sets<Image> sets;
+    bool nativeSize = false;
+    With(keys, "picture", [&](const At& p) { Put(sets, &Image::picture, String(p)); });
+    With(keys, "color", [&](const At& p) { Put(sets, &Image::color, ColorValue(p)); });
     With(keys, "type", [&](const At& p) {
-      image->type = Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
-                                            {"sliced", Image::Type::Sliced},
-                                            {"filled", Image::Type::Filled},
-                                            {"tiled", Image::Type::Tiled}});
+      Put(sets, &Image::type,
+          Choice<Image::Type>(p, {{"simple", Image::Type::Simple},
+                                  {"sliced", Image::Type::Sliced},
+                                  {"filled", Image::Type::Filled},
+                                  {"tiled", Image::Type::Tiled}}));
     });
     With(keys, "border", [&](const At& p) {
       if (!p.v.is_array() || p.v.size() != 4) p.Wrong("[left, top, right, bottom]");
-      image->border = {Number(p.Item(0), 0, kMaxCoordinate), Number(p.Item(1), 0, kMaxCoordinate),
-                       Number(p.Item(2), 0, kMaxCoordinate), Number(p.Item(3), 0, kMaxCoordinate)};
+      Put(sets, &Image::border,
+          Image::Border{Number(p.Item(0), 0, kMaxCoordinate), Number(p.Item(1), 0, kMaxCoordinate),
+                        Number(p.Item(2), 0, kMaxCoordinate),
+                        Number(p.Item(3), 0, kMaxCoordinate)});
     });
-    With(keys, "fillAmount", [&](const At& p) { image->fillAmount = Number(p, 0, 1); });
-    With(keys, "preserveAspect", [&](const At& p) { image->preserveAspect = Bool(p); });
-    With(keys, "raycastTarget", [&](const At& p) { image->raycastTarget = Bool(p); });
-    With(keys, "nativeSize", [&](const At& p) {
-      if (Bool(p)) image->SetNativeSize();
+    With(keys, "fillAmount", [&](const At& p) { Put(sets, &Image::fillAmount, Number(p, 0, 1)); });
+    With(keys, "preserveAspect", [&](const At& p) { Put(sets, &Image::preserveAspect, Bool(p)); });
+    With(keys, "raycastTarget", [&](const At& p) { Put(sets, &Image::raycastTarget, Bool(p)); });
+    With(keys, "nativeSize", [&](const At& p) { nativeSize = Bool(p); });
+    plan.steps.push_back([sets = std::move(sets), nativeSize](Builder&, Object* o) {
+      auto* image = o->AddComponent<Image>();
+      ApplySets(sets, *image);
+      if (nativeSize) image->SetNativeSize();
     });
   }
 
-  static void ApplyLabel(const At& a, Object* o) {
+  static void CompileLabel(const At& a, NodePlan& plan) {
     const Keys keys = KeysOf(a, {"text", "fontSize", "color", "align", "valign", "bold", "wrap",
                                  "outline", "outlineColor", "outlineWidth", "shadow", "shadowColor",
                                  "shadowOffset", "raycastTarget"});
-    auto* label = o->AddComponent<Label>();
-    With(keys, "text", [&](const At& p) { label->text = String(p); });
-    With(keys, "fontSize", [&](const At& p) { label->fontSize = Number(p, 1, 2000); });
-    With(keys, "color", [&](const At& p) { label->color = ColorValue(p); });
+    Sets<Label> sets;
+    With(keys, "text", [&](const At& p) { Put(sets, &Label::text, String(p)); });
+    With(keys, "fontSize", [&](const At& p) { Put(sets, &Label::fontSize, Number(p, 1, 2000)); });
+    With(keys, "color", [&](const At& p) { Put(sets, &Label::color, ColorValue(p)); });
     With(keys, "align", [&](const At& p) {
-      label->alignment = Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
-                                                   {"center", Label::HAlign::Center},
-                                                   {"right", Label::HAlign::Right}});
+      Put(sets, &Label::alignment,
+          Choice<Label::HAlign>(p, {{"left", Label::HAlign::Left},
+                                    {"center", Label::HAlign::Center},
+                                    {"right", Label::HAlign::Right}}));
     });
     With(keys, "valign", [&](const At& p) {
-      label->verticalAlignment = Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
-                                                           {"middle", Label::VAlign::Middle},
-                                                           {"bottom", Label::VAlign::Bottom}});
+      Put(sets, &Label::verticalAlignment,
+          Choice<Label::VAlign>(p, {{"top", Label::VAlign::Top},
+                                    {"middle", Label::VAlign::Middle},
+                                    {"bottom", Label::VAlign::Bottom}}));
     });
-    With(keys, "bold", [&](const At& p) { label->bold = Bool(p); });
-    With(keys, "wrap", [&](const At& p) { label->wrap = Bool(p); });
+    With(keys, "bold", [&](const At& p) { Put(sets, &Label::bold, Bool(p)); });
+    With(keys, "wrap", [&](const At& p) { Put(sets, &Label::wrap, Bool(p)); });
     With(keys, "outline", [&](const At& p) {
       OnlyKeys(p, {"color", "width"});
-      With(p, "color", [&](const At& q) { label->outlineColor = ColorValue(q); });
-      With(p, "width", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
+      With(p, "color", [&](const At& q) { Put(sets, &Label::outlineColor, ColorValue(q)); });
+      With(p, "width", [&](const At& q) { Put(sets, &Label::outlineWidth, Number(q, 0, 1000)); });
     });
     With(keys, "shadow", [&](const At& p) {
       OnlyKeys(p, {"color", "offset"});
-      With(p, "color", [&](const At& q) { label->shadowColor = ColorValue(q); });
-      With(p, "offset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
+      With(p, "color", [&](const At& q) { Put(sets, &Label::shadowColor, ColorValue(q)); });
+      With(p, "offset",
+           [&](const At& q) { Put(sets, &Label::shadowOffset, Pair(q, -1000, 1000)); });
     });
     // The same, written flat as the label's own fields are named.
-    With(keys, "outlineColor", [&](const At& q) { label->outlineColor = ColorValue(q); });
-    With(keys, "outlineWidth", [&](const At& q) { label->outlineWidth = Number(q, 0, 1000); });
-    With(keys, "shadowColor", [&](const At& q) { label->shadowColor = ColorValue(q); });
-    With(keys, "shadowOffset", [&](const At& q) { label->shadowOffset = Pair(q, -1000, 1000); });
-    With(keys, "raycastTarget", [&](const At& p) { label->raycastTarget = Bool(p); });
+    With(keys, "outlineColor",
+         [&](const At& q) { Put(sets, &Label::outlineColor, ColorValue(q)); });
+    With(keys, "outlineWidth",
+         [&](const At& q) { Put(sets, &Label::outlineWidth, Number(q, 0, 1000)); });
+    With(keys, "shadowColor", [&](const At& q) { Put(sets, &Label::shadowColor, ColorValue(q)); });
+    With(keys, "shadowOffset",
+         [&](const At& q) { Put(sets, &Label::shadowOffset, Pair(q, -1000, 1000)); });
+    With(keys, "raycastTarget", [&](const At& p) { Put(sets, &Label::raycastTarget, Bool(p)); });
+    plan.steps.push_back([sets = std::move(sets)](Builder&, Object* o) {
+      ApplySets(sets, *o->AddComponent<Label>());
+    });
   }
 
-  void ApplyButton(const At& a, Object* o) {
+  static void CompileButton(const At& a, NodePlan& plan) {
     const Keys keys = KeysOf(a, {"interactable", "clickOnRelease", "onClick"});
-    auto* button = o->AddComponent<AnimatedButton>();
-    With(keys, "interactable", [&](const At& p) { button->interactable = Bool(p); });
-    With(keys, "clickOnRelease", [&](const At& p) { button->clickOnRelease = Bool(p); });
+    Sets<AnimatedButton> sets;
+    std::vector<BindingSpec> bindings;
+    With(keys, "interactable",
+         [&](const At& p) { Put(sets, &AnimatedButton::interactable, Bool(p)); });
+    With(keys, "clickOnRelease",
+         [&](const At& p) { Put(sets, &AnimatedButton::clickOnRelease, Bool(p)); });
     With(keys, "onClick", [&](const At& list) {
       ExpectArray(list);
-      for (size_t i = 0; i < list.v.size(); ++i) {
-        At item = list.Item(i);
-        PendingBinding b = ParseBinding(item);
-        b.object = Ref<Object>(o);
-        b.button = Ref<AnimatedButton>(button);
-        bindings_.push_back(std::move(b));
-      }
+      for (size_t i = 0; i < list.v.size(); ++i) bindings.push_back(ParseBinding(list.Item(i)));
+    });
+    plan.steps.push_back(
+        [sets = std::move(sets), bindings = std::move(bindings)](Builder& b, Object* o) {
+          auto* button = o->AddComponent<AnimatedButton>();
+          ApplySets(sets, *button);
+          for (auto& binding : bindings) b.AddBinding(binding, o, button);
+        });
+  }
+
+  static PathSpec PathOf(const At& p) { return {String(p), p.ptr()}; }
+
+  // A widget's reference to another object of the template, set once every object exists and
+  // recorded for the dump as a field set through the registry is.
+  template <class W>
+  static void LinkLater(Builder& b, const std::optional<PathSpec>& spec, const Ref<W>& ref,
+                        const char* className, const char* field, Ref<Object> W::*member) {
+    if (!spec) return;
+    b.Later(*spec, [ref, className, field, member](Object* target) {
+      ref.get()->*member = Ref<Object>(target);
+      ComponentRegistry::RecordLink(ref.get(), className, field, target);
     });
   }
 
-  void ApplySlider(const At& a, Object* o) {
+  static void CompileSlider(const At& a, NodePlan& plan) {
     OnlyKeys(a, {"fill", "handle", "value"});
-    auto* slider = o->AddComponent<Slider>();
-    Ref<Slider> ref(slider);
-    With(a, "fill", [&](const At& p) {
-      Later(p, [ref](Object* target) {
-        ref->fillRect = Ref<Object>(target);
-        ComponentRegistry::RecordLink(ref.get(), "Slider", "fillRect", target);
-      });
-    });
-    With(a, "handle", [&](const At& p) {
-      Later(p, [ref](Object* target) {
-        ref->handleRect = Ref<Object>(target);
-        ComponentRegistry::RecordLink(ref.get(), "Slider", "handleRect", target);
-      });
-    });
-    // The value goes in last, once the fill is known, so the fill follows it from the start.
-    With(a, "value", [&](const At& p) {
-      float value = Number(p, 0, 1);
-      refs_.emplace_back(p.ptr(), [ref, value] { ref->SetValue(value); });
+    std::optional<PathSpec> fill, handle;
+    std::optional<std::pair<float, std::string>> value;
+    With(a, "fill", [&](const At& p) { fill = PathOf(p); });
+    With(a, "handle", [&](const At& p) { handle = PathOf(p); });
+    With(a, "value", [&](const At& p) { value.emplace(Number(p, 0, 1), p.ptr()); });
+    plan.steps.push_back([fill, handle, value](Builder& b, Object* o) {
+      Ref<Slider> ref(o->AddComponent<Slider>());
+      LinkLater(b, fill, ref, "Slider", "fillRect", &Slider::fillRect);
+      LinkLater(b, handle, ref, "Slider", "handleRect", &Slider::handleRect);
+      // The value goes in last, once the fill is known, so the fill follows it from the start.
+      if (value) b.Later(value->second, [ref, v = value->first] { ref->SetValue(v); });
     });
   }
 
-  void ApplyScrollView(const At& a, Object* o) {
+  static void CompileScrollView(const At& a, NodePlan& plan) {
     OnlyKeys(a, {"content", "viewport", "vertical", "horizontal", "inertia", "decelerationRate"});
-    auto* scroll = o->AddComponent<ScrollView>();
-    Ref<ScrollView> ref(scroll);
-    With(a, "content", [&](const At& p) {
-      Later(p, [ref](Object* target) {
-        ref->content = Ref<Object>(target);
-        ComponentRegistry::RecordLink(ref.get(), "ScrollView", "content", target);
-      });
+    std::optional<PathSpec> content, viewport;
+    Sets<ScrollView> sets;
+    With(a, "content", [&](const At& p) { content = PathOf(p); });
+    With(a, "viewport", [&](const At& p) { viewport = PathOf(p); });
+    With(a, "vertical", [&](const At& p) { Put(sets, &ScrollView::vertical, Bool(p)); });
+    With(a, "horizontal", [&](const At& p) { Put(sets, &ScrollView::horizontal, Bool(p)); });
+    With(a, "inertia", [&](const At& p) { Put(sets, &ScrollView::inertia, Bool(p)); });
+    With(a, "decelerationRate",
+         [&](const At& p) { Put(sets, &ScrollView::decelerationRate, Number(p, 0, 1)); });
+    plan.steps.push_back([content, viewport, sets = std::move(sets)](Builder& b, Object* o) {
+      auto* scroll = o->AddComponent<ScrollView>();
+      Ref<ScrollView> ref(scroll);
+      LinkLater(b, content, ref, "ScrollView", "content", &ScrollView::content);
+      LinkLater(b, viewport, ref, "ScrollView", "viewport", &ScrollView::viewport);
+      ApplySets(sets, *scroll);
     });
-    With(a, "viewport", [&](const At& p) {
-      Later(p, [ref](Object* target) {
-        ref->viewport = Ref<Object>(target);
-        ComponentRegistry::RecordLink(ref.get(), "ScrollView", "viewport", target);
-      });
-    });
-    With(a, "vertical", [&](const At& p) { scroll->vertical = Bool(p); });
-    With(a, "horizontal", [&](const At& p) { scroll->horizontal = Bool(p); });
-    With(a, "inertia", [&](const At& p) { scroll->inertia = Bool(p); });
-    With(a, "decelerationRate", [&](const At& p) { scroll->decelerationRate = Number(p, 0, 1); });
   }
 
-  static void ApplyAnimator(const At& a, Object* o) {
-    auto* animator = o->AddComponent<Animator>();
+  static void CompileAnimator(const At& a, NodePlan& plan) {
+    Sets<Animator> sets;
     if (a.v.is_string()) {
-      AnimatorPreset(a, *animator);
-      return;
+      sets.push_back(AnimatorPreset(a));
+    } else {
+      OnlyKeys(a, {"preset", "states", "defaultState"});
+      Animator shape;  // the states so far, which the default state must be one of
+      auto add = [&](std::function<void(Animator&)> set) {
+        set(shape);
+        sets.push_back(std::move(set));
+      };
+      With(a, "preset", [&](const At& p) { add(AnimatorPreset(p)); });
+      With(a, "states", [&](const At& list) {
+        ExpectArray(list);
+        for (size_t i = 0; i < list.v.size(); ++i)
+          add([s = State(list.Item(i))](Animator& animator) { animator.AddState(s); });
+      });
+      With(a, "defaultState", [&](const At& p) {
+        std::string name = String(p);
+        if (!shape.FindState(name)) Fail(p.ptr(), "no state \"" + name + "\" on this animator");
+        add([name](Animator& animator) { animator.defaultState = name; });
+      });
     }
-    OnlyKeys(a, {"preset", "states", "defaultState"});
-    With(a, "preset", [&](const At& p) { AnimatorPreset(p, *animator); });
-    With(a, "states", [&](const At& list) {
-      ExpectArray(list);
-      for (size_t i = 0; i < list.v.size(); ++i) animator->AddState(State(list.Item(i)));
-    });
-    With(a, "defaultState", [&](const At& p) {
-      std::string name = String(p);
-      if (!animator->FindState(name)) Fail(p.ptr(), "no state \"" + name + "\" on this animator");
-      animator->defaultState = name;
+    plan.steps.push_back([sets = std::move(sets)](Builder&, Object* o) {
+      ApplySets(sets, *o->AddComponent<Animator>());
     });
   }
 
-  static void AnimatorPreset(const At& a, Animator& animator) {
+  static std::function<void(Animator&)> AnimatorPreset(const At& a) {
     enum class Kind { Popup, Pressed };
     Kind kind = Choice<Kind>(a, {{"popup", Kind::Popup}, {"pressed", Kind::Pressed}});
-    if (kind == Kind::Popup)
-      animator.AddOpenClose();
-    else
-      animator.AddPressed();
+    if (kind == Kind::Popup) return [](Animator& animator) { animator.AddOpenClose(); };
+    return [](Animator& animator) { animator.AddPressed(); };
   }
 
   // Only what a state names is animated: a state that gives no scale leaves the scale alone.
@@ -658,162 +849,87 @@ class Loader {
 
   // ---- the game's screen components ----
 
-  void ApplyComponent(const At& a, Object* o) {
+  // A field of a component as the file sets it: a value at once, references once every
+  // object exists.
+  struct FieldSpec {
+    std::string name, ptr;
+    const ComponentField* field;
+    FieldValue value;             // setValue
+    std::vector<PathSpec> paths;  // setList, or the one path of set
+  };
+
+  static void CompileComponent(const At& a, NodePlan& plan) {
     OnlyKeys(a, {"type", "fields"});
     if (!a.Has("type")) Fail(a.ptr(), "a component needs a \"type\"");
     At type = a.Key("type");
     std::string className = String(type);
     const ComponentClass* cls = ComponentRegistry::Global().Find(className);
     if (!cls) Fail(type.ptr(), "unknown component class " + className);
-    Component* c = nullptr;
-    Guarded(type.ptr(), [&] { c = ComponentRegistry::Global().Create(className, o); });
-    if (!c) Fail(type.ptr(), "could not create a " + className);
-    Ref<Component> ref(c);
-    With(a, "fields", [&](const At& fields) {
-      ExpectObject(fields);
-      for (auto it = fields.v.begin(); it != fields.v.end(); ++it) {
-        At value{it.value(), &fields, At::Via::Key, it.key()};
+    std::vector<FieldSpec> fields;
+    With(a, "fields", [&](const At& list) {
+      ExpectObject(list);
+      for (auto it = list.v.begin(); it != list.v.end(); ++it) {
+        At value{it.value(), &list, At::Via::Key, it.key()};
         const ComponentField* field = cls->Field(it.key());
         if (!field) Fail(value.ptr(), className + " has no field " + it.key());
         if (value.v.is_null()) continue;  // left unset on purpose
-        SetField(ref, className, *field, value);
+        fields.push_back(CompileField(className, *field, value));
       }
     });
+    plan.steps.push_back(
+        [className, typePtr = type.ptr(), fields = std::move(fields)](Builder& b, Object* o) {
+          const ComponentRegistry& reg = ComponentRegistry::Global();
+          Component* c = nullptr;
+          Builder::Guarded(typePtr, [&] { c = reg.Create(className, o); });
+          if (!c) Fail(typePtr, "could not create a " + className);
+          Ref<Component> ref(c);
+          for (const FieldSpec& f : fields) SetField(b, ref, f);
+        });
   }
 
-  // Values go in at once; references once every object exists.
-  void SetField(const Ref<Component>& ref, const std::string& className,
-                const ComponentField& field, const At& value) {
-    const ComponentRegistry& reg = ComponentRegistry::Global();
-    std::string name = field.name;
-    constexpr const char* kGone = "the component was destroyed while the template loaded";
+  static FieldSpec CompileField(const std::string& className, const ComponentField& field,
+                                const At& value) {
+    FieldSpec spec{field.name, value.ptr(), &field, false, {}};
     if (field.setValue) {
-      // Set at once: the place is only written out for a fault.
-      FieldValue v = ValueOf(value);
+      spec.value = ValueOf(value);
+    } else if (field.setList) {
+      ExpectArray(value);
+      for (size_t i = 0; i < value.v.size(); ++i) spec.paths.push_back(PathOf(value.Item(i)));
+    } else {
+      if (!value.v.is_string())
+        value.Wrong("a path to an object (" + className + "." + field.name + ")");
+      spec.paths.push_back({value.v.get<std::string>(), spec.ptr});
+    }
+    return spec;
+  }
+
+  static void SetField(Builder& b, const Ref<Component>& ref, const FieldSpec& f) {
+    const ComponentRegistry& reg = ComponentRegistry::Global();
+    auto check = [](const Ref<Component>& ref, const FieldSpec& f, bool ok,
+                    const std::string& why) {
+      if (!ref) Fail(f.ptr, "the component was destroyed while the template loaded");
+      if (!ok) Fail(f.ptr, why);
+    };
+    if (f.field->setValue) {
       std::string why;
       bool ok = false;
-      Guarded(value, [&] { ok = reg.SetFieldValue(ref.get(), name, v, &why); });
-      if (!ref) Fail(value.ptr(), kGone);
-      if (!ok) Fail(value.ptr(), why);
-      return;
-    }
-    std::string ptr = value.ptr();
-    auto check = [ref, ptr](bool ok, const std::string& why) {
-      if (!ref) Fail(ptr, kGone);
-      if (!ok) Fail(ptr, why);
-    };
-    if (field.setList) {
-      ExpectArray(value);
-      std::vector<std::pair<std::string, std::string>> paths;  // path, where it is written
-      for (size_t i = 0; i < value.v.size(); ++i) {
-        At item = value.Item(i);
-        paths.emplace_back(String(item), item.ptr());
-      }
-      refs_.emplace_back(ptr, [this, &reg, ref, name, paths, check] {
+      Builder::Guarded(f.ptr, [&] { ok = reg.SetFieldValue(ref.get(), f.name, f.value, &why); });
+      check(ref, f, ok, why);
+    } else if (f.field->setList) {
+      b.Later(f.ptr, [&b, &reg, ref, &f, check] {
         std::vector<Object*> targets;
-        for (auto& [path, where] : paths) targets.push_back(Resolve(path, where));
+        for (auto& path : f.paths) targets.push_back(b.Resolve(path.path, path.ptr));
         std::string why;
-        check(ref && reg.SetFieldList(ref.get(), name, targets, &why), why);
+        check(ref, f, ref && reg.SetFieldList(ref.get(), f.name, targets, &why), why);
       });
     } else {
-      if (!value.v.is_string()) value.Wrong("a path to an object (" + className + "." + name + ")");
-      std::string path = value.v.get<std::string>();
-      refs_.emplace_back(ptr, [this, &reg, ref, name, path, ptr, check] {
-        Object* target = Resolve(path, ptr);
+      b.Later(f.ptr, [&b, &reg, ref, &f, check] {
+        Object* target = b.Resolve(f.paths[0].path, f.ptr);
         std::string why;
-        check(ref && reg.SetField(ref.get(), name, target, &why), why);
+        check(ref, f, ref && reg.SetField(ref.get(), f.name, target, &why), why);
       });
     }
   }
-
-  // ---- references, once every object exists ----
-
-  void Later(const At& pathValue, std::function<void(Object*)> apply) {
-    std::string path = String(pathValue), ptr = pathValue.ptr();
-    refs_.emplace_back(ptr,
-                       [this, path, ptr, apply = std::move(apply)] { apply(Resolve(path, ptr)); });
-  }
-
-  Object* Resolve(const std::string& path, const std::string& ptr) {
-    Object* at = root.get();
-    if (!at) Fail(ptr, "the template's root was destroyed while it loaded");
-    if (path.empty() || path == ".") return at;
-    std::string walked;
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t slash = path.find('/', start);
-      if (slash == std::string::npos) slash = path.size();
-      std::string_view part(path.data() + start, slash - start);
-      walked += (walked.empty() ? "" : "/") + std::string(part);
-      if (part.empty()) Fail(ptr, "empty object name in path \"" + path + "\"");
-      Object* found = nullptr;
-      int count = 0;
-      for (auto& child : at->children())
-        if (child->name == part) {
-          if (!found) found = child.get();
-          ++count;
-        }
-      if (!found) Fail(ptr, "no object \"" + walked + "\" in the template");
-      if (count > 1) Fail(ptr, "more than one object \"" + walked + "\" in the template");
-      at = found;
-      start = slash + 1;
-    }
-    return at;
-  }
-
-  // The component a binding calls: on the button's object, else the nearest ancestor within
-  // the template, else anywhere in the template, else a game-wide instance.
-  Component* Nearest(Object* from, const std::string& className) {
-    const ComponentRegistry& reg = ComponentRegistry::Global();
-    for (Object* o = from; o; o = o->parent()) {
-      if (Component* c = reg.FindOn(o, className)) return c;
-      if (o == root.get()) break;
-    }
-    if (Component* c = FindBelow(root.get(), className)) return c;
-    if (Resolver()) return Resolver()(className);
-    return nullptr;
-  }
-
-  static Component* FindBelow(Object* o, const std::string& className) {
-    if (!o) return nullptr;
-    if (Component* c = ComponentRegistry::Global().FindOn(o, className)) return c;
-    for (auto& child : o->children())
-      if (Component* c = FindBelow(child.get(), className)) return c;
-    return nullptr;
-  }
-
-  void Bind(const PendingBinding& b) {
-    const ComponentClass* cls = ComponentRegistry::Global().Find(b.className);
-    if (!cls) Fail(b.ptr, "unknown component class " + b.className);
-    const ComponentOperation* op = cls->Operation(b.operation);
-    if (!op || (!op->call && !op->callWith))
-      Fail(b.ptr, b.className + " has no operation " + b.operation);
-    const std::string full = b.className + "." + b.operation;
-    if (b.argument && !op->callWith) Fail(b.ptr, full + " takes no argument");
-    if (!b.argument && !op->call) Fail(b.ptr, full + " needs an argument");
-    if (b.argument && op->accepts && !op->accepts(*b.argument))
-      Fail(b.ptr, full + " cannot take " + Describe(*b.argument));
-    if (!b.object || !b.button) Fail(b.ptr, "the button was destroyed while the template loaded");
-    Component* target = Nearest(b.object.get(), b.className);
-    if (!target) Fail(b.ptr, "no " + b.className + " in the template or in the game");
-    Ref<Component> ref(target);
-    if (b.argument) {
-      auto call = op->callWith;
-      FieldValue arg = *b.argument;
-      b.button->AddListener(b.text, [ref, call, arg] {
-        if (Component* c = ref.get()) call(c, arg);
-      });
-    } else {
-      auto call = op->call;
-      b.button->AddListener(b.text, [ref, call] {
-        if (Component* c = ref.get()) call(c);
-      });
-    }
-  }
-
-  // Where each was written, and what resolves and sets it (may Fail).
-  std::vector<std::pair<std::string, std::function<void()>>> refs_;
-  std::vector<PendingBinding> bindings_;
 };
 
 std::string Stem(const std::string& file) {
@@ -845,23 +961,45 @@ std::string JsonFault(const json::exception& e, const std::string& text) {
   return s;
 }
 
-// Templates parsed before, by their text: a popup is built many times a game, and a bot plays
-// thousands of games, each building the same screens. Bounded so that generated templates
-// cannot grow it without end; shared by every thread's game.
-std::shared_ptr<const json> Parsed(const std::string& text) {
-  static std::mutex mutex;
-  static std::unordered_map<std::string, std::shared_ptr<const json>> parsed;
-  static size_t bytes = 0;
-  constexpr size_t kMaxBytes = size_t{8} << 20;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = parsed.find(text); it != parsed.end()) return it->second;
+// Templates read and checked before, by their text: a popup is built many times a game, and a
+// bot plays thousands of games, each building the same screens. A plan holds the component
+// classes and fields it was checked against, so registering any class again reads the text
+// anew. Bounded so that generated templates cannot grow it without end; shared by every
+// thread's game. A refused text is not kept: it is read and refused the same way every time.
+class Plans {
+ public:
+  static std::shared_ptr<const NodePlan> Find(const std::string& text, uint64_t generation) {
+    Plans& p = Get();
+    std::lock_guard<std::mutex> lock(p.mutex_);
+    auto it = p.plans_.find(text);
+    return it != p.plans_.end() && it->second.generation == generation ? it->second.plan : nullptr;
   }
-  auto doc = std::make_shared<const json>(json::parse(text));  // throws on a fault: not kept
-  std::lock_guard<std::mutex> lock(mutex);
-  if (bytes + text.size() <= kMaxBytes && parsed.emplace(text, doc).second) bytes += text.size();
-  return doc;
-}
+  static void Keep(const std::string& text, std::shared_ptr<const NodePlan> plan,
+                   uint64_t generation) {
+    constexpr size_t kMaxBytes = size_t{8} << 20;
+    Plans& p = Get();
+    std::lock_guard<std::mutex> lock(p.mutex_);
+    if (auto it = p.plans_.find(text); it != p.plans_.end()) {
+      it->second = {std::move(plan), generation};
+    } else if (p.bytes_ + text.size() <= kMaxBytes) {
+      p.plans_.emplace(text, Entry{std::move(plan), generation});
+      p.bytes_ += text.size();
+    }
+  }
+
+ private:
+  static Plans& Get() {
+    static Plans plans;
+    return plans;
+  }
+  struct Entry {
+    std::shared_ptr<const NodePlan> plan;
+    uint64_t generation;
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> plans_;
+  size_t bytes_ = 0;
+};
 
 }  // namespace
 
@@ -871,29 +1009,46 @@ void SetComponentResolver(ComponentResolver resolver) {
 
 Object* InstantiateTemplateText(const std::string& text, const std::string& file, Object* parent,
                                 std::string* error) {
-  Loader loader;
+  Builder builder;
   auto refuse = [&](const std::string& pointer, const std::string& message) -> Object* {
-    if (Object* half = loader.root.get()) E().DestroyImmediate(half);
+    if (Object* half = builder.root.get()) E().DestroyImmediate(half);
     if (error) *error = file + ": " + (pointer.empty() ? "" : pointer + ": ") + message;
     return nullptr;
   };
-  std::shared_ptr<const json> doc;
-  try {
-    doc = Parsed(text);
-  } catch (const json::exception& e) {
-    return refuse("", "not valid JSON: " + JsonFault(e, text));
-  } catch (...) {
-    return refuse("", "could not be read");
+  // Reading the file's values and building from them fail alike: at a place in the file, or
+  // in game code called on the way.
+  auto guarded = [&](auto&& run) -> Object* {
+    try {
+      return run();
+    } catch (const Fault& f) {
+      return refuse(f.pointer, f.message);
+    } catch (const std::exception& e) {
+      return refuse("", std::string("could not be built: ") + e.what());
+    } catch (...) {
+      return refuse("", "could not be built");
+    }
+  };
+  const uint64_t generation = ComponentRegistry::Global().generation();
+  std::shared_ptr<const NodePlan> plan = Plans::Find(text, generation);
+  if (!plan) {
+    json doc;
+    try {
+      doc = json::parse(text);
+    } catch (const json::exception& e) {
+      return refuse("", "not valid JSON: " + JsonFault(e, text));
+    } catch (...) {
+      return refuse("", "could not be read");
+    }
+    bool planned = false;
+    Object* refused = guarded([&]() -> Object* {
+      plan = std::make_shared<const NodePlan>(Compiler::Compile(doc));
+      planned = true;
+      return nullptr;
+    });
+    if (!planned) return refused;
+    Plans::Keep(text, plan, generation);
   }
-  try {
-    return loader.Build(*doc, Stem(file), parent);
-  } catch (const Fault& f) {
-    return refuse(f.pointer, f.message);
-  } catch (const std::exception& e) {
-    return refuse("", std::string("could not be built: ") + e.what());
-  } catch (...) {
-    return refuse("", "could not be built");
-  }
+  return guarded([&] { return builder.Build(*plan, Stem(file), parent); });
 }
 
 Object* InstantiateTemplate(const std::string& file, Object* parent, std::string* error) {

@@ -3,7 +3,6 @@
 #include "engine/ui/ui_template.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,6 +393,10 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
       {"default state not among the states",
        R"({"animator": {"states": [{"name": "Open"}], "defaultState": "Shut"}})",
        "/animator/defaultState", "no state \"Shut\""},
+      {"default state not among the states, before another fault",
+       R"({"children": [{"name": "A", "animator": {"preset": "pressed", "defaultState": "Open"}},
+                        {"name": "B", "nmae": 1}]})",
+       "/children/0/animator/defaultState", "no state \"Open\""},
       {"path naming two objects",
        Replace(good, R"({"name": "Play",)", R"({"name": "Panel"}, {"name": "Play",)"),
        "/components/0/fields/movesText", "more than one object \"Panel\""},
@@ -417,6 +420,82 @@ TEST_F(UiTemplate, BrokenTemplatesAreRefusedWithWhereAndWhyAndLeaveNothingBehind
     EXPECT_EQ(eng.roots().size(), 1u);
     EXPECT_EQ(UI_Probe::live, 0);
     eng.DestroyImmediate(parent);
+  }
+}
+
+// A screen's text is read and checked once, then every build follows what was read: each
+// build is a tree of its own, an edited file is read again, and the classes are met as they
+// are registered at the time of the build.
+TEST_F(UiTemplate, ATemplateBuiltAgainIsATreeOfItsOwnFromTheFileAsItIsNow) {
+  std::string error;
+  Object* first = engine::InstantiateTemplateText(kGood, "again.json", nullptr, &error);
+  ASSERT_NE(first, nullptr) << error;
+  Object* second = engine::InstantiateTemplateText(kGood, "again.json", nullptr, &error);
+  ASSERT_NE(second, nullptr) << error;
+  for (Object* root : {first, second}) {
+    auto* probe = root->GetComponent<UI_Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->movesText, At(root, "Panel/Moves")->GetComponent<engine::Label>());
+    EXPECT_EQ(probe->starsGold,
+              (std::vector<engine::Image*>{At(root, "Panel/Star")->GetComponent<engine::Image>()}));
+    EXPECT_EQ(probe->booster, 6);
+  }
+  ASSERT_TRUE(At(second, "Play")->GetComponent<engine::AnimatedButton>()->Press());
+  Steps(30);
+  EXPECT_TRUE(first->GetComponent<UI_Probe>()->calls.empty());
+  EXPECT_EQ(second->GetComponent<UI_Probe>()->calls, (std::vector<std::string>{"Play"}));
+
+  const std::string dir = ::testing::TempDir() + "ui_edit_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "Edited.json";
+  for (const char* moves : {"3", "4"}) {
+    ASSERT_TRUE(engine::files::WriteFileAtomic(
+        file, Replace(kGood, R"("text": "3")", std::string(R"("text": ")") + moves + "\"")));
+    Object* root = engine::InstantiateTemplate(file, nullptr, &error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_EQ(At(root, "Panel/Moves")->GetComponent<engine::Label>()->text, moves);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A default state may be one a preset adds or one of the states the template lists.
+TEST_F(UiTemplate, ADefaultStateMayComeFromAPresetOrTheListedStates) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"animator": {"preset": "popup", "defaultState": "Close"}})", "Close"},
+      {R"({"animator": {"defaultState": "Pressed", "preset": "pressed"}})", "Pressed"},
+      {R"({"animator": {"states": [{"name": "Glow"}], "preset": "popup", "defaultState": "Glow"}})",
+       "Glow"},
+  };
+  for (const auto& [text, state] : cases) {
+    SCOPED_TRACE(text);
+    std::string error;
+    Object* root = engine::InstantiateTemplateText(text, "states.json", nullptr, &error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_EQ(root->GetComponent<engine::Animator>()->defaultState, state);
+  }
+}
+
+TEST_F(UiTemplate, ATemplateIsCheckedAgainstTheClassesAsRegisteredWhenItIsBuilt) {
+  std::string error;
+  ASSERT_NE(engine::InstantiateTemplateText(kGood, "classes.json", nullptr, &error), nullptr)
+      << error;
+  // The class registered again with a field the template sets as a value now a reference.
+  ComponentRegistry::Global().Register<UI_Probe>(
+      "UI_Probe", {engine::ObjectField("booster", &UI_Probe::panel)},
+      {engine::Operation("PlayButtonClick", &UI_Probe::PlayButtonClick)});
+  EXPECT_EQ(engine::InstantiateTemplateText(kGood, "classes.json", nullptr, &error), nullptr);
+  EXPECT_EQ(error,
+            "classes.json: /components/0/fields/booster: expected a path to an object "
+            "(UI_Probe.booster), found 6");
+  RegisterProbe();
+  EXPECT_NE(engine::InstantiateTemplateText(kGood, "classes.json", nullptr, &error), nullptr)
+      << error;
+
+  // A refused text is refused the same way every time it is asked for.
+  const std::string broken = Replace(kGood, R"("name": "Play")", R"("nmae": "Play")");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(engine::InstantiateTemplateText(broken, "broken.json", nullptr, &error), nullptr);
+    EXPECT_EQ(error, "broken.json: /children/1/nmae: unknown key \"nmae\"");
   }
 }
 
