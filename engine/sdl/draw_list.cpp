@@ -14,6 +14,10 @@ namespace {
 // (pieces settling one by one would otherwise have it made again on every frame).
 constexpr size_t kLeastKept = 4;
 constexpr size_t kGrowBy = 16;
+// A call after one that is played is taken into a new layer only once it has been the same
+// for this many frames: pieces that move on every other frame would otherwise have the layer
+// made again on every frame.
+constexpr uint8_t kSettled = 3;
 // Fills smaller than this many pixels are drawn as fills; the flat strip is this many rows.
 constexpr long long kFlatLeast = 128 * 128;
 constexpr int kFlatRows = 32;
@@ -341,8 +345,10 @@ void DrawList::Keepable(const std::vector<uint8_t>& same, const std::vector<uint
   cellsX_ = (width_ + kCell - 1) / kCell;
   cellsY_ = (height_ + kCell - 1) / kCell;
   reached_.assign(static_cast<size_t>(cellsX_) * static_cast<size_t>(cellsY_), 0);
+  bool anyPlayed = false;
   for (size_t k = 0; k < n; ++k) {
-    const bool asked = want ? (*want)[k] != 0 : same[k] != 0;
+    const bool asked =
+        want ? (*want)[k] != 0 : same[k] != 0 && (!anyPlayed || still_[k] >= kSettled);
     const SDL_Rect box = Reach(now_.ops[k], now_);
     if (box.w <= 0 || box.h <= 0) {
       kept[k] = asked && same[k];
@@ -362,6 +368,7 @@ void DrawList::Keepable(const std::vector<uint8_t>& same, const std::vector<uint
       continue;
     }
     if (asked) allWanted = false;
+    anyPlayed = true;
     for (int cy = cy0; cy <= cy1; ++cy)
       for (int cx = cx0; cx <= cx1; ++cx)
         reached_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) + static_cast<size_t>(cx)] =
@@ -398,6 +405,13 @@ void DrawList::End() {
   if (lastValid_)
     for (size_t k = 0; k < std::min(n, last_.ops.size()); ++k)
       same_[k] = Same(now_.ops[k], now_, last_.ops[k], last_);
+  // For how many frames each has been the same; with nothing to compare against (the first
+  // frame, or after Forget) none has been seen to change.
+  still_.resize(n, 0);
+  for (size_t k = 0; k < n; ++k)
+    still_[k] = !lastValid_ ? kSettled
+                : same_[k]  ? static_cast<uint8_t>(std::min(still_[k] + 1, 255))
+                            : 0;
   const bool covered = kept_ && StartsOpaque() && same_[0];
   // The layer still stands for its calls when each is unchanged and nothing played over it
   // comes before one of them where it draws.

@@ -6,7 +6,7 @@
 // several); only the others are played one by one, over it. A call at rest is kept even after
 // one that changed, as long as no call played over the layer before it reaches where it draws
 // (a bar at rest above a board where pieces fall): the order of calls that draw on different
-// pixels does not matter.
+// pixels does not matter. Such a call is taken in once it has been at rest for a few frames.
 //
 //   list.Begin(width, height);
 //   SDL_SetTextureAlphaMod(t, 128);       // a texture's colour, alpha and blend mode are
@@ -131,6 +131,7 @@ class DrawList {
   std::vector<uint8_t> inLayer_;    // by index: whether the layer holds the call
   // Scratch space of End, kept between frames.
   std::vector<uint8_t> same_, keep_;
+  std::vector<uint8_t> still_;  // by index: frames the call has been the same for
   std::vector<size_t> calls_;
   std::vector<uint8_t> reached_;  // cells of kCell x kCell pixels a played call draws on
   int cellsX_ = 0, cellsY_ = 0;

@@ -156,7 +156,8 @@ TEST_F(SdlDrawList, TheLayerStopsAtTheFirstCallThatChangedAndTheFrameIsUnchanged
 }
 
 // A call that changed is played over the layer; the calls after it that are at rest stay in the
-// layer unless something played before them reaches where they draw.
+// layer unless something played before them reaches where they draw. One that changes on every
+// other frame does not have the layer made again each time.
 TEST_F(SdlDrawList, CallsAtRestAfterAChangeAreKeptWhereNothingPlayedReachesThem) {
   struct Moving {
     SDL_FRect at;
@@ -197,8 +198,7 @@ TEST_F(SdlDrawList, CallsAtRestAfterAChangeAreKeptWhereNothingPlayedReachesThem)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawList list(renderer_);
-    record(list, c.first);
-    record(list, c.first);
+    for (int frame = 0; frame < 3; ++frame) record(list, c.first);  // settled
     for (int frame = 0; frame < 3; ++frame) {
       Moving m = c.then;
       m.at.y += static_cast<float>(frame) * (c.then.at.y == c.first.at.y ? 0.0f : 0.5f);
@@ -211,6 +211,32 @@ TEST_F(SdlDrawList, CallsAtRestAfterAChangeAreKeptWhereNothingPlayedReachesThem)
       EXPECT_EQ(shown, Pixels()) << "frame " << frame;
     }
   }
+}
+
+TEST_F(SdlDrawList, ACallChangingOnEveryOtherFrameLeavesTheLayerAsItIs) {
+  // The floor, a piece moving on every frame, a heap of pieces moving on odd frames only (more
+  // than the layer is made again for), then a row at rest after them.
+  const auto record = [&](DrawList& list, int frame) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    list.Copy(piece_, nullptr, {2.0f + static_cast<float>(frame % 2), 2, 12, 12});
+    for (int k = 0; k < 20; ++k)
+      list.Copy(piece_, nullptr, {2.0f + k + static_cast<float>((frame + 1) / 2), 30, 12, 12});
+    for (int k = 0; k < 3; ++k) list.Copy(piece_, nullptr, {30.0f + 10 * k, 2, 12, 12});
+    list.End();
+  };
+  DrawList list(renderer_);
+  for (int frame = 0; frame < 3; ++frame) record(list, 0);
+  const uint64_t before = list.compositions();
+  for (int frame = 1; frame <= 12; ++frame) {
+    record(list, frame);
+    const std::vector<Uint32> shown = Pixels();
+    record(*plain_, frame);
+    EXPECT_EQ(shown, Pixels()) << "frame " << frame;
+  }
+  EXPECT_LE(list.compositions() - before, 2u) << "made again on every frame";
 }
 
 TEST_F(SdlDrawList, AFrameThatDoesNotStartCoveredOrAForgottenOneIsPlayedCallByCall) {
