@@ -1,7 +1,8 @@
 // The window as a player meets it: each run starts coral-rush under Xvfb (a virtual X display,
 // no GPU) and reads the one line --stats prints. Start-up to the first presented frame, with the
-// art cache empty and filled; resident memory in the play scene; frame CPU time of the scripted
-// rainbow sweep and the 999 chain. Skipped where xvfb-run is not installed.
+// art cache empty and filled; resident memory in the play scene; frame CPU time (the drawing
+// thread's own) and elapsed frame time of the scripted rainbow sweep and the 999 chain.
+// Skipped where xvfb-run is not installed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -115,15 +116,17 @@ BENCHMARK_CAPTURE(BM_Window, PlaySceneMemory, std::string("--level 1 --frames 30
 BENCHMARK_CAPTURE(BM_Window, RainbowSweep9x9,
                   "--level-file " + Asset("../tests/fixtures/levels/rainbow_9x9.json") +
                       " --tap 4,4 --frames 300",
-                  true, std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99"})
+                  true,
+                  std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99",
+                                           "frameWallMsP99"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Window, Chain999,
                   "--level-file " + Asset("Levels/999.json") + " --tap 7,5 --tap 2,2 --frames 600",
                   true,
                   std::vector<std::string>{"frameCpuMsP50", "frameCpuMsP95", "frameCpuMsP99",
-                                           "peakResidentMb"})
+                                           "frameWallMsP99", "peakResidentMb"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/sdl/draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine::sdl {
@@ -13,6 +14,15 @@ namespace {
 // (pieces settling one by one would otherwise have it made again on every frame).
 constexpr size_t kLeastKept = 4;
 constexpr size_t kGrowBy = 16;
+// A call after one that is played is taken into a new layer only once it has been the same
+// for this many frames: pieces that move on every other frame would otherwise have the layer
+// made again on every frame.
+constexpr uint8_t kSettled = 3;
+// Fills smaller than this many pixels are drawn as fills; the flat strip is this many rows.
+constexpr long long kFlatLeast = 128 * 128;
+constexpr int kFlatRows = 32;
+// Where played calls draw is marked in cells this many pixels square.
+constexpr int kCell = 16;
 
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
@@ -34,10 +44,14 @@ bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 }  // namespace
 
-DrawList::DrawList(SDL_Renderer* renderer) : renderer_(renderer) {}
+DrawList::DrawList(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 DrawList::~DrawList() {
   if (layer_) SDL_DestroyTexture(layer_);
+  if (flat_) SDL_DestroyTexture(flat_);
 }
 
 void DrawList::Begin(int width, int height) {
@@ -45,13 +59,20 @@ void DrawList::Begin(int width, int height) {
   width_ = width;
   height_ = height;
   now_.Reset();
+  changed_.clear();
   clipped_ = false;
+}
+
+void DrawList::Changed(SDL_Texture* texture) {
+  if (texture && std::find(changed_.begin(), changed_.end(), texture) == changed_.end())
+    changed_.push_back(texture);
 }
 
 void DrawList::Forget() {
   lastValid_ = false;
   last_.Reset();
-  layerOps_ = 0;
+  layerCalls_.clear();
+  inLayer_.clear();
 }
 
 void DrawList::SetLayerKept(bool kept) {
@@ -137,6 +158,8 @@ bool DrawList::Same(const Op& a, const Frame& fa, const Op& b, const Frame& fb) 
   if (a.kind != b.kind || a.texture != b.texture || a.clipped != b.clipped || a.blend != b.blend ||
       !SameColor(a.color, b.color))
     return false;
+  if (a.texture && std::find(changed_.begin(), changed_.end(), a.texture) != changed_.end())
+    return false;
   if (a.clipped && !SameRect(a.clip, b.clip)) return false;
   switch (a.kind) {
     case Kind::Clear:
@@ -190,6 +213,7 @@ void DrawList::Play(size_t from, size_t to) {
         SDL_RenderClear(renderer_);
         break;
       case Kind::Fill:
+        if (op.blend == SDL_BLENDMODE_BLEND && FillFlat(op)) break;
         SDL_SetRenderDrawBlendMode(renderer_, op.blend);
         SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
         SDL_RenderFillRect(renderer_, &op.src);
@@ -216,7 +240,143 @@ void DrawList::Play(size_t from, size_t to) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-bool DrawList::Compose(size_t count) {
+bool DrawList::FillFlat(const Op& op) {
+  // SDL fills a blended rectangle pixel by pixel in plain C; it copies a picture without an
+  // alpha channel under an alpha mod two pixels at a time. That copy sets the alpha of what
+  // it covers to opaque, so it is only for the frame itself, never a picture of its own.
+  const SDL_Rect& r = op.src;
+  if (!software_ || !opaqueTarget_ || static_cast<long long>(r.w) * r.h < kFlatLeast) return false;
+  const int width = std::clamp(width_, 64, 2048);
+  if (flat_ && flatWidth_ != width) {
+    SDL_DestroyTexture(flat_);
+    flat_ = nullptr;
+  }
+  if (!flat_) {
+    flat_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width,
+                              kFlatRows);
+    if (!flat_) return false;
+    flatWidth_ = width;
+    flatColor_ = {0, 0, 0, 0};  // no colour yet: filled below
+    SDL_SetTextureBlendMode(flat_, SDL_BLENDMODE_BLEND);
+  }
+  if (flatColor_.a == 0 || !SameColor({op.color.r, op.color.g, op.color.b, 255}, flatColor_)) {
+    const Uint32 pixel = 0xFF000000u | (static_cast<Uint32>(op.color.r) << 16) |
+                         (static_cast<Uint32>(op.color.g) << 8) | op.color.b;
+    const std::vector<Uint32> pixels(static_cast<size_t>(width) * kFlatRows, pixel);
+    if (SDL_UpdateTexture(flat_, nullptr, pixels.data(), width * 4) != 0) return false;
+    flatColor_ = {op.color.r, op.color.g, op.color.b, 255};
+  }
+  SDL_SetTextureAlphaMod(flat_, op.color.a);
+  for (int y = r.y; y < r.y + r.h; y += kFlatRows)
+    for (int x = r.x; x < r.x + r.w; x += width) {
+      const SDL_Rect part{x, y, std::min(width, r.x + r.w - x), std::min(kFlatRows, r.y + r.h - y)};
+      const SDL_Rect src{0, 0, part.w, part.h};
+      SDL_RenderCopy(renderer_, flat_, &src, &part);
+    }
+  return true;
+}
+
+void DrawList::Play(const std::vector<size_t>& calls) {
+  // Runs of neighbouring calls go together (each run sets its own clip).
+  for (size_t k = 0; k < calls.size();) {
+    size_t end = k + 1;
+    while (end < calls.size() && calls[end] == calls[end - 1] + 1) ++end;
+    Play(calls[k], calls[end - 1] + 1);
+    k = end;
+  }
+}
+
+SDL_Rect DrawList::Reach(const Op& op, const Frame& frame) const {
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(width_), y1 = static_cast<float>(height_);
+  switch (op.kind) {
+    case Kind::Clear:
+      break;
+    case Kind::Fill:
+      x0 = static_cast<float>(op.src.x), y0 = static_cast<float>(op.src.y);
+      x1 = x0 + static_cast<float>(op.src.w), y1 = y0 + static_cast<float>(op.src.h);
+      break;
+    case Kind::Copy:
+    case Kind::CopyEx:
+      x0 = op.dst.x, y0 = op.dst.y, x1 = op.dst.x + op.dst.w, y1 = op.dst.y + op.dst.h;
+      if (op.kind == Kind::CopyEx && std::fmod(op.angle, 360.0) != 0) {
+        // Turned about its pivot: within the circle through the corner farthest from it.
+        const float px = op.dst.x + (op.hasCenter ? op.center.x : op.dst.w * 0.5f);
+        const float py = op.dst.y + (op.hasCenter ? op.center.y : op.dst.h * 0.5f);
+        const float dx = std::max(std::fabs(px - x0), std::fabs(x1 - px));
+        const float dy = std::max(std::fabs(py - y0), std::fabs(y1 - py));
+        const float r = std::hypot(dx, dy);
+        x0 = px - r, y0 = py - r, x1 = px + r, y1 = py + r;
+      }
+      break;
+    case Kind::Geometry:
+      x0 = y0 = INFINITY;
+      x1 = y1 = -INFINITY;
+      for (size_t k = 0; k < op.vertexCount; ++k) {
+        const SDL_FPoint& v = frame.vertices[op.firstVertex + k].position;
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x),
+        y1 = std::max(y1, v.y);
+      }
+      break;
+  }
+  if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0 + y0 + x1 + y1)) return {0, 0, 0, 0};
+  // Clamped to the frame before turning into whole pixels, so huge floats cannot overflow.
+  const float wf = static_cast<float>(width_), hf = static_cast<float>(height_);
+  const int left = static_cast<int>(std::floor(std::clamp(x0, 0.0f, wf))) - 1;
+  const int top = static_cast<int>(std::floor(std::clamp(y0, 0.0f, hf))) - 1;
+  const int right = static_cast<int>(std::ceil(std::clamp(x1, 0.0f, wf))) + 1;
+  const int bottom = static_cast<int>(std::ceil(std::clamp(y1, 0.0f, hf))) + 1;
+  SDL_Rect box{left, top, right - left, bottom - top};
+  if (op.clipped) {
+    const SDL_Rect clip{op.clip.x - 1, op.clip.y - 1, op.clip.w + 2, op.clip.h + 2};
+    SDL_Rect both{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&box, &clip, &both)) return {0, 0, 0, 0};
+    box = both;
+  }
+  return box;
+}
+
+void DrawList::Keepable(const std::vector<uint8_t>& same, const std::vector<uint8_t>* want,
+                        std::vector<uint8_t>& kept, bool& allWanted) {
+  // In order: a call joins the layer when it is the same as last frame's and no call left
+  // out before it draws where it does (cells it touches were not reached by a played call).
+  const size_t n = now_.ops.size();
+  kept.assign(n, 0);
+  allWanted = true;
+  cellsX_ = (width_ + kCell - 1) / kCell;
+  cellsY_ = (height_ + kCell - 1) / kCell;
+  reached_.assign(static_cast<size_t>(cellsX_) * static_cast<size_t>(cellsY_), 0);
+  bool anyPlayed = false;
+  for (size_t k = 0; k < n; ++k) {
+    const bool asked =
+        want ? (*want)[k] != 0 : same[k] != 0 && (!anyPlayed || still_[k] >= kSettled);
+    const SDL_Rect box = Reach(now_.ops[k], now_);
+    if (box.w <= 0 || box.h <= 0) {
+      kept[k] = asked && same[k];
+      if (asked && !same[k]) allWanted = false;
+      continue;
+    }
+    const int cx0 = std::max(0, box.x / kCell), cy0 = std::max(0, box.y / kCell);
+    const int cx1 = std::min(cellsX_ - 1, (box.x + box.w - 1) / kCell);
+    const int cy1 = std::min(cellsY_ - 1, (box.y + box.h - 1) / kCell);
+    bool clear = asked && same[k];
+    for (int cy = cy0; clear && cy <= cy1; ++cy)
+      for (int cx = cx0; clear && cx <= cx1; ++cx)
+        clear = !reached_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) +
+                          static_cast<size_t>(cx)];
+    if (clear) {
+      kept[k] = 1;
+      continue;
+    }
+    if (asked) allWanted = false;
+    anyPlayed = true;
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        reached_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) + static_cast<size_t>(cx)] =
+            1;
+  }
+}
+
+bool DrawList::Compose(const std::vector<size_t>& calls) {
   if (layer_ && (layerWidth_ != width_ || layerHeight_ != height_)) {
     SDL_DestroyTexture(layer_);
     layer_ = nullptr;
@@ -231,26 +391,61 @@ bool DrawList::Compose(size_t count) {
   }
   SDL_Texture* before = SDL_GetRenderTarget(renderer_);
   if (SDL_SetRenderTarget(renderer_, layer_) != 0) return false;
-  Play(0, count);
+  Play(calls);
   SDL_SetRenderTarget(renderer_, before);
   ++compositions_;
   return true;
 }
 
 void DrawList::End() {
-  // The calls from the start that repeat the last frame's.
-  size_t same = 0;
-  if (lastValid_) {
-    const size_t n = std::min(now_.ops.size(), last_.ops.size());
-    while (same < n && Same(now_.ops[same], now_, last_.ops[same], last_)) ++same;
+  opaqueTarget_ = true;
+  const size_t n = now_.ops.size();
+  // Which calls are the same as the last frame's, at the same place in the frame.
+  same_.assign(n, 0);
+  if (lastValid_)
+    for (size_t k = 0; k < std::min(n, last_.ops.size()); ++k)
+      same_[k] = Same(now_.ops[k], now_, last_.ops[k], last_);
+  // For how many frames each has been the same; with nothing to compare against (the first
+  // frame, or after Forget) none has been seen to change.
+  still_.resize(n, 0);
+  for (size_t k = 0; k < n; ++k)
+    still_[k] = !lastValid_ ? kSettled
+                : same_[k]  ? static_cast<uint8_t>(std::min(still_[k] + 1, 255))
+                            : 0;
+  const bool covered = kept_ && StartsOpaque() && same_[0];
+  // The layer still stands for its calls when each is unchanged and nothing played over it
+  // comes before one of them where it draws.
+  bool layerHolds = covered && !layerCalls_.empty() && inLayer_.size() <= n;
+  if (layerHolds) {
+    inLayer_.resize(n, 0);
+    Keepable(same_, &inLayer_, keep_, layerHolds);
   }
-  if (layerOps_ > same) layerOps_ = 0;  // the layer no longer shows what this frame starts with
-  if (kept_ && StartsOpaque() && same >= kLeastKept &&
-      (layerOps_ == 0 ? true : same >= layerOps_ + kGrowBy)) {
-    layerOps_ = Compose(same) ? same : 0;
+  if (!layerHolds) {
+    layerCalls_.clear();
+    inLayer_.clear();
   }
-  size_t from = 0;
-  if (layerOps_ > 0) {
+  if (covered) {
+    // Made again for more calls only once there are kGrowBy more of them (pieces settling
+    // one by one would otherwise have it made again on every frame).
+    bool all = false;
+    Keepable(same_, nullptr, keep_, all);
+    const size_t keepable = static_cast<size_t>(std::count(keep_.begin(), keep_.end(), 1));
+    if (keep_[0] && keepable >= kLeastKept &&
+        (layerCalls_.empty() || keepable >= layerCalls_.size() + kGrowBy)) {
+      calls_.clear();
+      for (size_t k = 0; k < n; ++k)
+        if (keep_[k]) calls_.push_back(k);
+      if (Compose(calls_)) {
+        layerCalls_ = calls_;
+        inLayer_ = keep_;
+      } else {
+        layerCalls_.clear();
+        inLayer_.clear();
+      }
+    }
+  }
+  calls_.clear();
+  if (!layerCalls_.empty()) {
     // A clear also clears the bars beside a portrait band, which the layer does not cover.
     if (now_.ops.front().kind == Kind::Clear) {
       SDL_Rect view{};
@@ -261,16 +456,20 @@ void DrawList::End() {
     }
     const SDL_FRect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     SDL_RenderCopyF(renderer_, layer_, nullptr, &whole);
-    from = layerOps_;
+    for (size_t k = 0; k < n; ++k)
+      if (!inLayer_[k]) calls_.push_back(k);
+    Play(calls_);
+  } else {
+    Play(0, n);
   }
-  Play(from, now_.ops.size());
-  keptLastFrame_ = from;
-  playedLastFrame_ = now_.ops.size() - from;
+  keptLastFrame_ = layerCalls_.size();
+  playedLastFrame_ = n - layerCalls_.size();
   std::swap(now_, last_);
   lastValid_ = true;
 }
 
 bool DrawList::EndInto(SDL_Texture* target) {
+  opaqueTarget_ = false;
   bool same = lastValid_ && now_.ops.size() == last_.ops.size();
   for (size_t k = 0; same && k < now_.ops.size(); ++k)
     same = Same(now_.ops[k], now_, last_.ops[k], last_);

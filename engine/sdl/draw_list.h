@@ -1,9 +1,12 @@
 // A frame's drawing, recorded call by call and then played to the SDL_Renderer. Most of a
 // frame is what the last one drew: the background, the board's floor and borders, pieces at
-// rest, the screen's bars. The run of calls from the frame's start that is the same as the
-// last frame's is kept composed in one opaque texture and copied in one go (the software
-// renderer copies an opaque screen in about a quarter of a millisecond, where the few hundred
-// calls it stands for cost it several); only the calls after it are played one by one.
+// rest, the screen's bars. The calls that are the same as the last frame's are kept composed
+// in one opaque texture and copied in one go (the software renderer copies an opaque screen in
+// about a quarter of a millisecond, where the few hundred calls it stands for cost it
+// several); only the others are played one by one, over it. A call at rest is kept even after
+// one that changed, as long as no call played over the layer before it reaches where it draws
+// (a bar at rest above a board where pieces fall): the order of calls that draw on different
+// pixels does not matter. Such a call is taken in once it has been at rest for a few frames.
 //
 //   list.Begin(width, height);
 //   SDL_SetTextureAlphaMod(t, 128);       // a texture's colour, alpha and blend mode are
@@ -11,7 +14,13 @@
 //   list.End();                           // draws the frame
 //
 // A texture that is destroyed may come back at the same address as another picture: the
-// owner of the textures calls Forget() whenever it destroys one.
+// owner of the textures calls Forget() whenever it destroys one. A texture drawn into again
+// (a composed popup) is named with Changed() in the frame it changed: the kept layer then
+// stops short of the first copy of it.
+//
+// On the software renderer a translucent fill over much of the frame (a popup's dimming) is
+// copied from a flat picture of its colour with the fill's alpha, which SDL blends several
+// times faster than it fills; the pixels are the same to within two steps of a channel.
 #pragma once
 
 #include <SDL.h>
@@ -50,10 +59,14 @@ class DrawList {
 
   // The kept layer and the last frame are no longer to be matched (a texture was destroyed).
   void Forget();
+  // texture was drawn into again since the last frame: this frame's copies of it do not match
+  // the last frame's. Called between Begin and End.
+  void Changed(SDL_Texture* texture);
   // Off: every call is played one by one (for comparing the two).
   void SetLayerKept(bool kept);
 
-  // How many of the last frame's calls the kept layer stood for, and how many were played.
+  // How many of the last frame's calls the kept layer stood for, and how many were played
+  // one by one.
   size_t keptLastFrame() const { return keptLastFrame_; }
   size_t playedLastFrame() const { return playedLastFrame_; }
   // Times the layer was composed again.
@@ -91,7 +104,19 @@ class DrawList {
   // a whole opaque picture).
   bool StartsOpaque() const;
   void Play(size_t from, size_t to);
-  bool Compose(size_t count);
+  // The calls whose index is in the list, in its order.
+  void Play(const std::vector<size_t>& calls);
+  bool Compose(const std::vector<size_t>& calls);
+  // The pixels a call may draw on (a box round a turned copy, within its clip), a pixel wider
+  // on each side; empty when it draws nothing.
+  SDL_Rect Reach(const Op& op, const Frame& frame) const;
+  // Which calls the layer can stand for, given whether each is the same as the last frame's
+  // (want: only these are asked for; nullptr: any call that is the same).
+  void Keepable(const std::vector<uint8_t>& same, const std::vector<uint8_t>* want,
+                std::vector<uint8_t>& kept, bool& allWanted);
+  // A translucent fill drawn as copies of a flat picture of its colour; false when it is not
+  // worth it here (small, no picture) and the fill is to be drawn as it is.
+  bool FillFlat(const Op& op);
 
   SDL_Renderer* renderer_;
   Frame now_, last_;
@@ -102,9 +127,22 @@ class DrawList {
   bool kept_ = true;
   SDL_Texture* layer_ = nullptr;  // the kept layer
   int layerWidth_ = 0, layerHeight_ = 0;
-  size_t layerOps_ = 0;  // how many calls from the start it holds; 0: none
+  std::vector<size_t> layerCalls_;  // the calls it holds, by index; empty: none
+  std::vector<uint8_t> inLayer_;    // by index: whether the layer holds the call
+  // Scratch space of End, kept between frames.
+  std::vector<uint8_t> same_, keep_;
+  std::vector<uint8_t> still_;  // by index: frames the call has been the same for
+  std::vector<size_t> calls_;
+  std::vector<uint8_t> reached_;  // cells of kCell x kCell pixels a played call draws on
+  int cellsX_ = 0, cellsY_ = 0;
   size_t keptLastFrame_ = 0, playedLastFrame_ = 0;
   uint64_t compositions_ = 0;
+  std::vector<SDL_Texture*> changed_;  // this frame's, see Changed
+  bool software_ = false;              // SDL's software renderer
+  bool opaqueTarget_ = false;          // what is played into is opaque (not EndInto's picture)
+  SDL_Texture* flat_ = nullptr;        // a strip of one colour, for FillFlat
+  int flatWidth_ = 0;
+  SDL_Color flatColor_{0, 0, 0, 0};
 };
 
 }  // namespace engine::sdl

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -92,6 +93,17 @@ double ResidentMb(const char* field) {
   return mb;
 }
 
+// CPU time of the calling thread in milliseconds, or negative where the system has no such
+// clock. A frame is stepped and drawn on this thread alone (the sound mixer runs on its own).
+double ThreadCpuMs() {
+#if defined(__linux__) && defined(CLOCK_THREAD_CPUTIME_ID)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+#endif
+  return -1;
+}
+
 }  // namespace
 
 // What the frame loop keeps from one pass to the next.
@@ -99,7 +111,8 @@ struct Platform::Loop {
   Engine* eng = nullptr;
   RunOptions opt;
   bool counted = false;
-  FrameTimes cpu;
+  FrameTimes cpu;   // the thread's CPU time per frame (elapsed time where there is none)
+  FrameTimes wall;  // elapsed time per frame
   std::function<void()> draw;
   double ticksPerSecond = 0, ticksPerMs = 0;
   Uint64 last = 0;
@@ -437,14 +450,19 @@ bool Platform::LoopPass(Loop& loop) {
   }
 
   static const std::function<void()> noDraw;
-  const Uint64 cpuStart = SDL_GetPerformanceCounter();
+  const double cpuStart = ThreadCpuMs();
+  const Uint64 wallStart = SDL_GetPerformanceCounter();
   for (int i = 0; i < steps; ++i) {
     eng.Step(i + 1 == steps ? loop.draw : noDraw);
     if (opt.afterFrame) opt.afterFrame();
   }
   // Batched draw calls would otherwise reach the driver inside Present, outside the count.
   SDL_RenderFlush(renderer_);
-  loop.cpu.Add(static_cast<double>(SDL_GetPerformanceCounter() - cpuStart) / loop.ticksPerMs);
+  const double wallMs =
+      static_cast<double>(SDL_GetPerformanceCounter() - wallStart) / loop.ticksPerMs;
+  const double cpuEnd = cpuStart >= 0 ? ThreadCpuMs() : -1;
+  loop.cpu.Add(cpuEnd >= 0 ? cpuEnd - cpuStart : wallMs);
+  loop.wall.Add(wallMs);
   loop.stepped += steps;
 
   const bool lastFrame = loop.counted && loop.stepped >= opt.frames;
@@ -490,9 +508,11 @@ int Platform::FinishRun(Loop& loop) {
     if (loop.firstFrameMs >= 0) std::snprintf(first, sizeof first, "%.2f", loop.firstFrameMs);
     std::printf(
         "{\"firstFrameMs\":%s,\"frames\":%lld,\"presentedFrames\":%lld,\"frameCpuMsP50\":%.2f,"
-        "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f",
+        "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f,\"frameWallMsP50\":%.2f,"
+        "\"frameWallMsP99\":%.2f",
         first, static_cast<long long>(loop.stepped), static_cast<long long>(loop.presented),
-        cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99));
+        cpu.Percentile(0.50), cpu.Percentile(0.95), cpu.Percentile(0.99),
+        loop.wall.Percentile(0.50), loop.wall.Percentile(0.99));
     if (residentMb >= 0)
       std::printf(",\"residentMb\":%.1f,\"peakResidentMb\":%.1f", residentMb, peakResidentMb);
     if (opt.extraStats)

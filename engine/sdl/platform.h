@@ -34,8 +34,11 @@ struct RunOptions {
   std::string screenshot;
   // On return print one JSON line to stdout:
   // {"firstFrameMs", "frames", "presentedFrames", "frameCpuMsP50", "frameCpuMsP95",
-  //  "frameCpuMsP99", "residentMb", "peakResidentMb"}; frame CPU time is Step and drawing per
-  // presented frame, without the wait for vsync and the present itself. firstFrameMs counts
+  //  "frameCpuMsP99", "frameWallMsP50", "frameWallMsP99", "residentMb", "peakResidentMb"};
+  // frame CPU time is Step and drawing per presented frame, without the wait for vsync and the
+  // present itself, as the CPU time of the thread that does them (where the system tells it;
+  // elsewhere the elapsed time): time the machine gave other processes meanwhile is not the
+  // frame's. frameWallMs is the same span as elapsed time. firstFrameMs counts
   // from process start. The memory fields (resident now, and the most so far, in megabytes)
   // are left out where the system does not tell them.
   bool stats = false;

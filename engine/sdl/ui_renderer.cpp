@@ -338,8 +338,8 @@ bool UiRenderer::DrawComposed(const Object& o, const UILayout& parent, const Can
   if (composed_.EndInto(composedPicture_)) {
     ++compositions_;
     // The copy below looks the same as last frame's while the picture behind it has changed:
-    // the frame's kept layer must not stand for it.
-    list_.Forget();
+    // the frame's kept layer must not stand for it (but still stands for what lies under it).
+    list_.Changed(composedPicture_);
   }
   if (covered_.w <= 0 || covered_.h <= 0) return true;
   // Scaled about the element's pivot, as its scale would have it.

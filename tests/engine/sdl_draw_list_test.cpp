@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +155,90 @@ TEST_F(SdlDrawList, TheLayerStopsAtTheFirstCallThatChangedAndTheFrameIsUnchanged
   }
 }
 
+// A call that changed is played over the layer; the calls after it that are at rest stay in the
+// layer unless something played before them reaches where they draw. One that changes on every
+// other frame does not have the layer made again each time.
+TEST_F(SdlDrawList, CallsAtRestAfterAChangeAreKeptWhereNothingPlayedReachesThem) {
+  struct Moving {
+    SDL_FRect at;
+    double angle;
+  };
+  // The floor; the moving piece; one over it; three far to the right.
+  const auto record = [&](DrawList& list, const Moving& m) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    list.CopyEx(piece_, nullptr, m.at, m.angle, nullptr, SDL_FLIP_NONE);
+    list.Copy(piece_, nullptr, {8, 4, 12, 12});
+    for (const SDL_FPoint at : {SDL_FPoint{40, 4}, SDL_FPoint{40, 16}, SDL_FPoint{52, 10}})
+      list.Copy(piece_, nullptr, {at.x, at.y, 12, 12});
+    list.End();
+  };
+  struct Case {
+    const char* what;
+    Moving first, then;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"at rest", {{2, 2, 12, 12}, 0}, {{2, 2, 12, 12}, 0}, 6},
+      {"moved a pixel: the one over it is played, the far ones kept",
+       {{2, 2, 12, 12}, 0},
+       {{3, 2, 12, 12}, 0},
+       4},
+      {"moved next to the far ones: they are played",
+       {{2, 2, 12, 12}, 0},
+       {{30, 24, 12, 12}, 0},
+       0},
+      {"a band along the bottom turned up now reaches the far ones",
+       {{-4, 40, 56, 2}, 0},
+       {{-4, 40, 56, 2}, -45},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer_);
+    for (int frame = 0; frame < 3; ++frame) record(list, c.first);  // settled
+    for (int frame = 0; frame < 3; ++frame) {
+      Moving m = c.then;
+      m.at.y += static_cast<float>(frame) * (c.then.at.y == c.first.at.y ? 0.0f : 0.5f);
+      record(list, m);
+      if (frame == 0) {
+        EXPECT_EQ(list.keptLastFrame(), c.kept);
+      }
+      const std::vector<Uint32> shown = Pixels();
+      record(*plain_, m);
+      EXPECT_EQ(shown, Pixels()) << "frame " << frame;
+    }
+  }
+}
+
+TEST_F(SdlDrawList, ACallChangingOnEveryOtherFrameLeavesTheLayerAsItIs) {
+  // The floor, a piece moving on every frame, a heap of pieces moving on odd frames only (more
+  // than the layer is made again for), then a row at rest after them.
+  const auto record = [&](DrawList& list, int frame) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    list.Copy(piece_, nullptr, {2.0f + static_cast<float>(frame % 2), 2, 12, 12});
+    for (int k = 0; k < 20; ++k)
+      list.Copy(piece_, nullptr, {2.0f + k + static_cast<float>((frame + 1) / 2), 30, 12, 12});
+    for (int k = 0; k < 3; ++k) list.Copy(piece_, nullptr, {30.0f + 10 * k, 2, 12, 12});
+    list.End();
+  };
+  DrawList list(renderer_);
+  for (int frame = 0; frame < 3; ++frame) record(list, 0);
+  const uint64_t before = list.compositions();
+  for (int frame = 1; frame <= 12; ++frame) {
+    record(list, frame);
+    const std::vector<Uint32> shown = Pixels();
+    record(*plain_, frame);
+    EXPECT_EQ(shown, Pixels()) << "frame " << frame;
+  }
+  EXPECT_LE(list.compositions() - before, 2u) << "made again on every frame";
+}
+
 TEST_F(SdlDrawList, AFrameThatDoesNotStartCoveredOrAForgottenOneIsPlayedCallByCall) {
   DrawList list(renderer_);
   const auto translucentStart = [&] {
@@ -203,6 +289,147 @@ TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {
   EXPECT_EQ(alphaAt(14, 10), 0u) << "cleared before it was drawn again";
   EXPECT_GT(alphaAt(40, 10), 0u);
   SDL_DestroyTexture(picture);
+}
+
+// A popup composed into a picture of its own is drawn again into the same texture: named as
+// changed, its copy is played afresh while the layer still stands for everything under it.
+TEST_F(SdlDrawList, APictureDrawnIntoAgainIsCopiedFreshOverTheKeptLayer) {
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
+  ASSERT_NE(picture, nullptr) << SDL_GetError();
+  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+  const auto paint = [&](Uint8 r, Uint8 g, Uint8 b) {
+    SDL_SetRenderTarget(renderer_, picture);
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 200);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  };
+  const auto record = [&](DrawList& list, bool changed) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    for (int k = 0; k < 4; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
+    if (changed) list.Changed(picture);
+    list.Copy(picture, nullptr, {20, 20, 16, 16});
+    list.Copy(piece_, nullptr, {40, 30, 12, 12});
+    list.End();
+  };
+  DrawList list(renderer_);
+  paint(255, 0, 0);
+  record(list, false);
+  record(list, false);
+  ASSERT_EQ(list.keptLastFrame(), 7u) << "the whole frame is at rest";
+  paint(0, 0, 255);
+  record(list, true);
+  EXPECT_EQ(list.keptLastFrame(), 5u) << "kept up to the picture's copy";
+  const std::vector<Uint32> shown = Pixels();
+  record(*plain_, false);
+  EXPECT_EQ(shown, Pixels()) << "the picture as it is now, not as the layer had it";
+  const Uint32 middle = shown[static_cast<size_t>(kW * 28 + 28)];
+  EXPECT_GT(middle & 0xFFu, ((middle >> 16) & 0xFFu) + 100) << "blue over the floor, not red";
+  record(list, false);
+  EXPECT_EQ(list.keptLastFrame(), 5u) << "at rest again; the layer grows in steps";
+  EXPECT_EQ(Pixels(), shown);
+  SDL_DestroyTexture(picture);
+}
+
+// A popup's dimming over the frame: the same pixels as SDL's own blended fill to within two steps
+// of a channel, drawn call by call and from the layer, inside a clip and past the frame's edges;
+// in a picture of its own it stays translucent.
+TEST(SdlDrawListFill, ALargeTranslucentFillLooksAsTheRenderersOwn) {
+  constexpr int w = 200, h = 120;
+  struct Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Target() {
+      surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+      if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+      if (!renderer) return;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch)[x] =
+              (static_cast<Uint32>(x % 256) << 16) | (static_cast<Uint32>(y * 2 % 256) << 8) |
+              static_cast<Uint32>((x + y) % 256);
+    }
+    ~Target() {
+      if (renderer) SDL_DestroyRenderer(renderer);
+      if (surface) SDL_FreeSurface(surface);
+    }
+    Uint32 At(int x, int y) const {
+      return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                             y * surface->pitch)[x];
+    }
+  };
+  struct Case {
+    const char* what;
+    SDL_Color color;
+    SDL_Rect rect;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"a dark dimming over everything", {0, 0, 0, 153}, {0, 0, w, h}, false},
+      {"just starting to fade in", {0, 0, 0, 6}, {0, 0, w, h}, false},
+      {"half way", {0, 0, 0, 128}, {0, 0, w, h}, false},
+      {"a coloured one past the edges", {20, 60, 200, 90}, {-10, -5, w + 20, h + 10}, false},
+      {"under a clip", {250, 240, 10, 200}, {0, 0, w, h}, true},
+  };
+  const SDL_Rect clip{30, 20, 150, 90};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Target mine, sdl;
+    ASSERT_NE(mine.renderer, nullptr) << SDL_GetError();
+    ASSERT_NE(sdl.renderer, nullptr) << SDL_GetError();
+    SDL_Texture* floor = SDL_CreateTextureFromSurface(mine.renderer, mine.surface);
+    ASSERT_NE(floor, nullptr) << SDL_GetError();
+    SDL_SetTextureBlendMode(floor, SDL_BLENDMODE_NONE);
+    DrawList list(mine.renderer);
+    for (int frame = 0; frame < 3; ++frame) {  // played, then from the layer
+      list.Begin(w, h);
+      list.Copy(floor, nullptr, {0, 0, w, h});
+      for (int k = 0; k < 4; ++k) list.Copy(floor, nullptr, {0, 0, w, h});
+      if (c.clipped) list.SetClip(&clip);
+      list.Fill(c.rect, c.color);
+      list.SetClip(nullptr);
+      list.End();
+    }
+    EXPECT_EQ(list.keptLastFrame(), 6u);
+    SDL_SetRenderDrawBlendMode(sdl.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl.renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+    if (c.clipped) SDL_RenderSetClipRect(sdl.renderer, &clip);
+    SDL_RenderFillRect(sdl.renderer, &c.rect);
+    SDL_RenderFlush(sdl.renderer);
+    SDL_RenderFlush(mine.renderer);
+    int worst = 0, outsideClipChanged = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Uint32 a = mine.At(x, y), b = sdl.At(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                           static_cast<int>((b >> shift) & 0xFF)));
+        const SDL_Point p{x, y};
+        if (c.clipped && !SDL_PointInRect(&p, &clip) && (a & 0xFFFFFFu) != (b & 0xFFFFFFu))
+          ++outsideClipChanged;
+      }
+    EXPECT_LE(worst, 2);
+    EXPECT_EQ(outsideClipChanged, 0);
+
+    // Into a transparent picture of its own: the fill's alpha, not an opaque dark box.
+    SDL_Texture* picture =
+        SDL_CreateTexture(mine.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    ASSERT_NE(picture, nullptr) << SDL_GetError();
+    list.Begin(w, h);
+    list.Fill({0, 0, w, h}, c.color);
+    ASSERT_TRUE(list.EndInto(picture));
+    Uint32 p = 0;
+    const SDL_Rect at{w / 2, h / 2, 1, 1};
+    SDL_SetRenderTarget(mine.renderer, picture);
+    SDL_RenderReadPixels(mine.renderer, &at, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    SDL_SetRenderTarget(mine.renderer, nullptr);
+    EXPECT_EQ(p >> 24, c.color.a);
+    SDL_DestroyTexture(picture);
+    SDL_DestroyTexture(floor);
+  }
 }
 
 // In a window wider than the portrait band, the frame is drawn in a viewport and the first
