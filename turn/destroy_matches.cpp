@@ -52,8 +52,9 @@ engine::Routine itemGrid::DestroyMatches() {
   {
     // A group is listed once per member. Its first listing decides everything: the marking
     // finds the group marked (or its colour without breakers) every later time, and the
-    // tapped group's pieces are all being destroyed after its first pass, so a later pass
-    // only flags them as tapped again (which a piece under a lock had cleared).
+    // tapped group's pieces are all being destroyed after its first pass. A piece under a
+    // lock keeps the flag its lock cleared: it stays on the board and scores later as any
+    // other piece.
     std::vector<MatchGroup> groups = GetMatchGroups(FIND_DIRECTION::NONE, 2);
     bool moveTaken = false;
     for (const MatchGroup& group : groups) {
@@ -65,7 +66,6 @@ engine::Routine itemGrid::DestroyMatches() {
         SetRainbowCombine(combine);
       // Only the tapped piece carries a swap partner, and only during its tap; the move is
       // paid once.
-      bool tapped = false;
       for (Item* member : combine) {
         if (!member->swapItem || !Contains(combine, member->swapItem.get())) continue;
         if (!moveTaken) {
@@ -73,17 +73,11 @@ engine::Routine itemGrid::DestroyMatches() {
           --moveLeft;
           if (UITop) UITop->DecreaseMoves(1);
         }
-        tapped = true;
         for (Item* piece : combine) {
           piece->tappedGroup = true;
           piece->Destroy(false);
         }
       }
-      if (tapped && group.listings > 1)
-        for (Item* piece : combine) {
-          piece->tappedGroup = true;
-          piece->Destroy(false);
-        }
     }
   }
 

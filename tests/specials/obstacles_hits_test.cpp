@@ -130,6 +130,23 @@ TEST(ObstacleLock, ALockedPieceInTheGroupLosesItsLockStaysAndFallsLater) {
   EXPECT_TRUE(locked->Movable());
 }
 
+// The tap's group scores once per piece; a piece whose lock took that hit was not destroyed by
+// it and scores a later hit by the multiplier of its own moment, as any other piece.
+TEST(ObstacleLock, AFreedPieceHitLaterScoresAsAnyOtherPiece) {
+  turnfix::Turn t(LevelOf({"BG", "BY"}, {}, {{"target_1", "9,1"}, kOpenGoal}, {{0, 0}}));
+  engine::Ref<Item> locked = t.ItemAt(0, 0);
+  ASSERT_TRUE(t.TapAndSettle(1, 0));
+  // The turn counts its pass just after the falls end; from then on it only waits.
+  ASSERT_TRUE(t.RunUntil([&] { return t.grid->dropTime == 1; }));
+  ASSERT_TRUE(locked);
+  EXPECT_FALSE(locked->tappedGroup);
+  const int before = t.grid->score;
+  t.grid->dropTime = 3;  // as while two turn runs overlap
+  locked->Destroy(false);
+  ASSERT_TRUE(t.RunUntil([&] { return !locked; }));
+  EXPECT_EQ(t.grid->score - before, 3 * t.config().scoreItem);
+}
+
 struct WaffleCase {
   const char* name;
   std::vector<std::string> rows;  // tapped at (0, 1); the floor layer is at `at`
