@@ -76,13 +76,16 @@ ReadResult ReadRegularFile(const std::string& path, size_t maxBytes) {
     r.status = ReadStatus::Ok;
     r.bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
-    // One byte more than the cap is asked for, to notice a file that grows while read.
+    // Once the size fstat gave is filled, a small probe asks whether the file grew while read
+    // (most files end there, and the string is not grown and copied just to hear so); what
+    // it finds is kept and reading goes on, one byte more than the cap at most.
+    char probe[512];
     for (;;) {
-      if (got == r.bytes.size()) {
-        if (r.bytes.size() > maxBytes) break;
-        r.bytes.resize(std::min(maxBytes + 1, std::max<size_t>(4096, r.bytes.size() * 2)));
-      }
-      ssize_t n = ::read(fd, r.bytes.data() + got, r.bytes.size() - got);
+      const bool full = got == r.bytes.size();
+      if (full && got > maxBytes) break;
+      char* into = full ? probe : r.bytes.data() + got;
+      const size_t room = full ? std::min(sizeof probe, maxBytes + 1 - got) : r.bytes.size() - got;
+      ssize_t n = ::read(fd, into, room);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         r.status = ReadStatus::Failed;
@@ -90,6 +93,7 @@ ReadResult ReadRegularFile(const std::string& path, size_t maxBytes) {
         break;
       }
       if (n == 0) break;
+      if (full) r.bytes.append(probe, static_cast<size_t>(n));
       got += static_cast<size_t>(n);
     }
     if (r.status == ReadStatus::Ok && got > maxBytes) {

@@ -108,7 +108,30 @@ std::vector<StoreListing> LocalStore::ReadCatalogue(const std::string& path, std
     if (error) *error = path + ": " + file.error;
     return out;
   }
-  json doc = json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
+  // Every game set up on a thread reads the same catalogue: keep what its last text gave.
+  struct Last {
+    std::string path, text, error;
+    std::vector<StoreListing> listings;
+    bool valid = false;
+  };
+  thread_local Last last;
+  if (!last.valid || last.text != file.bytes || last.path != path) {
+    last.valid = false;
+    std::string why;
+    last.listings = ParseCatalogue(file.bytes, path, &why);
+    last.error = std::move(why);
+    last.path = path;
+    last.text = std::move(file.bytes);
+    last.valid = true;
+  }
+  if (error && !last.error.empty()) *error = last.error;
+  return last.listings;
+}
+
+std::vector<StoreListing> LocalStore::ParseCatalogue(const std::string& text,
+                                                     const std::string& path, std::string* error) {
+  std::vector<StoreListing> out;
+  json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object() || !doc.contains("products") || !doc["products"].is_array()) {
     if (error) *error = path + ": needs an object with a \"products\" list";
     return out;

@@ -76,6 +76,9 @@ class LocalStore {
   // The catalogue file's listings, in file order; *error says why it could not be read (then
   // the store sells nothing).
   static std::vector<StoreListing> ReadCatalogue(const std::string& path, std::string* error);
+  // The same, from the catalogue's text; path names the file in *error.
+  static std::vector<StoreListing> ParseCatalogue(const std::string& text, const std::string& path,
+                                                  std::string* error);
 
   // The transactions file: missing reads as empty; an unreadable one is kept aside as
   // transactions.json.bad (logged) so nothing in it is lost, and reads as empty.

@@ -60,6 +60,23 @@ TEST_F(Files, OnlyRegularFilesUnderTheCapAreRead) {
   }
 }
 
+// /proc files say they are empty and hold more than a read probe at a time: everything past
+// the size fstat gave is still read, and still held to the cap.
+TEST_F(Files, AFileLongerThanItsStatedSizeIsReadWholeAndStillCapped) {
+  using engine::files::ReadStatus;
+  std::ifstream in("/proc/self/maps");
+  const std::string whole(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(whole.size(), 2000u);
+  engine::files::ReadResult all = engine::files::ReadRegularFile("/proc/self/maps", 1 << 20);
+  EXPECT_EQ(all.status, ReadStatus::Ok);
+  EXPECT_EQ(all.bytes.substr(0, 200), whole.substr(0, 200));
+  EXPECT_GT(all.bytes.size(), 2000u);
+  engine::files::ReadResult capped = engine::files::ReadRegularFile("/proc/self/maps", 1000);
+  EXPECT_EQ(capped.status, ReadStatus::TooLarge);
+  EXPECT_EQ(capped.error, "is larger than 1000 bytes");
+  EXPECT_EQ(capped.bytes, "");
+}
+
 TEST_F(Files, AReplacementNeverFollowsALinkAndLeavesNoTemporary) {
   const std::string target = dir + "elsewhere.txt";
   std::ofstream(target) << "untouched";

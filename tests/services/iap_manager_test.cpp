@@ -59,6 +59,40 @@ TEST(StoreCatalogue, AMissingFileSellsNothingAndSaysSo) {
   EXPECT_NE(error.find("/nonexistent/catalogue.json: does not exist"), std::string::npos) << error;
 }
 
+// The last catalogue read is kept; an edited file, or another file, is read again.
+TEST(StoreCatalogue, AnEditedCatalogueIsReadAgain) {
+  const std::string dir = ::testing::TempDir() + "catalogue_edit_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/catalogue.json";
+  const std::string other = dir + "/other.json";
+  auto ids = [](const std::string& file, std::string* error) {
+    std::vector<std::string> out;
+    for (const auto& l : LocalStore::ReadCatalogue(file, error)) out.push_back(l.id);
+    return out;
+  };
+  const char* kGood = R"({"products":[{"id":"a","title":"A","price":"$1"}]})";
+  std::ofstream(path) << kGood;
+  std::string error;
+  EXPECT_EQ(ids(path, &error), std::vector<std::string>{"a"});
+  std::ofstream(path) << R"({"products":[{"id":"b","title":"B","price":"$2"}]})";
+  EXPECT_EQ(ids(path, &error), std::vector<std::string>{"b"});
+  EXPECT_EQ(error, "");
+  // The same text under another name names that file in its fault.
+  std::ofstream(path) << R"({"products":[{"id":"a","title":"A"}]})";
+  std::ofstream(other) << R"({"products":[{"id":"a","title":"A"}]})";
+  EXPECT_TRUE(ids(path, &error).empty());
+  EXPECT_EQ(error, path + ": /products/0: needs id, title and price texts");
+  error.clear();
+  EXPECT_TRUE(ids(other, &error).empty());
+  EXPECT_EQ(error, other + ": /products/0: needs id, title and price texts");
+  // A good file read after a bad one leaves the caller's error alone.
+  std::ofstream(path) << kGood;
+  error.clear();
+  EXPECT_EQ(ids(path, &error), std::vector<std::string>{"a"});
+  EXPECT_EQ(error, "");
+  std::filesystem::remove_all(dir);
+}
+
 // A transactions file whose entries hold the wrong kinds of values is kept aside like any
 // unreadable one (they used to stop the game); one that may not be read is left alone and
 // never written over.
