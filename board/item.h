@@ -55,7 +55,6 @@ class Item : public engine::Component {
 
   // --- falling (turn/gravity.cpp) ---
   void Drop();
-  void OnStartDrop();
   void OnCompleteDrop();
 
   // --- explosions, chosen by effect and type when destruction starts (specials/) ---

@@ -1,6 +1,9 @@
 // Board templates. Pictures live under assets/art/ at the template's own path.
 #include "board/templates.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "board/item.h"
 #include "board/node.h"
 #include "board/tile.h"
@@ -11,92 +14,131 @@
 
 namespace {
 
-std::string PictureOf(const std::string& path) { return "art/" + path + ".svg"; }
+// How a board template fills the object it builds.
+enum class Build { Cell, Floor, Sprite, Mask, Waffle, Lock, Piece };
 
-engine::SpriteRenderer* AddSprite(engine::Resources& res, engine::Object& o, const std::string& path,
-                                  int layer) {
+struct Recipe {
+  std::string path;
+  std::string picture;  // art/<path>.svg
+  Build build;
+  int layer = 0;
+  bool opaque = false;  // floors fill their cell
+};
+
+// The board's templates in the order they are registered. They depend on nothing but their
+// names, so they are worked out once for the process (and read by every thread) rather than
+// for every game.
+const std::vector<Recipe>& Recipes() {
+  static const std::vector<Recipe> recipes = [] {
+    std::vector<Recipe> out;
+    auto add = [&out](const std::string& path, Build build, int layer = 0, bool opaque = false) {
+      out.push_back({path, "art/" + path + ".svg", build, layer, opaque});
+    };
+    add(Configuration::NodePrefab(), Build::Cell);
+
+    for (const std::string& path : {Configuration::LightTilePrefab(), Configuration::DarkTilePrefab(),
+                                    Configuration::NoneTilePrefab()})
+      add(path, Build::Floor, layers::kTile, path != Configuration::NoneTilePrefab());
+
+    // Border pieces: nine names per side.
+    const struct {
+      std::string folder, first;
+      const char* before[3];
+      const char* after[3];
+    } sides[] = {
+        {Configuration::TileBorderTop(), "top_", {"left_bevel_", "top_", "left_corner_"},
+         {"right_bevel", "top", "right_corner"}},
+        {Configuration::TileBorderBottom(), "bottom_", {"left_bevel_", "bottom_", "left_corner_"},
+         {"right_bevel", "bottom", "right_corner"}},
+        {Configuration::TileBorderLeft(), "left_", {"top_bevel_", "left_", "top_corner_"},
+         {"bottom_bevel", "left", "bottom_corner"}},
+        {Configuration::TileBorderRight(), "right_", {"top_bevel_", "right_", "top_corner_"},
+         {"bottom_bevel", "right", "bottom_corner"}},
+    };
+    for (auto& side : sides)
+      for (const char* b : side.before)
+        for (const char* a : side.after)
+          add(side.folder + side.first + b + a, Build::Sprite, layers::kBorder);
+
+    // A cell's mask: pieces show only over the board, not while they wait above it.
+    add(Configuration::Mask(), Build::Mask);
+    for (int layers = 1; layers <= 3; ++layers)
+      add(Configuration::WaffleTemplate(layers), Build::Waffle, layers::kWaffle);
+    add(Configuration::Lock1(), Build::Lock, layers::kLock);
+    add(Configuration::CollectibleBox(), Build::Sprite, layers::kBox);
+
+    // Every kind that has a piece template; kinds sharing a picture share the template.
+    for (int k = 0; k <= 73; ++k) {
+      std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
+      const bool listed = std::any_of(out.begin(), out.end(), [&path](const Recipe& r) {
+        return r.build == Build::Piece && r.path == path;
+      });
+      if (!path.empty() && !listed) add(path, Build::Piece, layers::kItem);
+    }
+
+    // Colourless goal pictures.
+    for (const std::string& path :
+         {Configuration::RocketGeneric(), Configuration::LegoBoxGeneric(),
+          Configuration::ColumnRowBreaker(), Configuration::GenericBombBreaker(),
+          Configuration::GenericXBreaker()})
+      add(path, Build::Sprite, layers::kItem);
+    return out;
+  }();
+  return recipes;
+}
+
+engine::SpriteRenderer* AddSprite(engine::Resources& res, engine::Object& o, const Recipe& r) {
   auto* sprite = o.AddComponent<engine::SpriteRenderer>();
-  sprite->picture = PictureOf(path);
+  sprite->picture = r.picture;
   sprite->size = res.PictureSize(sprite->picture);
-  sprite->sortingLayer = layer;
+  sprite->sortingLayer = r.layer;
   return sprite;
 }
 
-void RegisterSprite(engine::Resources& res, const std::string& path, int layer) {
-  res.Register(path, [&res, path, layer](engine::Object& o) { AddSprite(res, o, path, layer); });
-}
-
-}  // namespace
-
-void RegisterBoardTemplates(engine::Resources& res) {
-  res.Register(Configuration::NodePrefab(), [](engine::Object& o) { o.AddComponent<Node>(); });
-
-  for (const std::string& path : {Configuration::LightTilePrefab(), Configuration::DarkTilePrefab(),
-                                  Configuration::NoneTilePrefab()}) {
-    const bool opaque = path != Configuration::NoneTilePrefab();  // floors fill their cell
-    res.Register(path, [&res, path, opaque](engine::Object& o) {
+void Make(engine::Resources& res, const Recipe& r, engine::Object& o) {
+  switch (r.build) {
+    case Build::Cell:
+      o.AddComponent<Node>();
+      break;
+    case Build::Floor:
       // A floor's picture is only ever looked at: a play no one watches goes without.
-      if (engine::E().watched) AddSprite(res, o, path, layers::kTile)->opaque = opaque;
+      if (engine::E().watched) AddSprite(res, o, r)->opaque = r.opaque;
       o.AddComponent<Tile>();
-    });
-  }
-
-  // Border pieces: nine names per side.
-  const struct {
-    std::string folder, first;
-    const char* before[3];
-    const char* after[3];
-  } sides[] = {
-      {Configuration::TileBorderTop(), "top_", {"left_bevel_", "top_", "left_corner_"},
-       {"right_bevel", "top", "right_corner"}},
-      {Configuration::TileBorderBottom(), "bottom_", {"left_bevel_", "bottom_", "left_corner_"},
-       {"right_bevel", "bottom", "right_corner"}},
-      {Configuration::TileBorderLeft(), "left_", {"top_bevel_", "left_", "top_corner_"},
-       {"bottom_bevel", "left", "bottom_corner"}},
-      {Configuration::TileBorderRight(), "right_", {"top_bevel_", "right_", "top_corner_"},
-       {"bottom_bevel", "right", "bottom_corner"}},
-  };
-  for (auto& side : sides)
-    for (const char* b : side.before)
-      for (const char* a : side.after)
-        RegisterSprite(res, side.folder + side.first + b + a, layers::kBorder);
-
-  // A cell's mask: pieces show only over the board, not while they wait above it.
-  res.Register(Configuration::Mask(), [](engine::Object& o) { o.AddComponent<engine::SpriteMask>(); });
-
-  for (int layers = 1; layers <= 3; ++layers) {
-    std::string path = Configuration::WaffleTemplate(layers);
-    res.Register(path, [&res, path](engine::Object& o) {
-      AddSprite(res, o, path, layers::kWaffle);
+      break;
+    case Build::Sprite:
+      AddSprite(res, o, r);
+      break;
+    case Build::Mask:
+      o.AddComponent<engine::SpriteMask>();
+      break;
+    case Build::Waffle:
+      AddSprite(res, o, r);
       o.AddComponent<Waffle>();
-    });
-  }
-
-  res.Register(Configuration::Lock1(), [&res](engine::Object& o) {
-    AddSprite(res, o, Configuration::Lock1(), layers::kLock);
-    o.AddComponent<Cage>();
-  });
-  RegisterSprite(res, Configuration::CollectibleBox(), layers::kBox);
-
-  // Every kind that has a piece template.
-  for (int k = 0; k <= 73; ++k) {
-    std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
-    if (path.empty() || res.Has(path)) continue;
-    res.Register(path, [&res, path](engine::Object& o) {
+      break;
+    case Build::Lock:
+      AddSprite(res, o, r);
+      o.AddComponent<Cage>();
+      break;
+    case Build::Piece:
       // Only the eye needs the picture: the rules go by the kind, and hits by the collider.
       if (engine::E().watched) {
-        engine::SpriteRenderer* sprite = AddSprite(res, o, path, layers::kItem);
+        engine::SpriteRenderer* sprite = AddSprite(res, o, r);
         sprite->maskedBySprites = true;
         sprite->sizeLadder = true;  // pieces pop and shrink as they go
       }
       o.AddComponent<Item>();
       o.AddComponent<engine::BoxCollider2D>();
-    });
+      break;
   }
+}
 
-  // Colourless goal pictures.
-  for (const std::string& path :
-       {Configuration::RocketGeneric(), Configuration::LegoBoxGeneric(), Configuration::ColumnRowBreaker(),
-        Configuration::GenericBombBreaker(), Configuration::GenericXBreaker()})
-    RegisterSprite(res, path, layers::kItem);
+}  // namespace
+
+void RegisterBoardTemplates(engine::Resources& res) {
+  for (const Recipe& r : Recipes()) {
+    // A piece template already registered is kept.
+    if (r.build == Build::Piece && res.Has(r.path)) continue;
+    // Two pointers: the builder is kept without an allocation of its own.
+    res.Register(r.path, [&res, recipe = &r](engine::Object& o) { Make(res, *recipe, o); });
+  }
 }

@@ -154,7 +154,10 @@ void TweenManager::Apply(Tween& t, float loopProgress, int loopIndex) {
 
 void TweenManager::Advance(int64_t nowUnits) {
   nowUnits_ = nowUnits;
+  // The call-backs of this pass. The list's room is kept for the next pass; a call-back that
+  // advances the tweens again gets a list of its own.
   std::vector<std::function<void()>> callbacks;
+  callbacks.swap(spareCallbacks_);
   bool anyDead = false;
   // Index loop: call-backs run after the pass, but Begin may not add tweens, so this is safe.
   for (auto& t : tweens_) {
@@ -194,6 +197,8 @@ void TweenManager::Advance(int64_t nowUnits) {
         std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
         tweens_.end());
   for (auto& cb : callbacks) cb();
+  callbacks.clear();
+  if (callbacks.capacity() > spareCallbacks_.capacity()) spareCallbacks_.swap(callbacks);
 }
 
 int64_t TweenManager::NextEventUnits() const {

@@ -64,6 +64,7 @@ class TweenManager {
   void Apply(Tween& t, float loopProgress, int loopIndex);
   void Begin(Tween& t);
   std::vector<Tween> tweens_;
+  std::vector<std::function<void()>> spareCallbacks_;  // room for Advance's call-back list
   uint64_t nextId_ = 1;
   int64_t nowUnits_ = 0;
   friend class Engine;

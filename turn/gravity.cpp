@@ -328,9 +328,10 @@ namespace {
   engine::Ref<Item> self(&piece);
   engine::TweenSpec fall;
   fall.ease = engine::Ease::Linear;
-  fall.onStart = [self] {
-    if (self) self->OnStartDrop();
-  };
+  // The piece does nothing as its fall begins, but the start stays a call-back: that makes
+  // the frame the fall begins on one the clock steps to. Capturing nothing, it is kept
+  // without an allocation.
+  fall.onStart = [] {};
   fall.onComplete = [self] {
     if (self) self->OnCompleteDrop();
   };
@@ -372,8 +373,6 @@ void Item::Drop() {
   dropping = true;
   StartFall(*this);
 }
-
-void Item::OnStartDrop() {}
 
 void Item::OnCompleteDrop() {
   if (!dropping) return;

@@ -187,6 +187,7 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
   const int w = board.width();
   const std::vector<int> sizes = board.GroupSizes();
   std::vector<std::pair<int, int>> cells;
+  cells.reserve(sizes.size());
   for (int i = 0; i < board.height(); ++i)
     for (int j = 0; j < w; ++j) {
       Node* n = board.GetNode(i, j);

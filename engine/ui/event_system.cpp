@@ -102,21 +102,31 @@ HitTraits TraitsOf(const Object& o) {
   return t;
 }
 
+bool Shown(const Object& o) { return o.activeSelf() && !o.destroyed(); }
+
+bool HasShownChild(const Object& o) {
+  for (const auto& child : o.children())
+    if (Shown(*child)) return true;
+  return false;
+}
+
 // Walks the canvas in drawing order; the last element hit is the front-most. p is in canvas
-// units.
-void HitWalk(const Object& o, const UILayout& layout, Vector3 p, bool root, Object*& best) {
-  if (!o.activeSelf() || o.destroyed()) return;
-  const HitTraits traits = TraitsOf(o);
-  if (!root && traits.canvas) return;  // a canvas of its own, tested on its own
-  if (!traits.blocks) return;
+// units; `traits` are o's own, o is shown.
+void HitWalk(const Object& o, const HitTraits& traits, const UILayout& layout, Vector3 p,
+             Object*& best) {
   const bool inside = layout.ContainsCanvasPoint(p);
   if (inside && traits.takesHits) best = const_cast<Object*>(&o);
   if (!inside && traits.masks) return;
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
-    // Hidden subtrees are passed over before their layout is worked out.
-    if (!child.activeSelf() || child.destroyed()) continue;
-    HitWalk(child, ChildLayout(layout, child), p, false, best);
+    // Hidden subtrees, and elements nothing in which can be hit, are passed over before
+    // their layout is worked out.
+    if (!Shown(child)) continue;
+    const HitTraits childTraits = TraitsOf(child);
+    if (childTraits.canvas) continue;  // a canvas of its own, tested on its own
+    if (!childTraits.blocks) continue;
+    if (!childTraits.takesHits && !HasShownChild(child)) continue;
+    HitWalk(child, childTraits, ChildLayout(layout, child), p, best);
   }
 }
 
@@ -176,7 +186,10 @@ Object* EventSystem::Raycast(Vector3 screen) const {
     bool gone = false;
     for (const Object* p = &root; p; p = p->parent()) gone = gone || p->destroyed();
     if (gone) continue;
-    HitWalk(root, CanvasLayout(**it), ScreenToCanvas(*it, screen), true, best);
+    if (!Shown(root)) continue;
+    const HitTraits traits = TraitsOf(root);
+    if (!traits.blocks) continue;
+    HitWalk(root, traits, CanvasLayout(**it), ScreenToCanvas(*it, screen), best);
     if (best) return best;
   }
   return nullptr;

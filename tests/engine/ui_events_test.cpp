@@ -152,6 +152,16 @@ TEST_F(UiEvents, FrontMostEligibleElementUnderThePointerIsHit) {
          (void)back;
        },
        "Back"},
+      {"an element that takes no presses still holds children that do",
+       [](UiEvents& t, Object*, Object* front) {
+         // A small wrapper off to the side with a hidden first child: its visible child
+         // hangs over the point and is hit there.
+         Object* wrapper = t.Square("Wrapper", t.canvas_->gameObject(), {300, 300}, 40);
+         wrapper->GetComponent<Image>()->raycastTarget = false;
+         t.Square("Hidden", wrapper, {100, 100})->SetActive(false);
+         MoveUnder(front, wrapper, 1000);
+       },
+       "Front"},
       {"a disabled mask clips nothing",
        [](UiEvents& t, Object* back, Object* front) {
          Object* mask = t.Square("Mask", t.canvas_->gameObject(), {300, 300}, 40);
