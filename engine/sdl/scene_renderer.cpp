@@ -72,12 +72,14 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
 }
 
 SceneRenderer::~SceneRenderer() {
+  DropAllFaded();
   for (TurnedBand& band : turned_)
     for (TurnedPiece& piece : band.pieces)
       if (piece.texture) SDL_DestroyTexture(piece.texture);
 }
 
 void SceneRenderer::DropTextures() {
+  DropAllFaded();
   pictures_.Clear();
   texts_.Clear();
   for (TurnedBand& band : turned_)
@@ -94,8 +96,22 @@ void SceneRenderer::Draw(const Engine& eng) {
   texts_.BeginFrame();
   // A texture destroyed may come back at the same address holding another picture.
   ++frame_;
-  const uint64_t gone =
+  // Faded copies of what a cache destroyed go with it; those not drawn for a second go too.
+  const uint64_t sources =
       pictures_.texturesDestroyed() + texts_.texturesDestroyed() + turnedDestroyed_;
+  if (sources != sourcesGone_) DropAllFaded();
+  sourcesGone_ = sources;
+  for (auto it = faded_.begin(); it != faded_.end();) {
+    std::vector<FadedCopy>& copies = it->second;
+    for (size_t k = copies.size(); k-- > 0;)
+      if (copies[k].lastUsed + 60 < frame_) {
+        SDL_DestroyTexture(copies[k].texture);
+        ++fadedDestroyed_;
+        copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    it = copies.empty() ? faded_.erase(it) : std::next(it);
+  }
+  const uint64_t gone = sources + fadedDestroyed_;
   if (gone != texturesGone_) {
     list_.Forget();
     ui_.Forget();
@@ -447,9 +463,20 @@ bool SceneRenderer::DrawSweep(const Engine& eng, const Item& item, float ppu) {
   const bool masked = sprite.maskedBySprites && !maskBlocks_.empty();
   const Uint8 r = Channel(sprite.color.r), g = Channel(sprite.color.g), b = Channel(sprite.color.b);
   bool drawn = false;
+  // A fading band is drawn at steps of an eighth, so its faded copies last a few frames: nearly
+  // full is full, and only the last faint frames are drawn under an alpha mod.
+  constexpr int kFadeStep = 32;
+  const Uint8 stepped = alpha >= 255 - kFadeStep / 2
+                            ? 255
+                            : static_cast<Uint8>((alpha + kFadeStep / 2) / kFadeStep * kFadeStep);
   const auto place = [&](SDL_Texture* t, const SDL_FRect& dst, double turn) {
+    Uint8 mod = alpha;
+    if (alpha >= kFadeStep / 2) {
+      SDL_Texture* faded = stepped == 255 ? t : Faded(t, stepped);
+      if (faded) t = faded, mod = 255;
+    }
     SDL_SetTextureColorMod(t, r, g, b);
-    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_SetTextureAlphaMod(t, mod);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const float reach = turn == 0 ? 0.0f : 0.5f * std::hypot(dst.w, dst.h);
     const SDL_Rect box{
@@ -512,6 +539,7 @@ SceneRenderer::TurnedBand* SceneRenderer::Turned(const std::string& file, int te
     if (oldest->lastUsed + 1 >= frame_) return nullptr;  // all on screen
     for (TurnedPiece& piece : oldest->pieces)
       if (piece.texture) {
+        DropFaded(piece.texture);
         SDL_DestroyTexture(piece.texture);
         ++turnedDestroyed_;
       }
@@ -598,6 +626,66 @@ bool SceneRenderer::MakePiece(TurnedPiece& piece, SDL_Texture* picture, double a
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
   piece.texture = made;
   return true;
+}
+
+SDL_Texture* SceneRenderer::Faded(SDL_Texture* source, Uint8 alpha) {
+  std::vector<FadedCopy>& copies = faded_[source];
+  FadedCopy* spare = nullptr;
+  for (FadedCopy& copy : copies) {
+    if (copy.alpha == alpha) {
+      copy.lastUsed = frame_;
+      return copy.texture;
+    }
+    if (copy.lastUsed != frame_) spare = &copy;
+  }
+  if (!spare) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(source, nullptr, nullptr, &w, &h) != 0) return nullptr;
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!made) return nullptr;
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    copies.push_back({made, 0, frame_});
+    spare = &copies.back();
+  }
+  // Copied without blending under the alpha mod: each pixel's alpha is multiplied by it as
+  // the blend under the mod would, and its colour is kept.
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  bool ok = SDL_SetRenderTarget(renderer_, spare->texture) == 0;
+  if (ok) {
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, alpha);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    ok = SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer_, before);
+  }
+  if (!ok) {
+    DropFaded(source);
+    return nullptr;
+  }
+  spare->alpha = alpha;
+  spare->lastUsed = frame_;
+  list_.Changed(spare->texture);
+  return spare->texture;
+}
+
+void SceneRenderer::DropFaded(SDL_Texture* source) {
+  auto it = faded_.find(source);
+  if (it == faded_.end()) return;
+  for (FadedCopy& copy : it->second) {
+    SDL_DestroyTexture(copy.texture);
+    ++fadedDestroyed_;
+  }
+  faded_.erase(it);
+}
+
+void SceneRenderer::DropAllFaded() {
+  for (auto& [source, copies] : faded_)
+    for (FadedCopy& copy : copies) {
+      SDL_DestroyTexture(copy.texture);
+      ++fadedDestroyed_;
+    }
+  faded_.clear();
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/sdl/draw_list.h"
@@ -89,6 +90,13 @@ class SceneRenderer {
   TurnedBand* Turned(const std::string& file, int texW, int texH, int width, int height,
                      double angle);
   bool MakePiece(TurnedPiece& piece, SDL_Texture* picture, double angle);
+  // A sweep fading out: source with each pixel's alpha multiplied by alpha, in a texture of
+  // its own kept while it is drawn; nullptr when it cannot be made (then drawn under an alpha
+  // mod). The software renderer blends a picture under an alpha mod several times more slowly
+  // than one without.
+  SDL_Texture* Faded(SDL_Texture* source, Uint8 alpha);
+  void DropFaded(SDL_Texture* source);  // source is about to be destroyed
+  void DropAllFaded();
   void DrawText(const Engine& eng, const Item& item, float ppu);
 
   SDL_Renderer* renderer_;
@@ -112,6 +120,16 @@ class SceneRenderer {
   std::vector<TurnedBand> turned_;
   uint64_t frame_ = 0;
   uint64_t turnedDestroyed_ = 0;
+  struct FadedCopy {
+    SDL_Texture* texture;
+    Uint8 alpha;
+    uint64_t lastUsed;
+  };
+  // By the texture they were made from. One not drawn in this frame is drawn into again for
+  // another alpha rather than a new one made; one not drawn for a while goes.
+  std::unordered_map<SDL_Texture*, std::vector<FadedCopy>> faded_;
+  uint64_t fadedDestroyed_ = 0;
+  uint64_t sourcesGone_ = 0;  // textures destroyed by the caches, as last seen by the copies
 };
 
 }  // namespace engine::sdl

@@ -461,6 +461,37 @@ TEST_F(SdlRender, ASweepShowsItsMiddleAsItGrowsAndFadesAsItThins) {
   }
 }
 
+// Bands fading from frame to frame, two of them from the same picture at different fades in
+// one frame, and one turned: each shows at its own fade (drawn at steps of an eighth of full,
+// so within half a step of it), never at another band's or at an earlier frame's.
+TEST_F(SdlRender, FadingSweepsEachShowTheirOwnFadeFrameByFrame) {
+  struct Frame {
+    float left, middle, turned;  // each band's scale across: its brightness
+  };
+  const Frame frames[] = {
+      {1, 1, 1}, {0.5f, 0.25f, 0.75f}, {0.25f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.25f},
+      {0.97f, 0.04f, 0.6f}, {0.3f, 0.8f, 1},
+  };
+  SpriteRenderer* bands[] = {AddSprite("white_band.svg", {-0.7f, 0}, {0.1f, 1.8f, 0}),
+                             AddSprite("white_band.svg", {-0.35f, 0}, {0.1f, 1.8f, 0}),
+                             AddSprite("white_band.svg", {0.5f, 0}, {0.1f, 1.8f, 0})};
+  bands[2]->gameObject()->localEulerAngles = {0, 0, 45};
+  const int centres[][2] = {{30, 100}, {65, 100}, {150, 100}};
+  for (SpriteRenderer* band : bands) band->sweep = true;
+  for (size_t f = 0; f < std::size(frames); ++f) {
+    const float fade[] = {frames[f].left, frames[f].middle, frames[f].turned};
+    for (int k = 0; k < 3; ++k) bands[k]->gameObject()->localScale = {fade[k], 1, 1};
+    Draw();
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE("frame " + std::to_string(f) + ", band " + std::to_string(k));
+      const int lit = static_cast<int>(std::lround(255 * fade[k]));
+      const Rgb want{lit, lit, 128 + static_cast<int>(std::lround(127 * fade[k]))};
+      const Rgb got = At(centres[k][0], centres[k][1]);
+      EXPECT_TRUE(got.Near(want, 17)) << got << ", want " << want;
+    }
+  }
+}
+
 TEST_F(SdlRender, MaskedSpritesShowOnlyOverCellsWithAMask) {
   // A row of three 0.5-unit cells at y = 0 whose middle one has no mask (a hole the pieces
   // fall through: screen x 75..125), over a row masked whole.
