@@ -123,10 +123,25 @@ Vector3 Object::lossyScale() const {
   return s;
 }
 
+namespace {
+// Most objects are not turned: cos and sin of a zero angle (either sign) are 1 and the angle
+// itself, exactly what the library gives, without its cost.
+void CosSin(float rad, float& c, float& s) {
+  if (rad == 0) {
+    c = 1.0f;
+    s = rad;
+    return;
+  }
+  c = std::cos(rad);
+  s = std::sin(rad);
+}
+}  // namespace
+
 Vector3 Object::TransformPoint(const Vector3& local) const {
   // scale, then rotate about z, then translate; then the parent's transform
   float rad = localEulerAngles.z * kDegToRad;
-  float c = std::cos(rad), s = std::sin(rad);
+  float c, s;
+  CosSin(rad, c, s);
   Vector3 p{local.x * localScale.x, local.y * localScale.y, local.z * localScale.z};
   Vector3 r{p.x * c - p.y * s, p.x * s + p.y * c, p.z};
   Vector3 inParent = r + localPosition;
@@ -137,7 +152,8 @@ Vector3 Object::InverseTransformPoint(const Vector3& world) const {
   Vector3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
   Vector3 r = inParent - localPosition;
   float rad = -localEulerAngles.z * kDegToRad;
-  float c = std::cos(rad), s = std::sin(rad);
+  float c, s;
+  CosSin(rad, c, s);
   Vector3 p{r.x * c - r.y * s, r.x * s + r.y * c, r.z};
   auto safe = [](float v) { return v == 0 ? 1.0f : v; };
   return {p.x / safe(localScale.x), p.y / safe(localScale.y), p.z / safe(localScale.z)};
