@@ -105,8 +105,7 @@ void SceneRenderer::Draw(const Engine& eng) {
     std::vector<FadedCopy>& copies = it->second;
     for (size_t k = copies.size(); k-- > 0;)
       if (copies[k].lastUsed + 60 < frame_) {
-        SDL_DestroyTexture(copies[k].texture);
-        ++fadedDestroyed_;
+        DestroyCopy(copies[k]);
         copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(k));
       }
     it = copies.empty() ? faded_.erase(it) : std::next(it);
@@ -672,20 +671,21 @@ SDL_Texture* SceneRenderer::Faded(SDL_Texture* source, Uint8 alpha) {
 void SceneRenderer::DropFaded(SDL_Texture* source) {
   auto it = faded_.find(source);
   if (it == faded_.end()) return;
-  for (FadedCopy& copy : it->second) {
-    SDL_DestroyTexture(copy.texture);
-    ++fadedDestroyed_;
-  }
+  for (FadedCopy& copy : it->second) DestroyCopy(copy);
   faded_.erase(it);
 }
 
 void SceneRenderer::DropAllFaded() {
   for (auto& [source, copies] : faded_)
-    for (FadedCopy& copy : copies) {
-      SDL_DestroyTexture(copy.texture);
-      ++fadedDestroyed_;
-    }
+    for (FadedCopy& copy : copies) DestroyCopy(copy);
   faded_.clear();
+}
+
+// Counted, so that the frame's recorded calls forget the copy's address.
+void SceneRenderer::DestroyCopy(FadedCopy& copy) {
+  SDL_DestroyTexture(copy.texture);
+  copy.texture = nullptr;
+  ++fadedDestroyed_;
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

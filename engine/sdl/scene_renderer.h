@@ -125,6 +125,7 @@ class SceneRenderer {
     Uint8 alpha;
     uint64_t lastUsed;
   };
+  void DestroyCopy(FadedCopy& copy);
   // By the texture they were made from. One not drawn in this frame is drawn into again for
   // another alpha rather than a new one made; one not drawn for a while goes.
   std::unordered_map<SDL_Texture*, std::vector<FadedCopy>> faded_;
