@@ -72,6 +72,8 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
   Object* raw = obj.get();
   if (parent) {
     raw->parent_ = parent;
+    // As with components: room for a few children at the first spares the early growth.
+    if (parent->children_.capacity() == 0) parent->children_.reserve(4);
     parent->children_.push_back(std::move(obj));
   } else {
     roots_.push_back(std::move(obj));

@@ -31,6 +31,9 @@ bool Object::activeInHierarchy() const {
 void Object::AttachComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
+  // Most objects carry two to four components: room for four at the first spares the list
+  // growing (and moving) once or twice per object.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   Engine& eng = Engine::current();
   eng.Register(raw);
