@@ -1,7 +1,10 @@
 // Template registry, text resources and picture sizes.
 #include "engine/resources.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <unordered_map>
 
@@ -10,6 +13,70 @@
 #include "engine/log.h"
 
 namespace engine {
+
+namespace {
+
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct KeptText {
+  FileStamp stamp;
+  std::shared_ptr<const std::string> text;
+};
+
+}  // namespace
+
+std::shared_ptr<const std::string> ReadKeptText(const std::string& path, size_t maxBytes,
+                                                std::string* error) {
+  // Each thread plays its own game: its own record, nothing shared to guard. Bounded, so
+  // that a game reading many files does not hold them all.
+  constexpr size_t kMaxKept = 128;
+  thread_local std::unordered_map<std::string, KeptText> kept;
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (stamp) {
+    auto it = kept.find(path);
+    if (it != kept.end() && it->second.stamp == *stamp &&
+        it->second.text->size() <= maxBytes)
+      return it->second.text;
+  }
+  files::ReadResult r = files::ReadRegularFile(path, maxBytes);
+  if (!r) {
+    kept.erase(path);
+    if (error) *error = std::move(r.error);
+    return nullptr;
+  }
+  auto text = std::make_shared<const std::string>(std::move(r.bytes));
+  // Kept only when what was read is what the stamp describes, and the file was last touched
+  // well before now: two writes within one tick of the file system's clock can leave the
+  // same stamp, so a file that recent is read again.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = stamp && static_cast<off_t>(text->size()) == stamp->size &&
+                       stamp->modified.tv_sec + 2 < now.tv_sec &&
+                       stamp->changed.tv_sec + 2 < now.tv_sec;
+  if (settled && StampOf(path) == stamp) {
+    if (kept.size() >= kMaxKept) kept.clear();
+    kept[path] = {*stamp, text};
+  } else {
+    kept.erase(path);
+  }
+  return text;
+}
 
 TextureSet TextureSetFor(int screenHeight) {
   if (screenHeight > 0 && screenHeight <= kReducedTexturesMaxHeight) return {"360p/", 0.5f};

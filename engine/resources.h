@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,14 @@
 namespace engine {
 
 class Object;
+
+// The text of a regular file of at most maxBytes, read as files::ReadRegularFile reads it, or
+// nullptr with the reason in *error. A file read before on this thread and not changed since
+// (the same file, size, modification and change times) is not read again: every play reads the
+// same screens, settings and levels, and a bot plays thousands. A file changed shortly before
+// it was read is read again next time, since a change in the same clock tick would not show.
+std::shared_ptr<const std::string> ReadKeptText(const std::string& path, size_t maxBytes,
+                                                std::string* error);
 
 // Small screens get the reduced texture set: pictures rasterised at half the size they are
 // drawn at (they are stretched back up), and read from under "360p/" where that set has its

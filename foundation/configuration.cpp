@@ -191,20 +191,18 @@ std::optional<std::string> Configuration::ApplyJson(const nlohmann::json& obj,
 
 std::optional<std::string> Configuration::LoadTunablesFile(const std::string& path) {
   constexpr size_t kMaxTunablesBytes = 1024 * 1024;
-  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxTunablesBytes);
-  if (!file) return path + ": " + file.error;
-  std::optional<std::string> text = std::move(file.bytes);
+  std::string why;
+  std::shared_ptr<const std::string> text = engine::ReadKeptText(path, kMaxTunablesBytes, &why);
+  if (!text) return path + ": " + why;
   // Every game set up on a thread reads the same file: keep its last parse.
-  thread_local std::string lastText;
+  thread_local std::shared_ptr<const std::string> lastText;
   thread_local nlohmann::json lastDoc;
-  thread_local bool haveLast = false;
-  if (!haveLast || *text != lastText) {
+  if (!lastText || (text != lastText && *text != *lastText)) {
     nlohmann::json doc;
     if (auto err = ParseJsonText(*text, kMaxTunablesBytes, 16, doc)) return path + ": " + *err;
-    haveLast = false;
+    lastText = nullptr;
     lastDoc = std::move(doc);
-    lastText = std::move(*text);
-    haveLast = true;
+    lastText = text;
   }
   return ApplyJson(lastDoc, path);
 }

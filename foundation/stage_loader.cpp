@@ -588,12 +588,13 @@ std::optional<std::string> StageLoader::LoadLevelText(const std::string& text,
 }
 
 std::optional<std::string> StageLoader::LoadLevelFile(const std::string& path) {
-  engine::files::ReadResult file = engine::files::ReadRegularFile(path, kMaxLevelBytes);
-  if (!file) {
-    lastError = path + ": " + file.error;
+  std::string why;
+  std::shared_ptr<const std::string> text = engine::ReadKeptText(path, kMaxLevelBytes, &why);
+  if (!text) {
+    lastError = path + ": " + why;
     return lastError;
   }
-  return LoadLevelText(file.bytes, path);
+  return LoadLevelText(*text, path);
 }
 
 void StageLoader::LoadLevel(bool debug) {

@@ -1055,12 +1055,13 @@ Object* InstantiateTemplate(const std::string& file, Object* parent, std::string
   std::string path = file;
   if (!file.ends_with(".json")) path = E().resources.assetDir() + "/ui/" + file + ".json";
   // Screens are small; a template far larger than any we ship is refused unread.
-  files::ReadResult text = files::ReadRegularFile(path, 4u * 1024 * 1024);
+  std::string why;
+  std::shared_ptr<const std::string> text = ReadKeptText(path, 4u * 1024 * 1024, &why);
   if (!text) {
-    if (error) *error = path + ": " + text.error;
+    if (error) *error = path + ": " + why;
     return nullptr;
   }
-  return InstantiateTemplateText(text.bytes, path, parent, error);
+  return InstantiateTemplateText(*text, path, parent, error);
 }
 
 // ---------------------------------------------------------------- introspection
