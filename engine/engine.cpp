@@ -125,10 +125,15 @@ void Engine::DeleteObject(Object* object) {
 
 void Engine::ProcessDestroyQueue() {
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<Object>> batch;
+    // The queue takes over the buffer of a batch done before, so that it does not grow from
+    // nothing each frame; a queue emptied from within a deletion takes none and grows anew.
+    std::vector<Ref<Object>> batch = std::exchange(spareDestroyQueue_, {});
+    batch.clear();
     batch.swap(destroyQueue_);
     for (auto& ref : batch)
       if (Object* o = ref.get()) DeleteObject(o);
+    batch.clear();
+    if (batch.capacity() > spareDestroyQueue_.capacity()) spareDestroyQueue_ = std::move(batch);
   }
   SweepDeadRoutines();
 }

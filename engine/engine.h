@@ -139,6 +139,7 @@ class Engine {
 
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Ref<Object>> spareDestroyQueue_;  // an emptied batch's buffer, for the next
   std::map<std::string, std::function<void()>> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
