@@ -50,8 +50,7 @@ std::shared_ptr<const std::string> ReadKeptText(const std::string& path, size_t 
   const std::optional<FileStamp> stamp = StampOf(path);
   if (stamp) {
     auto it = kept.find(path);
-    if (it != kept.end() && it->second.stamp == *stamp &&
-        it->second.text->size() <= maxBytes)
+    if (it != kept.end() && it->second.stamp == *stamp && it->second.text->size() <= maxBytes)
       return it->second.text;
   }
   files::ReadResult r = files::ReadRegularFile(path, maxBytes);
@@ -124,7 +123,8 @@ Object* Resources::Instantiate(const std::string& path, Object* parent) {
 std::optional<std::string> Resources::LoadText(const std::string& path) const {
   // Resource paths are fixed names chosen by the game, never player input; still refuse
   // anything that would climb out of the assets folder.
-  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/')) return std::nullopt;
+  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))
+    return std::nullopt;
   for (const char* ext : {".json", ".txt", ""}) {
     const std::string file = assetDir_ + "/" + path + ext;
     files::ReadResult r = files::ReadRegularFile(file);

@@ -20,6 +20,11 @@ thread_local std::vector<FieldLink> t_links;
 thread_local size_t t_linksAtLastSweep = 0;
 thread_local std::vector<Made> t_made;
 thread_local size_t t_madeAtLastSweep = 0;
+// A component's fields are set one after another: the owner whose link was added last and
+// where its first link lies in t_links, every later one of its links lying after it. Forgotten
+// whenever links move (a sweep, links forgotten), so that the next owner is looked for in full.
+thread_local const Component* t_runOwner = nullptr;
+thread_local size_t t_runStart = 0;
 
 template <class T>
 void SweepDead(std::vector<T>& list, size_t& atLastSweep, bool (*dead)(const T&)) {
@@ -257,6 +262,7 @@ bool ComponentRegistry::Call(Component* component, std::string_view operationNam
 
 void ComponentRegistry::ForgetLinks(Component* owner, const std::string& className,
                                     const std::string& fieldPrefix) {
+  t_runOwner = nullptr;
   t_links.erase(std::remove_if(t_links.begin(), t_links.end(),
                                [&](const FieldLink& l) {
                                  return l.owner == owner && l.className == className &&
@@ -268,14 +274,31 @@ void ComponentRegistry::ForgetLinks(Component* owner, const std::string& classNa
 void ComponentRegistry::RecordLink(Component* owner, std::string className, std::string field,
                                    Object* target) {
   if (!owner) return;
-  for (auto& l : t_links)
-    if (l.owner == owner && l.className == className && l.field == field) {
+  // A component at the address of a dead one is no trouble: the dead one's links never match,
+  // and the live one's all lie after the start of the run it joined or began.
+  const bool inRun = owner == t_runOwner && t_runStart <= t_links.size();
+  bool ownerHasLinks = false;
+  for (size_t i = inRun ? t_runStart : 0; i < t_links.size(); ++i) {
+    FieldLink& l = t_links[i];
+    if (!(l.owner == owner)) continue;
+    ownerHasLinks = true;
+    if (l.className == className && l.field == field) {
       l.target = Ref<Object>(target);
       return;
     }
+  }
+  const size_t before = t_links.size();
   SweepDead(t_links, t_linksAtLastSweep, &DeadLink);
+  const bool moved = t_links.size() != before;
   t_links.push_back(
       {Ref<Component>(owner), std::move(className), std::move(field), Ref<Object>(target)});
+  if (!inRun && !ownerHasLinks) {
+    // Looked for in full, and the owner had no link: this one starts its run.
+    t_runOwner = owner;
+    t_runStart = t_links.size() - 1;
+  } else if (!inRun || moved) {
+    t_runOwner = nullptr;
+  }
 }
 
 std::vector<FieldLink> ComponentRegistry::Links() {

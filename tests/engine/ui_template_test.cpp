@@ -683,6 +683,45 @@ TEST(ComponentRegistry, AClassRegisteredWithABareFactoryIsFoundSetAndCalledByNam
   EXPECT_TRUE(engine::FieldsReferringTo(other).empty());
 }
 
+// The dump's record holds one link per field, however the settings of several components'
+// fields interleave and however many dead components' links are swept away meanwhile.
+TEST(ComponentRegistry, AFieldSetAgainKeepsOneLinkWhateverWasSetAndSweptBetween) {
+  struct Pair : engine::Component {
+    engine::Ref<Object> left, right;
+  };
+  ComponentRegistry& reg = ComponentRegistry::Global();
+  reg.Register<Pair>(
+      "UI_Pair",
+      {engine::ObjectField("left", &Pair::left), engine::ObjectField("right", &Pair::right)}, {});
+  auto set = [&](engine::Component* c, const char* field, Object* target) {
+    std::string error;
+    ASSERT_TRUE(reg.SetField(c, field, target, &error)) << error;
+  };
+  // Enough rounds of dead links before that some sweep falls between two fields of one owner.
+  for (int dead = 0; dead < 40; ++dead) {
+    SCOPED_TRACE("dead links before: " + std::to_string(dead));
+    engine::Engine eng;
+    Object* x = eng.CreateObject("X");
+    Object* y = eng.CreateObject("Y");
+    for (int k = 0; k < dead; ++k) {
+      Object* gone = eng.CreateObject("Gone");
+      set(gone->AddComponent<Pair>(), "left", x);
+      eng.DestroyImmediate(gone);
+    }
+    auto* p = eng.CreateObject("P")->AddComponent<Pair>();
+    auto* q = eng.CreateObject("Q")->AddComponent<Pair>();
+    set(p, "left", x);
+    set(p, "right", y);
+    set(p, "left", y);  // again, right after its own fields
+    set(q, "left", x);
+    set(p, "right", x);  // again, after another component's
+    set(q, "left", y);   // again, after another component's field was set again
+    EXPECT_EQ(engine::FieldsReferringTo(x), (std::vector<std::string>{"UI_Pair.right"}));
+    EXPECT_EQ(engine::FieldsReferringTo(y),
+              (std::vector<std::string>{"UI_Pair.left", "UI_Pair.left"}));
+  }
+}
+
 TEST(ComponentRegistry, TemplateValuesConvertOnlyWhenTheyFitTheField) {
   using engine::FieldValue;
   using engine::FromFieldValue;
