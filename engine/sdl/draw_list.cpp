@@ -79,6 +79,17 @@ void DrawList::Forget() {
   inLayer_.clear();
 }
 
+void DrawList::Gone(const std::vector<SDL_Texture*>& textures) {
+  if (textures.empty()) return;
+  // Never drawn: only compared, and equal to no texture.
+  static char goneMark;
+  SDL_Texture* const gone = reinterpret_cast<SDL_Texture*>(&goneMark);
+  for (Frame* frame : {&last_, &held_})
+    for (Op& op : frame->ops)
+      if (op.texture && std::find(textures.begin(), textures.end(), op.texture) != textures.end())
+        op.texture = gone;
+}
+
 void DrawList::SetLayerKept(bool kept) {
   kept_ = kept;
   if (!kept) Forget();

@@ -17,7 +17,8 @@
 //   list.End();                           // draws the frame
 //
 // A texture that is destroyed may come back at the same address as another picture: the
-// owner of the textures calls Forget() whenever it destroys one. A texture drawn into again
+// owner of the textures names it with Gone() when it destroys it (only the calls that copied
+// it stop matching), or calls Forget() when it destroys them all. A texture drawn into again
 // (a composed popup) is named with Changed() in the frame it changed: the kept layer then
 // stops short of the first copy of it.
 //
@@ -62,6 +63,9 @@ class DrawList {
 
   // The kept layer and the last frame are no longer to be matched (a texture was destroyed).
   void Forget();
+  // These textures were destroyed: the calls that copied them no longer match any call, as a
+  // new texture may come back at the same address.
+  void Gone(const std::vector<SDL_Texture*>& textures);
   // texture was drawn into again since the last frame: this frame's copies of it do not match
   // the last frame's. Called between Begin and End.
   void Changed(SDL_Texture* texture);

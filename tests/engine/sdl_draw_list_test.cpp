@@ -71,10 +71,39 @@ class SdlDrawList : public ::testing::Test {
   }
   void TearDown() override {
     plain_.reset();
+    if (picture_) SDL_DestroyTexture(picture_);
     if (piece_) SDL_DestroyTexture(piece_);
     if (floor_) SDL_DestroyTexture(floor_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
+  }
+
+  // A 16 x 16 picture that can be drawn into, as a popup composed into its own is.
+  SDL_Texture* Picture() {
+    if (!picture_) {
+      picture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
+      if (picture_) SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_BLEND);
+    }
+    return picture_;
+  }
+  void Paint(Uint8 r, Uint8 g, Uint8 b) {
+    SDL_SetRenderTarget(renderer_, Picture());
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 200);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  // The floor, four pieces at rest, the picture (named as changed, or left out), a piece.
+  void RecordWithPicture(DrawList& list, bool changed, bool withPicture = true) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    for (int k = 0; k < 4; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
+    if (changed) list.Changed(Picture());
+    if (withPicture) list.Copy(Picture(), nullptr, {20, 20, 16, 16});
+    list.Copy(piece_, nullptr, {40, 30, 12, 12});
+    list.End();
   }
 
   template <typename F>
@@ -116,6 +145,7 @@ class SdlDrawList : public ::testing::Test {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* floor_ = nullptr;
   SDL_Texture* piece_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
   std::unique_ptr<DrawList> plain_;
 };
 
@@ -303,33 +333,14 @@ TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {
 // A popup composed into a picture of its own is drawn again into the same texture: named as
 // changed, its copy is played afresh while the layer still stands for everything under it.
 TEST_F(SdlDrawList, APictureDrawnIntoAgainIsCopiedFreshOverTheKeptLayer) {
-  SDL_Texture* picture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
-  ASSERT_NE(picture, nullptr) << SDL_GetError();
-  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
-  const auto paint = [&](Uint8 r, Uint8 g, Uint8 b) {
-    SDL_SetRenderTarget(renderer_, picture);
-    SDL_SetRenderDrawColor(renderer_, r, g, b, 200);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderTarget(renderer_, nullptr);
-  };
-  const auto record = [&](DrawList& list, bool changed) {
-    list.Begin(kW, kH);
-    list.Copy(floor_, nullptr, {0, 0, kW, kH});
-    SDL_SetTextureColorMod(piece_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(piece_, 255);
-    for (int k = 0; k < 4; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
-    if (changed) list.Changed(picture);
-    list.Copy(picture, nullptr, {20, 20, 16, 16});
-    list.Copy(piece_, nullptr, {40, 30, 12, 12});
-    list.End();
-  };
+  ASSERT_NE(Picture(), nullptr) << SDL_GetError();
+  const auto record = [&](DrawList& list, bool changed) { RecordWithPicture(list, changed); };
   DrawList list(renderer_);
-  paint(255, 0, 0);
+  Paint(255, 0, 0);
   record(list, false);
   record(list, false);
   ASSERT_EQ(list.keptLastFrame(), 7u) << "the whole frame is at rest";
-  paint(0, 0, 255);
+  Paint(0, 0, 255);
   record(list, true);
   EXPECT_EQ(list.keptLastFrame(), 5u) << "kept up to the picture's copy";
   const std::vector<Uint32> shown = Pixels();
@@ -340,7 +351,39 @@ TEST_F(SdlDrawList, APictureDrawnIntoAgainIsCopiedFreshOverTheKeptLayer) {
   record(list, false);
   EXPECT_EQ(list.keptLastFrame(), 5u) << "at rest again; the layer grows in steps";
   EXPECT_EQ(Pixels(), shown);
-  SDL_DestroyTexture(picture);
+}
+
+// A destroyed texture's address may come back holding another picture: named gone, the calls
+// that copied it match nothing, while the layer keeps standing for the calls before them; one
+// from the layer that was made with it is drawn again there.
+TEST_F(SdlDrawList, ACallCopyingATextureNamedGoneMatchesNothing) {
+  ASSERT_NE(Picture(), nullptr) << SDL_GetError();
+  const auto record = [&](DrawList& list, bool withPicture) {
+    RecordWithPicture(list, false, withPicture);
+  };
+  struct Case {
+    const char* what;
+    bool pictureAgain;  // drawn in the frame after: a new texture at the old one's address
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"drawn again at the same address", true, 5},
+      {"not drawn any more", false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer_);
+    Paint(255, 0, 0);
+    for (int frame = 0; frame < 3; ++frame) record(list, true);
+    ASSERT_EQ(list.keptLastFrame(), 7u);
+    Paint(0, 0, 255);  // not named as changed: only as gone
+    list.Gone({Picture()});
+    record(list, c.pictureAgain);
+    EXPECT_EQ(list.keptLastFrame(), c.kept) << "kept up to the copy of the texture gone";
+    const std::vector<Uint32> shown = Pixels();
+    record(*plain_, c.pictureAgain);
+    EXPECT_EQ(shown, Pixels());
+  }
 }
 
 // A popup's dimming over the frame: the same pixels as SDL's own blended fill to within two steps
