@@ -70,9 +70,24 @@ void DrawList::Changed(SDL_Texture* texture) {
 
 void DrawList::Forget() {
   lastValid_ = false;
+  heldValid_ = false;
+  held_.Reset();
+  heldCalls_.clear();
+  changedSince_.clear();
   last_.Reset();
   layerCalls_.clear();
   inLayer_.clear();
+}
+
+void DrawList::Gone(const std::vector<SDL_Texture*>& textures) {
+  if (textures.empty()) return;
+  // Never drawn: only compared, and equal to no texture.
+  static char goneMark;
+  SDL_Texture* const gone = reinterpret_cast<SDL_Texture*>(&goneMark);
+  for (Frame* frame : {&last_, &held_})
+    for (Op& op : frame->ops)
+      if (op.texture && std::find(textures.begin(), textures.end(), op.texture) != textures.end())
+        op.texture = gone;
 }
 
 void DrawList::SetLayerKept(bool kept) {
@@ -207,37 +222,41 @@ void DrawList::Play(size_t from, size_t to) {
       clip = op.clip;
       SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     }
-    switch (op.kind) {
-      case Kind::Clear:
-        SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, 255);
-        SDL_RenderClear(renderer_);
-        break;
-      case Kind::Fill:
-        if (op.blend == SDL_BLENDMODE_BLEND && FillFlat(op)) break;
-        SDL_SetRenderDrawBlendMode(renderer_, op.blend);
-        SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
-        SDL_RenderFillRect(renderer_, &op.src);
-        break;
-      case Kind::Copy:
-      case Kind::CopyEx:
-        SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
-        SDL_SetTextureAlphaMod(op.texture, op.color.a);
-        SDL_SetTextureBlendMode(op.texture, op.blend);
-        if (op.kind == Kind::Copy)
-          SDL_RenderCopyF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
-        else
-          SDL_RenderCopyExF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
-                            op.hasCenter ? &op.center : nullptr, op.flip);
-        break;
-      case Kind::Geometry:
-        SDL_SetRenderDrawBlendMode(renderer_, op.blend);
-        SDL_RenderGeometry(renderer_, nullptr, now_.vertices.data() + op.firstVertex,
-                           static_cast<int>(op.vertexCount), now_.indices.data() + op.firstIndex,
-                           static_cast<int>(op.indexCount));
-        break;
-    }
+    PlayOne(op);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void DrawList::PlayOne(const Op& op) {
+  switch (op.kind) {
+    case Kind::Clear:
+      SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, 255);
+      SDL_RenderClear(renderer_);
+      break;
+    case Kind::Fill:
+      if (op.blend == SDL_BLENDMODE_BLEND && FillFlat(op)) break;
+      SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+      SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+      SDL_RenderFillRect(renderer_, &op.src);
+      break;
+    case Kind::Copy:
+    case Kind::CopyEx:
+      SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+      SDL_SetTextureAlphaMod(op.texture, op.color.a);
+      SDL_SetTextureBlendMode(op.texture, op.blend);
+      if (op.kind == Kind::Copy)
+        SDL_RenderCopyF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst);
+      else
+        SDL_RenderCopyExF(renderer_, op.texture, op.hasSrc ? &op.src : nullptr, &op.dst, op.angle,
+                          op.hasCenter ? &op.center : nullptr, op.flip);
+      break;
+    case Kind::Geometry:
+      SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+      SDL_RenderGeometry(renderer_, nullptr, now_.vertices.data() + op.firstVertex,
+                         static_cast<int>(op.vertexCount), now_.indices.data() + op.firstIndex,
+                         static_cast<int>(op.indexCount));
+      break;
+  }
 }
 
 bool DrawList::FillFlat(const Op& op) {
@@ -397,8 +416,161 @@ bool DrawList::Compose(const std::vector<size_t>& calls) {
   return true;
 }
 
+bool DrawList::ClipExact(const Op& op) const {
+  switch (op.kind) {
+    case Kind::Clear:
+      return true;
+    case Kind::Fill:
+      return op.blend == SDL_BLENDMODE_NONE;
+    case Kind::Copy: {
+      // Copied pixel for pixel: the renderer takes whole pixels of the rectangle as it is, so
+      // a clip only leaves some out. A stretched copy would sample its picture differently.
+      int w = op.src.w, h = op.src.h;
+      if (!op.hasSrc && SDL_QueryTexture(op.texture, nullptr, nullptr, &w, &h) != 0) return false;
+      return w == static_cast<int>(op.dst.w) && h == static_cast<int>(op.dst.h);
+    }
+    case Kind::CopyEx:
+    case Kind::Geometry:
+      return false;
+  }
+  return false;
+}
+
+bool DrawList::ComposeInPart(const std::vector<size_t>& calls) {
+  if (!layer_ || !heldValid_ || heldCalls_.empty() || calls.empty() || layerWidth_ != width_ ||
+      layerHeight_ != height_)
+    return false;
+  cellsX_ = (width_ + kCell - 1) / kCell;
+  cellsY_ = (height_ + kCell - 1) / kCell;
+  const size_t cells = static_cast<size_t>(cellsX_) * static_cast<size_t>(cellsY_);
+  dirty_.assign(cells, 0);
+  const auto cellsOf = [&](const SDL_Rect& box, int& cx0, int& cy0, int& cx1, int& cy1) {
+    cx0 = std::max(0, box.x / kCell), cy0 = std::max(0, box.y / kCell);
+    cx1 = std::min(cellsX_ - 1, (box.x + box.w - 1) / kCell);
+    cy1 = std::min(cellsY_ - 1, (box.y + box.h - 1) / kCell);
+  };
+  const auto mark = [&](const Op& op, const Frame& frame) {
+    const SDL_Rect box = Reach(op, frame);
+    if (box.w <= 0 || box.h <= 0) return;
+    int cx0, cy0, cx1, cy1;
+    cellsOf(box, cx0, cy0, cx1, cy1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        dirty_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) + static_cast<size_t>(cx)] =
+            1;
+  };
+  // The calls the layer has and the calls it is to have, matched in order: where a call went,
+  // came or changed, the layer is drawn again; elsewhere the same calls drew the same pixels
+  // in the same order. A texture drawn into since the layer was made no longer matches.
+  const size_t was = heldCalls_.size(), will = calls.size();
+  const auto same = [&](size_t i, size_t j) {
+    const Op& before = held_.ops[heldCalls_[i]];
+    return Same(now_.ops[calls[j]], now_, before, held_) &&
+           (!before.texture || std::find(changedSince_.begin(), changedSince_.end(),
+                                         before.texture) == changedSince_.end());
+  };
+  constexpr size_t kLookAhead = 24;
+  for (size_t i = 0, j = 0; i < was || j < will;) {
+    if (i < was && j < will && same(i, j)) {
+      ++i, ++j;
+      continue;
+    }
+    bool matched = false;
+    for (size_t d = 1; d <= kLookAhead && i + d < was && j < will && !matched; ++d)
+      if (same(i + d, j)) {
+        for (; d > 0; --d) mark(held_.ops[heldCalls_[i++]], held_);  // gone
+        matched = true;
+      }
+    for (size_t d = 1; d <= kLookAhead && j + d < will && i < was && !matched; ++d)
+      if (same(i, j + d)) {
+        for (; d > 0; --d) mark(now_.ops[calls[j++]], now_);  // new
+        matched = true;
+      }
+    if (matched) continue;
+    if (i < was) mark(held_.ops[heldCalls_[i++]], held_);
+    if (j < will) mark(now_.ops[calls[j++]], now_);
+  }
+  const size_t dirty = static_cast<size_t>(std::count(dirty_.begin(), dirty_.end(), 1));
+  // Most of the frame: drawn again whole.
+  if (dirty * 2 > cells) return false;
+  // The calls drawn again are clipped to where the layer changed: each must draw the same
+  // pixels whether clipped or not.
+  boxes_.clear();
+  for (size_t j : calls) {
+    const Op& op = now_.ops[j];
+    const SDL_Rect box = Reach(op, now_);
+    boxes_.push_back(box);
+    if (box.w <= 0 || box.h <= 0) continue;
+    int cx0, cy0, cx1, cy1;
+    cellsOf(box, cx0, cy0, cx1, cy1);
+    bool touches = false;
+    for (int cy = cy0; !touches && cy <= cy1; ++cy)
+      for (int cx = cx0; !touches && cx <= cx1; ++cx)
+        touches = dirty_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) +
+                         static_cast<size_t>(cx)] != 0;
+    if (touches && !ClipExact(op)) return false;
+  }
+  // The changed cells as rectangles: runs along each row, each joined onto the area above it
+  // when that spans the same columns.
+  areas_.clear();
+  for (int cy = 0; cy < cellsY_; ++cy) {
+    const auto at = [&](int cx) {
+      return dirty_[static_cast<size_t>(cy) * static_cast<size_t>(cellsX_) +
+                    static_cast<size_t>(cx)] != 0;
+    };
+    for (int cx = 0; cx < cellsX_;) {
+      if (!at(cx)) {
+        ++cx;
+        continue;
+      }
+      int end = cx;
+      while (end < cellsX_ && at(end)) ++end;
+      const SDL_Rect run{cx * kCell, cy * kCell, (end - cx) * kCell, kCell};
+      auto above = std::find_if(areas_.begin(), areas_.end(), [&](const SDL_Rect& a) {
+        return a.x == run.x && a.w == run.w && a.y + a.h == run.y;
+      });
+      if (above != areas_.end())
+        above->h += kCell;
+      else
+        areas_.push_back(run);
+      cx = end;
+    }
+  }
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, layer_) != 0) return false;
+  const SDL_Rect frame{0, 0, width_, height_};
+  for (const SDL_Rect& cellArea : areas_) {
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&cellArea, &frame, &area)) continue;
+    for (size_t k = 0; k < calls.size(); ++k) {
+      if (!SDL_HasIntersection(&boxes_[k], &area)) continue;
+      const Op& op = now_.ops[calls[k]];
+      SDL_Rect clip = area;
+      if (op.clipped && !SDL_IntersectRect(&op.clip, &area, &clip)) continue;
+      SDL_RenderSetClipRect(renderer_, &clip);
+      if (op.kind == Kind::Clear) {
+        // A clear ignores the clip; an opaque fill of the area sets the same pixels.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+      } else {
+        PlayOne(op);
+      }
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, before);
+  ++compositions_;
+  ++compositionsInPart_;
+  return true;
+}
+
 void DrawList::End() {
   opaqueTarget_ = true;
+  if (heldValid_)
+    for (SDL_Texture* t : changed_)
+      if (std::find(changedSince_.begin(), changedSince_.end(), t) == changedSince_.end())
+        changedSince_.push_back(t);
   const size_t n = now_.ops.size();
   // Which calls are the same as the last frame's, at the same place in the frame.
   same_.assign(n, 0);
@@ -435,12 +607,17 @@ void DrawList::End() {
       calls_.clear();
       for (size_t k = 0; k < n; ++k)
         if (keep_[k]) calls_.push_back(k);
-      if (Compose(calls_)) {
+      if (ComposeInPart(calls_) || Compose(calls_)) {
         layerCalls_ = calls_;
         inLayer_ = keep_;
+        held_ = now_;
+        heldCalls_ = calls_;
+        heldValid_ = true;
+        changedSince_.clear();
       } else {
         layerCalls_.clear();
         inLayer_.clear();
+        heldValid_ = false;
       }
     }
   }

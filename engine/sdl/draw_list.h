@@ -7,6 +7,9 @@
 // one that changed, as long as no call played over the layer before it reaches where it draws
 // (a bar at rest above a board where pieces fall): the order of calls that draw on different
 // pixels does not matter. Such a call is taken in once it has been at rest for a few frames.
+// When the layer is made again (pieces at rest in it went, came or changed), it is drawn again
+// only where those calls draw, clipped there, as long as every call drawn there copies its
+// picture pixel for pixel (a stretched or turned copy could sample it differently under a clip).
 //
 //   list.Begin(width, height);
 //   SDL_SetTextureAlphaMod(t, 128);       // a texture's colour, alpha and blend mode are
@@ -14,7 +17,8 @@
 //   list.End();                           // draws the frame
 //
 // A texture that is destroyed may come back at the same address as another picture: the
-// owner of the textures calls Forget() whenever it destroys one. A texture drawn into again
+// owner of the textures names it with Gone() when it destroys it (only the calls that copied
+// it stop matching), or calls Forget() when it destroys them all. A texture drawn into again
 // (a composed popup) is named with Changed() in the frame it changed: the kept layer then
 // stops short of the first copy of it.
 //
@@ -59,6 +63,9 @@ class DrawList {
 
   // The kept layer and the last frame are no longer to be matched (a texture was destroyed).
   void Forget();
+  // These textures were destroyed: the calls that copied them no longer match any call, as a
+  // new texture may come back at the same address.
+  void Gone(const std::vector<SDL_Texture*>& textures);
   // texture was drawn into again since the last frame: this frame's copies of it do not match
   // the last frame's. Called between Begin and End.
   void Changed(SDL_Texture* texture);
@@ -69,8 +76,10 @@ class DrawList {
   // one by one.
   size_t keptLastFrame() const { return keptLastFrame_; }
   size_t playedLastFrame() const { return playedLastFrame_; }
-  // Times the layer was composed again.
+  // Times the layer was composed again; of those, how many drew it again only where its calls
+  // went, came or changed.
   uint64_t compositions() const { return compositions_; }
+  uint64_t compositionsInPart() const { return compositionsInPart_; }
 
  private:
   enum class Kind : uint8_t { Clear, Copy, CopyEx, Fill, Geometry };
@@ -107,6 +116,12 @@ class DrawList {
   // The calls whose index is in the list, in its order.
   void Play(const std::vector<size_t>& calls);
   bool Compose(const std::vector<size_t>& calls);
+  // The layer made to stand for calls by drawing it again only where they differ from the
+  // calls it holds; false (nothing drawn) when that is not possible or not worth it.
+  bool ComposeInPart(const std::vector<size_t>& calls);
+  // Whether a call draws the same pixels clipped as it does unclipped, within the clip.
+  bool ClipExact(const Op& op) const;
+  void PlayOne(const Op& op);  // under the clip already set
   // The pixels a call may draw on (a box round a turned copy, within its clip), a pixel wider
   // on each side; empty when it draws nothing.
   SDL_Rect Reach(const Op& op, const Frame& frame) const;
@@ -136,7 +151,15 @@ class DrawList {
   std::vector<uint8_t> reached_;  // cells of kCell x kCell pixels a played call draws on
   int cellsX_ = 0, cellsY_ = 0;
   size_t keptLastFrame_ = 0, playedLastFrame_ = 0;
-  uint64_t compositions_ = 0;
+  uint64_t compositions_ = 0, compositionsInPart_ = 0;
+  // What the layer's pixels were drawn from: the frame it was last composed in and its calls
+  // there, and the textures drawn into since (their copies no longer match).
+  Frame held_;
+  std::vector<size_t> heldCalls_;
+  bool heldValid_ = false;
+  std::vector<SDL_Texture*> changedSince_;
+  std::vector<uint8_t> dirty_;  // cells of kCell x kCell pixels the layer is drawn again on
+  std::vector<SDL_Rect> boxes_, areas_;
   std::vector<SDL_Texture*> changed_;  // this frame's, see Changed
   bool software_ = false;              // SDL's software renderer
   bool opaqueTarget_ = false;          // what is played into is opaque (not EndInto's picture)

@@ -28,7 +28,10 @@ void PictureCache::SetArtCache(std::unique_ptr<ArtCache> disk) {
 
 void PictureCache::Clear() {
   for (auto& [path, pic] : pictures_) {
-    for (Sized& s : pic.sizes) SDL_DestroyTexture(s.texture);
+    for (Sized& s : pic.sizes) {
+      SDL_DestroyTexture(s.texture);
+      destroyed_.push_back(s.texture);
+    }
     texturesDestroyed_ += pic.sizes.size();
     pic.sizes.clear();
     if (pic.master) SDL_FreeSurface(pic.master);
@@ -36,6 +39,11 @@ void PictureCache::Clear() {
   }
   textureCount_ = 0;
   textureBytes_ = 0;
+}
+
+void PictureCache::TakeDestroyed(std::vector<SDL_Texture*>& gone) {
+  gone.insert(gone.end(), destroyed_.begin(), destroyed_.end());
+  destroyed_.clear();
 }
 
 void PictureCache::BeginFrame() {
@@ -68,6 +76,7 @@ void PictureCache::Evict() {
     textureCount_ -= 1;
     textureBytes_ -= it->bytes;
     SDL_DestroyTexture(it->texture);
+    destroyed_.push_back(it->texture);
     ++texturesDestroyed_;
     v.pic->sizes.erase(it);
   }
@@ -189,8 +198,8 @@ double Misfit(int madeWidth, int madeHeight, int width, int height) {
 }
 }  // namespace
 
-SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& height,
-                                   int restWidth, int restHeight) {
+SDL_Texture* PictureCache::GetNear(const std::string& path, int& width, int& height, int restWidth,
+                                   int restHeight) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   Picture* pic = Loaded(path);

@@ -64,8 +64,10 @@ class PictureCache {
   const ArtCache* artCache() const { return disk_.get(); }
 
   uint64_t rasterisations() const { return rasterisations_; }  // from SVG, not from disk
-  uint64_t scalings() const { return scalings_; }  // sizes made from a kept raster
+  uint64_t scalings() const { return scalings_; }              // sizes made from a kept raster
   uint64_t texturesDestroyed() const { return texturesDestroyed_; }  // evicted or cleared
+  // Appends the textures destroyed since the last call to gone.
+  void TakeDestroyed(std::vector<SDL_Texture*>& gone);
   size_t textureCount() const { return textureCount_; }
   size_t textureBytes() const { return textureBytes_; }
 
@@ -105,6 +107,7 @@ class PictureCache {
   uint64_t rasterisations_ = 0;
   uint64_t scalings_ = 0;
   uint64_t texturesDestroyed_ = 0;
+  std::vector<SDL_Texture*> destroyed_;  // since TakeDestroyed
   size_t scalePixelsLeft_ = 0;
   float rasterScale_ = 1;
 };

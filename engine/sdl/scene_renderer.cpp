@@ -94,13 +94,14 @@ void SceneRenderer::Draw(const Engine& eng) {
   pictures_.SetRasterScale(TextureSetFor(eng.screenHeight).rasterScale);
   pictures_.BeginFrame();
   texts_.BeginFrame();
-  // A texture destroyed may come back at the same address holding another picture.
   ++frame_;
-  // Faded copies of what a cache destroyed go with it; those not drawn for a second go too.
-  const uint64_t sources =
-      pictures_.texturesDestroyed() + texts_.texturesDestroyed() + turnedDestroyed_;
-  if (sources != sourcesGone_) DropAllFaded();
-  sourcesGone_ = sources;
+  // A texture destroyed may come back at the same address holding another picture: the
+  // recorded calls that copied it, the panels put together from it and its faded copies go.
+  gone_.clear();
+  pictures_.TakeDestroyed(gone_);
+  texts_.TakeDestroyed(gone_);
+  for (size_t k = 0, sources = gone_.size(); k < sources; ++k) DropFaded(gone_[k]);
+  // Faded copies not drawn for a second go too.
   for (auto it = faded_.begin(); it != faded_.end();) {
     std::vector<FadedCopy>& copies = it->second;
     for (size_t k = copies.size(); k-- > 0;)
@@ -110,12 +111,9 @@ void SceneRenderer::Draw(const Engine& eng) {
       }
     it = copies.empty() ? faded_.erase(it) : std::next(it);
   }
-  const uint64_t gone = sources + fadedDestroyed_;
-  if (gone != texturesGone_) {
-    list_.Forget();
-    ui_.Forget();
-  }
-  texturesGone_ = gone;
+  list_.Gone(gone_);
+  ui_.Gone(gone_);
+  gone_.clear();
   list_.Begin(eng.screenWidth, eng.screenHeight);
   drawn_ = 0;
   Camera* camera = Camera::main();
@@ -540,7 +538,7 @@ SceneRenderer::TurnedBand* SceneRenderer::Turned(const std::string& file, int te
       if (piece.texture) {
         DropFaded(piece.texture);
         SDL_DestroyTexture(piece.texture);
-        ++turnedDestroyed_;
+        list_.Gone({piece.texture});
       }
     turned_.erase(oldest);
   }
@@ -619,7 +617,7 @@ bool SceneRenderer::MakePiece(TurnedPiece& piece, SDL_Texture* picture, double a
   SDL_SetTextureScaleMode(picture, scaling);
   if (!ok) {
     SDL_DestroyTexture(made);
-    ++turnedDestroyed_;
+    list_.Gone({made});
     return false;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
@@ -681,11 +679,11 @@ void SceneRenderer::DropAllFaded() {
   faded_.clear();
 }
 
-// Counted, so that the frame's recorded calls forget the copy's address.
+// The frame's recorded calls forget the copy's address: a new texture may take it.
 void SceneRenderer::DestroyCopy(FadedCopy& copy) {
   SDL_DestroyTexture(copy.texture);
+  list_.Gone({copy.texture});
   copy.texture = nullptr;
-  ++fadedDestroyed_;
 }
 
 void SceneRenderer::DrawText(const Engine& eng, const Item& item, float ppu) {

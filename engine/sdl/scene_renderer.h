@@ -108,7 +108,6 @@ class SceneRenderer {
   bool fontChecked_ = false;
   bool warnedNoCamera_ = false;
   int drawn_ = 0;
-  uint64_t texturesGone_ = 0;  // destroyed by the caches, as last seen
   struct MaskArea {
     float left, top, right, bottom;  // world units
   };
@@ -119,7 +118,6 @@ class SceneRenderer {
   std::vector<Item> items_;
   std::vector<TurnedBand> turned_;
   uint64_t frame_ = 0;
-  uint64_t turnedDestroyed_ = 0;
   struct FadedCopy {
     SDL_Texture* texture;
     Uint8 alpha;
@@ -129,8 +127,7 @@ class SceneRenderer {
   // By the texture they were made from. One not drawn in this frame is drawn into again for
   // another alpha rather than a new one made; one not drawn for a while goes.
   std::unordered_map<SDL_Texture*, std::vector<FadedCopy>> faded_;
-  uint64_t fadedDestroyed_ = 0;
-  uint64_t sourcesGone_ = 0;  // textures destroyed by the caches, as last seen by the copies
+  std::vector<SDL_Texture*> gone_;  // destroyed by the caches, and their faded copies
 };
 
 }  // namespace engine::sdl

@@ -24,7 +24,10 @@ TextCache::~TextCache() {
 
 void TextCache::Clear() {
   for (auto& [key, e] : entries_)
-    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    if (e.rendered.texture) {
+      SDL_DestroyTexture(e.rendered.texture);
+      destroyed_.push_back(e.rendered.texture);
+    }
   texturesDestroyed_ += entries_.size();
   entries_.clear();
   bytes_ = 0;
@@ -52,6 +55,11 @@ bool TextCache::EnsureFont(const std::vector<std::string>& candidates) {
   return false;
 }
 
+void TextCache::TakeDestroyed(std::vector<SDL_Texture*>& gone) {
+  gone.insert(gone.end(), destroyed_.begin(), destroyed_.end());
+  destroyed_.clear();
+}
+
 void TextCache::BeginFrame() {
   ++frame_;
   if (entries_.size() > limits_.maxTextures || bytes_ > limits_.maxBytes) Evict();
@@ -67,7 +75,10 @@ void TextCache::Evict() {
     if (entries_.size() <= countGoal && bytes_ <= bytesGoal) break;
     if (lastUsed + 1 >= frame_) break;  // drawn last frame: still on screen
     auto it = entries_.find(key);
-    if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+    if (it->second.rendered.texture) {
+      SDL_DestroyTexture(it->second.rendered.texture);
+      destroyed_.push_back(it->second.rendered.texture);
+    }
     ++texturesDestroyed_;
     bytes_ -= it->second.bytes;
     entries_.erase(it);
@@ -195,8 +206,7 @@ bool TextCache::Render(const std::string& text, int fontPixels, Text::Align alig
     int w = 0, h = 0;
     if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) width = std::max(width, w);
   }
-  height =
-      static_cast<int>(lines.size()) * std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
+  height = static_cast<int>(lines.size()) * std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
   if (width <= 0 || height <= 0) return false;
   const int side = limits_.maxTextureSide;
   int pixels = fontPixels;
@@ -211,8 +221,8 @@ bool TextCache::Render(const std::string& text, int fontPixels, Text::Align alig
   SDL_Surface* surface = nullptr;
   if (multiline) {
     TTF_SetFontWrappedAlign(font, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                 : TTF_WRAPPED_ALIGN_CENTER);
+                                  : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                : TTF_WRAPPED_ALIGN_CENTER);
     surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
   } else {
     surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);

@@ -60,6 +60,8 @@ class TextCache {
 
   uint64_t renders() const { return renders_; }
   uint64_t texturesDestroyed() const { return texturesDestroyed_; }  // evicted or cleared
+  // Appends the textures destroyed since the last call to gone.
+  void TakeDestroyed(std::vector<SDL_Texture*>& gone);
   size_t textureCount() const { return entries_.size(); }
 
  private:
@@ -89,6 +91,7 @@ class TextCache {
   size_t bytes_ = 0;
   uint64_t renders_ = 0;
   uint64_t texturesDestroyed_ = 0;
+  std::vector<SDL_Texture*> destroyed_;  // since TakeDestroyed
 };
 
 }  // namespace engine::sdl

@@ -218,11 +218,12 @@ SDL_Texture* UiRenderer::SlicedPanel(SDL_Texture* texture, const int sx[4], cons
         std::min_element(sliced_.begin(), sliced_.end(),
                          [](const Sliced& a, const Sliced& b) { return a.lastUsed < b.lastUsed; });
     if (oldest->lastUsed + 1 >= frame_) return nullptr;  // all on screen: drawn in pieces
-    SDL_DestroyTexture(oldest->panel);
+    SDL_Texture* const gone = oldest->panel;
+    SDL_DestroyTexture(gone);
     sliced_.erase(oldest);
     // A new texture may take the destroyed one's address.
-    list_.Forget();
-    composed_.Forget();
+    list_.Gone({gone});
+    composed_.Gone({gone});
   }
   SDL_Texture* panel =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -260,6 +261,20 @@ SDL_Texture* UiRenderer::SlicedPanel(SDL_Texture* texture, const int sx[4], cons
   }
   sliced_.push_back(made);
   return panel;
+}
+
+void UiRenderer::Gone(const std::vector<SDL_Texture*>& textures) {
+  if (textures.empty()) return;
+  composed_.Gone(textures);
+  std::vector<SDL_Texture*> panels;
+  for (size_t k = sliced_.size(); k-- > 0;)
+    if (std::find(textures.begin(), textures.end(), sliced_[k].source) != textures.end()) {
+      panels.push_back(sliced_[k].panel);
+      SDL_DestroyTexture(sliced_[k].panel);
+      sliced_.erase(sliced_.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  list_.Gone(panels);
+  composed_.Gone(panels);
 }
 
 void UiRenderer::Forget() {

@@ -41,6 +41,9 @@ class UiRenderer {
   uint64_t compositions() const { return compositions_; }
   // Textures have been destroyed: what was put together from them is made again.
   void Forget();
+  // These textures have been destroyed: the panels put together from them go, and the calls
+  // that copied them match no call any more.
+  void Gone(const std::vector<SDL_Texture*>& textures);
   // Label layouts worked out since the start (each one measures its text with SDL_ttf).
   uint64_t labelLayouts() const { return labelLayouts_; }
 

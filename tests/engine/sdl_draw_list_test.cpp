@@ -18,6 +18,29 @@ using engine::sdl::DrawList;
 
 constexpr int kW = 64, kH = 48;
 
+// A picture of w x h pixels, pixel(x, y) each (ARGB).
+template <typename F>
+SDL_Texture* TextureOf(SDL_Renderer* renderer, int w, int h, F pixel) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
+// The colours of an RGB888 target, row by row.
+std::vector<Uint32> ColoursOf(SDL_Surface* target) {
+  std::vector<Uint32> out;
+  for (int y = 0; y < target->h; ++y)
+    for (int x = 0; x < target->w; ++x)
+      out.push_back(
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch)[x] &
+          0xFFFFFFu);
+  return out;
+}
+
 // What one frame draws; each field is something a frame may change.
 struct Scene {
   float movingX = 30;
@@ -48,21 +71,44 @@ class SdlDrawList : public ::testing::Test {
   }
   void TearDown() override {
     plain_.reset();
+    if (picture_) SDL_DestroyTexture(picture_);
     if (piece_) SDL_DestroyTexture(piece_);
     if (floor_) SDL_DestroyTexture(floor_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
   }
 
+  // A 16 x 16 picture that can be drawn into, as a popup composed into its own is.
+  SDL_Texture* Picture() {
+    if (!picture_) {
+      picture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
+      if (picture_) SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_BLEND);
+    }
+    return picture_;
+  }
+  void Paint(Uint8 r, Uint8 g, Uint8 b) {
+    SDL_SetRenderTarget(renderer_, Picture());
+    SDL_SetRenderDrawColor(renderer_, r, g, b, 200);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  // The floor, four pieces at rest, the picture (named as changed, or left out), a piece.
+  void RecordWithPicture(DrawList& list, bool changed, bool withPicture = true) {
+    list.Begin(kW, kH);
+    list.Copy(floor_, nullptr, {0, 0, kW, kH});
+    SDL_SetTextureColorMod(piece_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(piece_, 255);
+    for (int k = 0; k < 4; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
+    if (changed) list.Changed(Picture());
+    if (withPicture) list.Copy(Picture(), nullptr, {20, 20, 16, 16});
+    list.Copy(piece_, nullptr, {40, 30, 12, 12});
+    list.End();
+  }
+
   template <typename F>
   SDL_Texture* MakeTexture(int w, int h, F pixel) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] = pixel(x, y);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
-    return t;
+    return TextureOf(renderer_, w, h, pixel);
   }
 
   // The floor, three pieces at rest, the one that may change, then a fill and a triangle:
@@ -87,15 +133,7 @@ class SdlDrawList : public ::testing::Test {
     list.End();
   }
 
-  std::vector<Uint32> Pixels() {
-    std::vector<Uint32> out;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        out.push_back(reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                                y * target_->pitch)[x] &
-                      0xFFFFFFu);
-    return out;
-  }
+  std::vector<Uint32> Pixels() { return ColoursOf(target_); }
 
   // The frame drawn call by call, as it would be without a kept layer.
   std::vector<Uint32> Reference(const Scene& scene) {
@@ -107,6 +145,7 @@ class SdlDrawList : public ::testing::Test {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* floor_ = nullptr;
   SDL_Texture* piece_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
   std::unique_ptr<DrawList> plain_;
 };
 
@@ -294,33 +333,14 @@ TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {
 // A popup composed into a picture of its own is drawn again into the same texture: named as
 // changed, its copy is played afresh while the layer still stands for everything under it.
 TEST_F(SdlDrawList, APictureDrawnIntoAgainIsCopiedFreshOverTheKeptLayer) {
-  SDL_Texture* picture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
-  ASSERT_NE(picture, nullptr) << SDL_GetError();
-  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
-  const auto paint = [&](Uint8 r, Uint8 g, Uint8 b) {
-    SDL_SetRenderTarget(renderer_, picture);
-    SDL_SetRenderDrawColor(renderer_, r, g, b, 200);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderTarget(renderer_, nullptr);
-  };
-  const auto record = [&](DrawList& list, bool changed) {
-    list.Begin(kW, kH);
-    list.Copy(floor_, nullptr, {0, 0, kW, kH});
-    SDL_SetTextureColorMod(piece_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(piece_, 255);
-    for (int k = 0; k < 4; ++k) list.Copy(piece_, nullptr, {4.0f + 14 * k, 4, 12, 12});
-    if (changed) list.Changed(picture);
-    list.Copy(picture, nullptr, {20, 20, 16, 16});
-    list.Copy(piece_, nullptr, {40, 30, 12, 12});
-    list.End();
-  };
+  ASSERT_NE(Picture(), nullptr) << SDL_GetError();
+  const auto record = [&](DrawList& list, bool changed) { RecordWithPicture(list, changed); };
   DrawList list(renderer_);
-  paint(255, 0, 0);
+  Paint(255, 0, 0);
   record(list, false);
   record(list, false);
   ASSERT_EQ(list.keptLastFrame(), 7u) << "the whole frame is at rest";
-  paint(0, 0, 255);
+  Paint(0, 0, 255);
   record(list, true);
   EXPECT_EQ(list.keptLastFrame(), 5u) << "kept up to the picture's copy";
   const std::vector<Uint32> shown = Pixels();
@@ -331,7 +351,39 @@ TEST_F(SdlDrawList, APictureDrawnIntoAgainIsCopiedFreshOverTheKeptLayer) {
   record(list, false);
   EXPECT_EQ(list.keptLastFrame(), 5u) << "at rest again; the layer grows in steps";
   EXPECT_EQ(Pixels(), shown);
-  SDL_DestroyTexture(picture);
+}
+
+// A destroyed texture's address may come back holding another picture: named gone, the calls
+// that copied it match nothing, while the layer keeps standing for the calls before them; one
+// from the layer that was made with it is drawn again there.
+TEST_F(SdlDrawList, ACallCopyingATextureNamedGoneMatchesNothing) {
+  ASSERT_NE(Picture(), nullptr) << SDL_GetError();
+  const auto record = [&](DrawList& list, bool withPicture) {
+    RecordWithPicture(list, false, withPicture);
+  };
+  struct Case {
+    const char* what;
+    bool pictureAgain;  // drawn in the frame after: a new texture at the old one's address
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"drawn again at the same address", true, 5},
+      {"not drawn any more", false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer_);
+    Paint(255, 0, 0);
+    for (int frame = 0; frame < 3; ++frame) record(list, true);
+    ASSERT_EQ(list.keptLastFrame(), 7u);
+    Paint(0, 0, 255);  // not named as changed: only as gone
+    list.Gone({Picture()});
+    record(list, c.pictureAgain);
+    EXPECT_EQ(list.keptLastFrame(), c.kept) << "kept up to the copy of the texture gone";
+    const std::vector<Uint32> shown = Pixels();
+    record(*plain_, c.pictureAgain);
+    EXPECT_EQ(shown, Pixels());
+  }
 }
 
 // A popup's dimming over the frame: the same pixels as SDL's own blended fill to within two steps
@@ -455,6 +507,134 @@ TEST_F(SdlDrawList, AClearStillPaintsTheBarsBesideTheBandWhenTheLayerIsUsed) {
   EXPECT_EQ(pixels[static_cast<size_t>(kW * 20 + kW - 3)], 0x0000C8u) << "right bar";
   EXPECT_EQ(pixels[static_cast<size_t>(kW * 40 + 30)], 0x0000C8u)
       << "the band's clear, from the layer";
+}
+
+// When calls the layer holds go, come or change, the layer is drawn again only where they draw,
+// unless a call there would draw differently under a clip (a stretched or turned copy) or most
+// of the frame changed: either way the frame is what playing every call shows.
+TEST(SdlDrawListInPart, TheLayerIsDrawnAgainWhereItsCallsChanged) {
+  constexpr int w = 160, h = 128;
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(target, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  const auto make = [&](int tw, int th, Uint32 (*pixel)(int, int)) {
+    return TextureOf(renderer, tw, th, pixel);
+  };
+  SDL_Texture* floor = make(w, h, [](int x, int y) {
+    return 0xFF000000u | static_cast<Uint32>((x * 3) % 256 << 16) | static_cast<Uint32>(y * 2 << 8);
+  });
+  SDL_Texture* piece = make(12, 12, [](int x, int y) {
+    return (static_cast<Uint32>(x * 20 + 15) << 24) | 0xC08000u | static_cast<Uint32>(y * 20);
+  });
+  SDL_Texture* painted =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 12, 12);
+  ASSERT_TRUE(floor && piece && painted) << SDL_GetError();
+  SDL_SetTextureBlendMode(floor, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(painted, SDL_BLENDMODE_BLEND);
+  const auto paint = [&](Uint8 g) {
+    SDL_SetRenderTarget(renderer, painted);
+    SDL_SetRenderDrawColor(renderer, 200, g, 40, 220);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderTarget(renderer, nullptr);
+  };
+
+  // A board of pieces at rest: 4 rows of 6, 24 pixels apart, over the floor or a clear; a
+  // copy of a painted picture; what a case changes.
+  struct Board {
+    bool clear = false;
+    int gone = -1;           // a piece no longer drawn
+    int faded = -1;          // drawn at half alpha
+    bool extra = false;      // one more piece, between two rows
+    bool stretched = false;  // a stretched copy under piece 8
+    bool repainted = false;  // the painted picture drawn into again this frame
+    bool allMoved = false;   // every piece a pixel to the right
+    bool shaken = false;     // the floor a pixel up: nothing is kept
+  };
+  const auto record = [&](DrawList& list, const Board& b) {
+    list.Begin(w, h);
+    if (b.clear)
+      list.Clear({10, 40, 90, 255});
+    else
+      list.Copy(floor, nullptr, {0, b.shaken ? -1.0f : 0.0f, w, h});
+    SDL_SetTextureColorMod(piece, 255, 255, 255);
+    if (b.stretched) {
+      SDL_SetTextureAlphaMod(piece, 255);
+      list.Copy(piece, nullptr, {50, 26, 20, 17});
+    }
+    for (int k = 0; k < 24; ++k) {
+      if (k == b.gone) continue;
+      SDL_SetTextureAlphaMod(piece, k == b.faded ? 128 : 255);
+      const float x = 4.0f + 24 * static_cast<float>(k % 6) + (b.allMoved ? 1 : 0);
+      list.Copy(piece, nullptr, {x, 6.0f + 30 * static_cast<float>(k / 6), 12, 12});
+      if (k == 11 && b.extra) list.Copy(piece, nullptr, {70, 36, 12, 12});
+    }
+    if (b.repainted) list.Changed(painted);
+    list.Copy(painted, nullptr, {130, 100, 12, 12});
+    list.End();
+  };
+  const auto pixels = [&] {
+    SDL_RenderFlush(renderer);
+    return ColoursOf(target);
+  };
+
+  struct Case {
+    const char* what;
+    void (*change)(Board&);
+    bool inPart;
+    bool startsWithClear = false;
+    void (*firstFrameOnly)(Board&) = nullptr;
+  };
+  const Case cases[] = {
+      {"a piece goes", [](Board& b) { b.gone = 9; }, true},
+      {"a piece goes from a frame that starts with a clear", [](Board& b) { b.gone = 20; }, true,
+       true},
+      {"a piece fades", [](Board& b) { b.faded = 14; }, true},
+      {"a piece comes", [](Board& b) { b.extra = true; }, true},
+      {"the painted picture is drawn into again", [](Board& b) { b.repainted = true; }, true},
+      {"the painted picture is drawn into while nothing is kept, then a piece goes",
+       [](Board& b) { b.gone = 3; }, true, false,
+       [](Board& b) {
+         b.shaken = b.repainted = true;
+         b.gone = -1;
+       }},
+      {"a stretched copy lies where a piece went", [](Board& b) { b.gone = 8; }, false},
+      {"every piece moved", [](Board& b) { b.allMoved = true; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer), plain(renderer);
+    plain.SetLayerKept(false);
+    Board before;
+    before.clear = c.startsWithClear;
+    before.stretched = std::string(c.what).find("stretched") != std::string::npos;
+    paint(100);
+    for (int frame = 0; frame < 3; ++frame) record(list, before);
+    ASSERT_EQ(list.playedLastFrame(), 0u) << "settled: the whole frame from the layer";
+    const uint64_t whole = list.compositions(), inPart = list.compositionsInPart();
+    Board after = before;
+    c.change(after);
+    for (int frame = 0; frame < 4; ++frame) {
+      Board now = after;
+      if (frame == 0 && c.firstFrameOnly) c.firstFrameOnly(now);
+      if (now.repainted) paint(static_cast<Uint8>(160 + 20 * frame));
+      record(list, now);
+      const std::vector<Uint32> shown = pixels();
+      record(plain, now);
+      EXPECT_EQ(shown, pixels()) << "frame " << frame;
+    }
+    EXPECT_GT(list.compositions(), whole) << "the layer was made again";
+    if (c.inPart)
+      EXPECT_GT(list.compositionsInPart(), inPart);
+    else
+      EXPECT_EQ(list.compositionsInPart(), inPart) << "drawn again whole";
+  }
+  SDL_DestroyTexture(painted);
+  SDL_DestroyTexture(piece);
+  SDL_DestroyTexture(floor);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
 }
 
 }  // namespace
