@@ -401,41 +401,50 @@ std::vector<int> itemGrid::GroupSizes() const {
   // their place; on a board at rest that is the place of the piece the search keys on.
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
+  // Each cell's colour and group, read once: kNoPiece where no search may take a piece,
+  // kUnseen until the flood reaches it.
+  constexpr int kNoPiece = -2, kUnseen = -1;
+  struct Cell {
+    int color = 0;
+    int group = kNoPiece;
+  };
   // Kept per thread: asked for before every tap the bot makes.
-  thread_local std::vector<int> group, sizes, stack;
-  thread_local std::vector<Item*> pieces;  // each cell asked once
-  group.assign(cells, -1);
+  thread_local std::vector<Cell> board;
+  thread_local std::vector<int> sizes, stack;
+  board.assign(cells, Cell{});
   sizes.clear();
-  pieces.assign(cells, nullptr);
-  for (size_t k = 0; k < cells && k < nodes.size(); ++k) pieces[k] = SearchablePiece(nodes[k]);
+  const size_t read = std::min(cells, nodes.size());
+  for (size_t k = 0; k < read; ++k)
+    if (const Item* piece = SearchablePiece(nodes[k])) board[k] = {piece->color, kUnseen};
+  Cell* const at = board.data();
+  const size_t width = static_cast<size_t>(w);
   for (size_t start = 0; start < cells; ++start) {
-    Item* first = pieces[start];
-    if (!first || group[start] >= 0) continue;
+    if (at[start].group != kUnseen) continue;
     const int id = static_cast<int>(sizes.size());
-    sizes.push_back(0);
-    group[start] = id;
-    const int colour = first->color;
-    auto visit = [&](size_t nk) {
-      Item* p = pieces[nk];
-      if (!p || p->color != colour || group[nk] >= 0) return;
-      group[nk] = id;
-      stack.push_back(static_cast<int>(nk));
-    };
-    const size_t width = static_cast<size_t>(w);
+    const int colour = at[start].color;
+    at[start].group = id;
+    int size = 0;
     stack.assign(1, static_cast<int>(start));
     while (!stack.empty()) {
       const size_t k = static_cast<size_t>(stack.back());
       stack.pop_back();
-      ++sizes.back();
+      ++size;
+      auto visit = [&](size_t nk) {
+        Cell& c = at[nk];
+        if (c.group != kUnseen || c.color != colour) return;
+        c.group = id;
+        stack.push_back(static_cast<int>(nk));
+      };
       const size_t j = k % width;
       if (j > 0) visit(k - 1);
       if (j + 1 < width) visit(k + 1);
       if (k >= width) visit(k - width);
       if (k + width < cells) visit(k + width);
     }
+    sizes.push_back(size);
   }
   std::vector<int> result(cells, 0);
   for (size_t k = 0; k < cells; ++k)
-    if (group[k] >= 0) result[k] = sizes[static_cast<size_t>(group[k])];
+    if (at[k].group >= 0) result[k] = sizes[static_cast<size_t>(at[k].group)];
   return result;
 }

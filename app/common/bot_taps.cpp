@@ -193,8 +193,8 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
       Node* n = board.GetNode(i, j);
       Item* piece = n ? n->item.get() : nullptr;
       if (!piece || piece->destroying) continue;
-      if (piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type) ||
-          sizes[static_cast<size_t>(i * w + j)] >= 2)
+      if (sizes[static_cast<size_t>(i * w + j)] >= 2 || piece->type == ITEM_TYPE::ITEM_COLORCONE ||
+          Item::IsBreaker(piece->type))
         cells.emplace_back(i, j);
     }
   return cells;
