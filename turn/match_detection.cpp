@@ -184,19 +184,23 @@ class BoardSearch {
     for (size_t k = 0; sameCells && k < nodes.size(); ++k)
       if (nodes[k] && (nodes[k]->i != cellPlaces_[k].first || nodes[k]->j != cellPlaces_[k].second))
         sameCells = false;
+    keptNeighbours_ = sameCells;
     if (!sameCells) ReadNeighbours(nodes, w, h);
     size_t orders = nodes.size();
     for (size_t k = 0; k < nodes.size(); ++k) {
       Cell& c = cells_[k];
       c.piece = nullptr;
+      c.listed = nullptr;
       c.color = 0;
       c.order = -1;
       const Node* node = nodes[k];
       if (!node) continue;
-      // A matchable piece in a cell of another board: that board's search is not this one.
-      if (node->grid != &grid && static_cast<int>(k) < w * h && node->item &&
-          MatchableKind(node->item->type))
-        ownCells_ = false;
+      Item* held = node->item.get();
+      if (held && MatchableKind(held->type)) {
+        c.listed = held;
+        // A matchable piece in a cell of another board: that board's search is not this one.
+        if (node->grid != &grid && static_cast<int>(k) < w * h) ownCells_ = false;
+      }
       c.piece = SearchablePiece(node);
       if (c.piece) {
         c.color = c.piece->color;
@@ -213,6 +217,40 @@ class BoardSearch {
   bool agrees() const { return agrees_; }
   // No cell of the board's own range holds a matchable piece while belonging to another board.
   bool ownCells() const { return ownCells_; }
+  // The matchable piece of cell k as read, whether a search may take it or not.
+  Item* listed(size_t k) const { return k < cells_.size() ? cells_[k].listed : nullptr; }
+
+  // The list of groups is asked for again and again of a board that has not changed (after
+  // a turn, by the next tap): what was read is kept with the list made from it, and a read
+  // that finds every cell as it was gives that list again. Everything a list depends on is
+  // in what is read: the cells, their places and neighbours, and each cell's piece, its
+  // colour, its board order and whether a search may take it.
+  const std::vector<itemGrid::MatchGroup>* Remembered(const itemGrid* grid,
+                                                      FIND_DIRECTION direction,
+                                                      int matches) const {
+    if (!remembered_ || !keptNeighbours_ || grid != rememberedGrid_ ||
+        direction != rememberedDirection_ || matches != rememberedMatches_ ||
+        cells_.size() != rememberedCells_.size())
+      return nullptr;
+    for (size_t k = 0; k < cells_.size(); ++k) {
+      const Cell& a = cells_[k];
+      const Cell& b = rememberedCells_[k];
+      if (a.piece != b.piece || a.listed != b.listed || a.color != b.color || a.order != b.order)
+        return nullptr;
+    }
+    return &rememberedGroups_;
+  }
+  void Remember(const itemGrid* grid, FIND_DIRECTION direction, int matches,
+                const std::vector<itemGrid::MatchGroup>& groups) {
+    remembered_ = true;
+    rememberedGrid_ = grid;
+    rememberedDirection_ = direction;
+    rememberedMatches_ = matches;
+    rememberedCells_ = cells_;
+    rememberedGroups_ = groups;
+  }
+  void Forget() { remembered_ = false; }
+
   // The cells the last Group call listed, in listing order.
   const std::vector<int>& groupCells() const { return countedCells_; }
 
@@ -251,6 +289,9 @@ class BoardSearch {
   enum { kLeft, kRight, kUp, kDown };
   struct Cell {
     Item* piece = nullptr;  // what a search may take here, nullptr for nothing
+    // The cell's matchable piece, searchable or not (one being destroyed is listed, as an
+    // empty listing).
+    Item* listed = nullptr;
     int color = 0;
     int order = -1;  // the piece's board order
     int next[4] = {-1, -1, -1, -1};
@@ -317,6 +358,13 @@ class BoardSearch {
   int color_ = 0;
   bool agrees_ = true;
   bool ownCells_ = true;
+  bool keptNeighbours_ = false;  // the last read found the cells of the read before it
+  bool remembered_ = false;
+  const itemGrid* rememberedGrid_ = nullptr;
+  FIND_DIRECTION rememberedDirection_ = FIND_DIRECTION::NONE;
+  int rememberedMatches_ = 0;
+  std::vector<Cell> rememberedCells_;
+  std::vector<itemGrid::MatchGroup> rememberedGroups_;
   std::vector<Item*> counted_;
   std::vector<int> countedCells_;
 };
@@ -361,22 +409,20 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
-  auto pieceAt = [&](size_t k) -> Item* {
-    Node* node = k < nodes.size() ? nodes[k] : nullptr;
-    Item* piece = node ? node->item.get() : nullptr;
-    return piece && MatchableKind(piece->type) ? piece : nullptr;
-  };
   thread_local BoardSearch boardSearch;
   boardSearch.Read(*this);
   if (!boardSearch.ownCells() || !boardSearch.agrees()) {
+    boardSearch.Forget();
     for (auto& listing : GetMatches(direction, matches)) groups.push_back({std::move(listing), 1});
     return groups;
   }
+  if (const std::vector<MatchGroup>* same = boardSearch.Remembered(this, direction, matches))
+    return *same;
   // Which group each cell's listing belongs to: the cells of one group all list its pieces.
   thread_local std::vector<int> groupOfCell;
   groupOfCell.assign(cells, -1);
   for (size_t k = 0; k < cells; ++k) {
-    Item* piece = pieceAt(k);
+    Item* piece = boardSearch.listed(k);
     if (!piece) continue;
     if (const int g = groupOfCell[k]; g >= 0) {
       ++groups[static_cast<size_t>(g)].listings;
@@ -393,6 +439,7 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
         groupOfCell[static_cast<size_t>(cell)] = static_cast<int>(groups.size());
     groups.push_back({std::move(group), 1});
   }
+  boardSearch.Remember(this, direction, matches, groups);
   return groups;
 }
 
