@@ -201,7 +201,8 @@ class BoardSearch {
         // A matchable piece in a cell of another board: that board's search is not this one.
         if (node->grid != &grid && static_cast<int>(k) < w * h) ownCells_ = false;
       }
-      c.piece = SearchablePiece(node);
+      // What SearchablePiece gives, from what was read just above.
+      c.piece = c.listed && !held->destroying && held->node ? held : nullptr;
       if (c.piece) {
         c.color = c.piece->color;
         c.order = c.piece->node->i * w + c.piece->node->j;
