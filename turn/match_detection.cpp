@@ -445,54 +445,51 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
 }
 
 std::vector<int> itemGrid::GroupSizes() const {
-  // One flood over the board instead of a search from every cell. Cells are told apart by
-  // their place; on a board at rest that is the place of the piece the search keys on.
+  // One pass over the board instead of a search from every cell: each piece joins the group
+  // of its left and upper neighbours of its colour. Cells are told apart by their place; on a
+  // board at rest that is the place of the piece the search keys on.
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
-  // Each cell's colour and group, read once: kNoPiece where no search may take a piece,
-  // kUnseen until the flood reaches it.
-  constexpr int kNoPiece = -2, kUnseen = -1;
+  // Each cell's colour, read once, and the cell its group is kept under (kNoPiece where no
+  // search may take a piece).
+  constexpr int kNoPiece = -1;
   struct Cell {
     int color = 0;
-    int group = kNoPiece;
+    int parent = kNoPiece;
   };
   // Kept per thread: asked for before every tap the bot makes.
   thread_local std::vector<Cell> board;
-  thread_local std::vector<int> sizes, stack;
+  thread_local std::vector<int> count;
   board.assign(cells, Cell{});
-  sizes.clear();
-  const size_t read = std::min(cells, nodes.size());
-  for (size_t k = 0; k < read; ++k)
-    if (const Item* piece = SearchablePiece(nodes[k])) board[k] = {piece->color, kUnseen};
+  count.assign(cells, 0);
   Cell* const at = board.data();
-  const size_t width = static_cast<size_t>(w);
-  for (size_t start = 0; start < cells; ++start) {
-    if (at[start].group != kUnseen) continue;
-    const int id = static_cast<int>(sizes.size());
-    const int colour = at[start].color;
-    at[start].group = id;
-    int size = 0;
-    stack.assign(1, static_cast<int>(start));
-    while (!stack.empty()) {
-      const size_t k = static_cast<size_t>(stack.back());
-      stack.pop_back();
-      ++size;
-      auto visit = [&](size_t nk) {
-        Cell& c = at[nk];
-        if (c.group != kUnseen || c.color != colour) return;
-        c.group = id;
-        stack.push_back(static_cast<int>(nk));
-      };
-      const size_t j = k % width;
-      if (j > 0) visit(k - 1);
-      if (j + 1 < width) visit(k + 1);
-      if (k >= width) visit(k - width);
-      if (k + width < cells) visit(k + width);
+  auto root = [at](int k) {
+    while (at[k].parent != k) {
+      at[k].parent = at[at[k].parent].parent;  // halves the path as it goes
+      k = at[k].parent;
     }
-    sizes.push_back(size);
+    return k;
+  };
+  auto join = [&](int a, int b) {
+    const int ra = root(a), rb = root(b);
+    if (ra != rb) at[std::max(ra, rb)].parent = std::min(ra, rb);
+  };
+  const size_t read = std::min(cells, nodes.size());
+  const size_t width = static_cast<size_t>(w);
+  for (size_t k = 0; k < read; ++k) {
+    const Item* piece = SearchablePiece(nodes[k]);
+    if (!piece) continue;
+    const int here = static_cast<int>(k);
+    at[k] = {piece->color, here};
+    if (k % width > 0 && at[k - 1].parent != kNoPiece && at[k - 1].color == piece->color)
+      join(here, here - 1);
+    if (k >= width && at[k - width].parent != kNoPiece && at[k - width].color == piece->color)
+      join(here, static_cast<int>(k - width));
   }
+  for (size_t k = 0; k < cells; ++k)
+    if (at[k].parent != kNoPiece) ++count[static_cast<size_t>(root(static_cast<int>(k)))];
   std::vector<int> result(cells, 0);
   for (size_t k = 0; k < cells; ++k)
-    if (at[k].group >= 0) result[k] = sizes[static_cast<size_t>(at[k].group)];
+    if (at[k].parent != kNoPiece) result[k] = count[static_cast<size_t>(root(static_cast<int>(k)))];
   return result;
 }

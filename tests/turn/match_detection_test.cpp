@@ -148,6 +148,30 @@ TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
   });
 }
 
+// The size of every cell's group in one pass is what the search from that cell finds, on
+// boards with holes, specials, obstacles and pieces being destroyed.
+TEST(TurnGroupSizes, AreWhatTheSearchFromEachCellFinds) {
+  const std::vector<std::string> extra[] = {
+      {"BBBBB", "GGGGB", "BBBGB", "BGBBB"},  // one colour winding round another
+      {"B", "B", "G", "B"},                  // a single column
+  };
+  std::vector<ListCase> cases(std::begin(kListCases), std::end(kListCases));
+  for (const auto& rows : extra) cases.push_back({"extra", rows, {}});
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    turnfix::Turn t(turnfix::Level(c.rows));
+    for (auto [i, j] : c.destroying) t.ItemAt(i, j)->destroying = true;
+    std::vector<int> expected;
+    for (int i = 0; i < t.grid->height(); ++i)
+      for (int j = 0; j < t.grid->width(); ++j) {
+        Node* node = t.grid->GetNode(i, j);
+        auto group = node ? node->FindMatches(FIND_DIRECTION::NONE, 0) : std::nullopt;
+        expected.push_back(group ? static_cast<int>(group->size()) : 0);
+      }
+    EXPECT_EQ(t.grid->GroupSizes(), expected);
+  }
+}
+
 // The board-wide list after the board's cells change between two lists (a cell taken out,
 // then put back): each list is still what the search from each cell finds then.
 TEST(TurnGetMatches, FollowsTheCellsWhenTheyChangeBetweenLists) {
