@@ -73,9 +73,10 @@ void itemGrid::GenerateBoard() {
   // 1. one cell per grid position
   nodes.clear();
   nodes.reserve(static_cast<size_t>(w * h));
+  const std::string nodePrefab = Configuration::NodePrefab();
   for (int i = 0; i < h; ++i)
     for (int j = 0; j < w; ++j) {
-      engine::Object* obj = engine::E().resources.Instantiate(Configuration::NodePrefab(), nullptr);
+      engine::Object* obj = engine::E().resources.Instantiate(nodePrefab, nullptr);
       if (!obj) obj = engine::E().CreateObject("Node");
       obj->SetParent(gameObject(), /*keepWorld=*/false);
       obj->name = "Node " + std::to_string(NodeOrder(i, j));
@@ -105,11 +106,13 @@ static T LayerAt(const std::vector<T>& layer, int order) {
 
 void itemGrid::GenerateTileLayer() {
   const StageLoader* level = StageLoader::instance;
+  const std::string light = Configuration::LightTilePrefab(), dark = Configuration::DarkTilePrefab(),
+                    none = Configuration::NoneTilePrefab();
   for (Node* node : nodes) {
     TILE_TYPE type = LayerAt(level->tileLayerData, NodeOrder(node->i, node->j));
-    std::string path = type == TILE_TYPE::LIGHT_TILE  ? Configuration::LightTilePrefab()
-                       : type == TILE_TYPE::DARD_TILE ? Configuration::DarkTilePrefab()
-                                                      : Configuration::NoneTilePrefab();
+    const std::string& path = type == TILE_TYPE::LIGHT_TILE  ? light
+                              : type == TILE_TYPE::DARD_TILE ? dark
+                                                             : none;
     engine::Object* obj = CreateInCell(node, path, "Tile");
     if (!obj) continue;
     Tile* tile = obj->GetComponent<Tile>();

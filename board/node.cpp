@@ -1,6 +1,9 @@
 // Cell neighbours, capabilities, and piece creation.
 #include "board/node.h"
 
+#include <array>
+#include <string>
+
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/tile.h"
@@ -8,6 +11,24 @@
 #include "engine/render.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
+
+namespace {
+
+// The template of every kind a piece can be (the kinds the board's templates are registered
+// for), worked out once for the process and read by every thread: a refill asks for one per
+// new piece.
+const std::string* KnownItemTemplate(ITEM_TYPE type) {
+  static const std::array<std::string, 74> paths = [] {
+    std::array<std::string, 74> out;
+    for (size_t k = 0; k < out.size(); ++k)
+      out[k] = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
+    return out;
+  }();
+  const int k = static_cast<int>(type);
+  return k >= 0 && static_cast<size_t>(k) < paths.size() ? &paths[static_cast<size_t>(k)] : nullptr;
+}
+
+}  // namespace
 
 int Node::OrderOnBoard() const { return i * StageLoader::instance->column + j; }
 
@@ -44,7 +65,9 @@ void Node::GenerateItem(ITEM_TYPE type) {
 }
 
 Item* Node::InstantiateItem(ITEM_TYPE type) {
-  std::string path = Configuration::ItemTemplate(type);
+  const std::string* known = KnownItemTemplate(type);
+  const std::string other = known ? std::string() : Configuration::ItemTemplate(type);
+  const std::string& path = known ? *known : other;
   if (path.empty()) return nullptr;
   engine::Object* obj = engine::E().resources.Instantiate(path, gameObject());
   if (!obj) return nullptr;

@@ -122,7 +122,10 @@ engine::Vector3 EffectPoint(const Item& piece) { return piece.gameObject()->posi
 
 void Item::CookieExplosion() {
   PlaySound(&SFXManager::CookieCrushAudio);
-  SpawnEffect(Configuration::CookieExplosionOf(ColourFamily(type)), EffectPoint(*this));
+  // Every matched piece plays this one: with effects off (no one watching), not even its
+  // template and place are worked out.
+  if (engine::EffectPool::enabled)
+    SpawnEffect(Configuration::CookieExplosionOf(ColourFamily(type)), EffectPoint(*this));
 }
 
 void Item::BombBreakerExplosion() {

@@ -144,6 +144,12 @@ void Node::CageExplode() {
 // ---------------------------------------------------------------- neighbours
 
 void itemGrid::DestroyNeighborItems(Item* item) {
+  // Most pieces go with no obstacle beside them: then none of the three hits anything.
+  if (!item || !HurtsNeighbours(*this, *item) ||
+      NeighbourPieces(*item, [](const Item& p) {
+        return p.IsMarshmallow() || p.IsChocolate() || p.IsRockCandy();
+      }).empty())
+    return;
   DestroyMarshmallow(item);
   DestroyChocolate(item);
   DestroyRockCandy(item);

@@ -44,6 +44,16 @@ bool HoldsMovable(const Node* n) {
   return n && n->item && n->item->Movable();
 }
 
+// A piece with no fall to start: one falling already, one off the board, or one at its
+// cell's place with no slide to make. Most pieces of a board are, after every turn.
+[[gnu::always_inline]] inline bool AtRest(Item& piece) {
+  if (piece.dropping || !piece.board || !piece.node) return true;
+  if (piece.dropPath.size() >= 2) return false;
+  const engine::Vector3 target = piece.board->NodeLocalPosition(piece.node->i, piece.node->j);
+  const engine::Vector3 current = piece.gameObject()->localPosition;
+  return std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f;
+}
+
 // The source search looks up three ways from every empty cell it passes; on a board with a
 // tall empty region that is exponential unless each cell is answered once. The board does
 // not change during one search, so the answers can be shared.
@@ -101,23 +111,36 @@ void itemGrid::Drop() {
 }
 
 void itemGrid::SetDropTargets() {
+  // The cells are looked up directly: the level's size and the cells do not change while
+  // pieces are moved, and most of a turn's search walks down columns of pieces.
   const int rows = height(), columns = width();
+  Node* const* cells = nodes.data();
+  const size_t count = nodes.size();
+  auto at = [cells, count, columns](int i, int j) -> Node* {
+    const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns);
+    return k < count ? cells[k] : nullptr;
+  };
   for (int j = 0; j < columns; ++j)
     for (int i = rows - 1; i >= 0; --i) {
-      Node* node = GetNode(i, j);
-      if (!node || !node->item || !node->item->Movable()) continue;
-      Node* target = node->BottomNeighbor();
+      Node* node = at(i, j);
+      Item* piece = node ? node->item.get() : nullptr;
+      if (!piece || !piece->Movable()) continue;
+      // The cell below, as the cell itself names it (a cell is normally where it says).
+      Node* target = node->grid == this && node->i == i && node->j == j
+                         ? (i + 1 < rows ? at(i + 1, j) : nullptr)
+                         : node->BottomNeighbor();
       if (!target || !target->CanGoThrough()) continue;
       if (!target->item) {
         // Pass through cells that cannot hold a piece to the lowest free one below.
         for (int r = i + 2; r < rows; ++r) {
-          Node* below = GetNode(r, j);
+          Node* below = at(r, j);
           if (!below) continue;
-          if (!below->item && below->CanStoreItem()) target = below;
-          if (!below->CanGoThrough() || (below->item && !below->item->Movable())) break;
+          const Item* held = below->item.get();
+          if (!held && below->CanStoreItem()) target = below;
+          if (!below->CanGoThrough() || (held && !held->Movable())) break;
         }
       }
-      if (!target->item && target->CanStoreItem()) MoveToCell(*node->item, *target);
+      if (!target->item && target->CanStoreItem()) MoveToCell(*piece, *target);
     }
 }
 
@@ -212,10 +235,15 @@ void itemGrid::Move() {
 
 void itemGrid::DropItems() {
   const int rows = height(), columns = width();
+  Node* const* cells = nodes.data();
+  const size_t count = nodes.size();
   for (int j = 0; j < columns; ++j)
     for (int i = rows - 1; i >= 0; --i) {
-      Node* node = GetNode(i, j);
-      if (node && node->item) node->item->Drop();
+      const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns);
+      Node* node = k < count ? cells[k] : nullptr;
+      Item* piece = node ? node->item.get() : nullptr;
+      // Most pieces of a board stay where they are; only the others are called on.
+      if (piece && !AtRest(*piece)) piece->Drop();
     }
 }
 
@@ -363,13 +391,7 @@ namespace {
 }  // namespace
 
 void Item::Drop() {
-  if (dropping || !board || !node) return;
-  // Most pieces of a board stay where they are: those are done before any animation is made.
-  if (dropPath.size() < 2) {
-    const engine::Vector3 target = board->NodeLocalPosition(node->i, node->j);
-    const engine::Vector3 current = gameObject()->localPosition;
-    if (std::fabs(current.x - target.x) < 0.1f && std::fabs(current.y - target.y) < 0.1f) return;
-  }
+  if (AtRest(*this)) return;
   dropping = true;
   StartFall(*this);
 }

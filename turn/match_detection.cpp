@@ -184,20 +184,25 @@ class BoardSearch {
     for (size_t k = 0; sameCells && k < nodes.size(); ++k)
       if (nodes[k] && (nodes[k]->i != cellPlaces_[k].first || nodes[k]->j != cellPlaces_[k].second))
         sameCells = false;
+    keptNeighbours_ = sameCells;
     if (!sameCells) ReadNeighbours(nodes, w, h);
     size_t orders = nodes.size();
     for (size_t k = 0; k < nodes.size(); ++k) {
       Cell& c = cells_[k];
       c.piece = nullptr;
+      c.listed = nullptr;
       c.color = 0;
       c.order = -1;
       const Node* node = nodes[k];
       if (!node) continue;
-      // A matchable piece in a cell of another board: that board's search is not this one.
-      if (node->grid != &grid && static_cast<int>(k) < w * h && node->item &&
-          MatchableKind(node->item->type))
-        ownCells_ = false;
-      c.piece = SearchablePiece(node);
+      Item* held = node->item.get();
+      if (held && MatchableKind(held->type)) {
+        c.listed = held;
+        // A matchable piece in a cell of another board: that board's search is not this one.
+        if (node->grid != &grid && static_cast<int>(k) < w * h) ownCells_ = false;
+      }
+      // What SearchablePiece gives, from what was read just above.
+      c.piece = c.listed && !held->destroying && held->node ? held : nullptr;
       if (c.piece) {
         c.color = c.piece->color;
         c.order = c.piece->node->i * w + c.piece->node->j;
@@ -213,6 +218,40 @@ class BoardSearch {
   bool agrees() const { return agrees_; }
   // No cell of the board's own range holds a matchable piece while belonging to another board.
   bool ownCells() const { return ownCells_; }
+  // The matchable piece of cell k as read, whether a search may take it or not.
+  Item* listed(size_t k) const { return k < cells_.size() ? cells_[k].listed : nullptr; }
+
+  // The list of groups is asked for again and again of a board that has not changed (after
+  // a turn, by the next tap): what was read is kept with the list made from it, and a read
+  // that finds every cell as it was gives that list again. Everything a list depends on is
+  // in what is read: the cells, their places and neighbours, and each cell's piece, its
+  // colour, its board order and whether a search may take it.
+  const std::vector<itemGrid::MatchGroup>* Remembered(const itemGrid* grid,
+                                                      FIND_DIRECTION direction,
+                                                      int matches) const {
+    if (!remembered_ || !keptNeighbours_ || grid != rememberedGrid_ ||
+        direction != rememberedDirection_ || matches != rememberedMatches_ ||
+        cells_.size() != rememberedCells_.size())
+      return nullptr;
+    for (size_t k = 0; k < cells_.size(); ++k) {
+      const Cell& a = cells_[k];
+      const Cell& b = rememberedCells_[k];
+      if (a.piece != b.piece || a.listed != b.listed || a.color != b.color || a.order != b.order)
+        return nullptr;
+    }
+    return &rememberedGroups_;
+  }
+  void Remember(const itemGrid* grid, FIND_DIRECTION direction, int matches,
+                const std::vector<itemGrid::MatchGroup>& groups) {
+    remembered_ = true;
+    rememberedGrid_ = grid;
+    rememberedDirection_ = direction;
+    rememberedMatches_ = matches;
+    rememberedCells_ = cells_;
+    rememberedGroups_ = groups;
+  }
+  void Forget() { remembered_ = false; }
+
   // The cells the last Group call listed, in listing order.
   const std::vector<int>& groupCells() const { return countedCells_; }
 
@@ -251,6 +290,9 @@ class BoardSearch {
   enum { kLeft, kRight, kUp, kDown };
   struct Cell {
     Item* piece = nullptr;  // what a search may take here, nullptr for nothing
+    // The cell's matchable piece, searchable or not (one being destroyed is listed, as an
+    // empty listing).
+    Item* listed = nullptr;
     int color = 0;
     int order = -1;  // the piece's board order
     int next[4] = {-1, -1, -1, -1};
@@ -317,6 +359,13 @@ class BoardSearch {
   int color_ = 0;
   bool agrees_ = true;
   bool ownCells_ = true;
+  bool keptNeighbours_ = false;  // the last read found the cells of the read before it
+  bool remembered_ = false;
+  const itemGrid* rememberedGrid_ = nullptr;
+  FIND_DIRECTION rememberedDirection_ = FIND_DIRECTION::NONE;
+  int rememberedMatches_ = 0;
+  std::vector<Cell> rememberedCells_;
+  std::vector<itemGrid::MatchGroup> rememberedGroups_;
   std::vector<Item*> counted_;
   std::vector<int> countedCells_;
 };
@@ -361,22 +410,20 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
   const size_t needed = matches > 0 ? static_cast<size_t>(matches) : 0;
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
-  auto pieceAt = [&](size_t k) -> Item* {
-    Node* node = k < nodes.size() ? nodes[k] : nullptr;
-    Item* piece = node ? node->item.get() : nullptr;
-    return piece && MatchableKind(piece->type) ? piece : nullptr;
-  };
   thread_local BoardSearch boardSearch;
   boardSearch.Read(*this);
   if (!boardSearch.ownCells() || !boardSearch.agrees()) {
+    boardSearch.Forget();
     for (auto& listing : GetMatches(direction, matches)) groups.push_back({std::move(listing), 1});
     return groups;
   }
+  if (const std::vector<MatchGroup>* same = boardSearch.Remembered(this, direction, matches))
+    return *same;
   // Which group each cell's listing belongs to: the cells of one group all list its pieces.
   thread_local std::vector<int> groupOfCell;
   groupOfCell.assign(cells, -1);
   for (size_t k = 0; k < cells; ++k) {
-    Item* piece = pieceAt(k);
+    Item* piece = boardSearch.listed(k);
     if (!piece) continue;
     if (const int g = groupOfCell[k]; g >= 0) {
       ++groups[static_cast<size_t>(g)].listings;
@@ -393,49 +440,56 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
         groupOfCell[static_cast<size_t>(cell)] = static_cast<int>(groups.size());
     groups.push_back({std::move(group), 1});
   }
+  boardSearch.Remember(this, direction, matches, groups);
   return groups;
 }
 
 std::vector<int> itemGrid::GroupSizes() const {
-  // One flood over the board instead of a search from every cell. Cells are told apart by
-  // their place; on a board at rest that is the place of the piece the search keys on.
+  // One pass over the board instead of a search from every cell: each piece joins the group
+  // of its left and upper neighbours of its colour. Cells are told apart by their place; on a
+  // board at rest that is the place of the piece the search keys on.
   const int h = height(), w = width();
   const size_t cells = static_cast<size_t>(std::max(0, w * h));
+  // Each cell's colour, read once, and the cell its group is kept under (kNoPiece where no
+  // search may take a piece).
+  constexpr int kNoPiece = -1;
+  struct Cell {
+    int color = 0;
+    int parent = kNoPiece;
+  };
   // Kept per thread: asked for before every tap the bot makes.
-  thread_local std::vector<int> group, sizes, stack;
-  thread_local std::vector<Item*> pieces;  // each cell asked once
-  group.assign(cells, -1);
-  sizes.clear();
-  pieces.assign(cells, nullptr);
-  for (size_t k = 0; k < cells && k < nodes.size(); ++k) pieces[k] = SearchablePiece(nodes[k]);
-  for (size_t start = 0; start < cells; ++start) {
-    Item* first = pieces[start];
-    if (!first || group[start] >= 0) continue;
-    const int id = static_cast<int>(sizes.size());
-    sizes.push_back(0);
-    group[start] = id;
-    const int colour = first->color;
-    auto visit = [&](size_t nk) {
-      Item* p = pieces[nk];
-      if (!p || p->color != colour || group[nk] >= 0) return;
-      group[nk] = id;
-      stack.push_back(static_cast<int>(nk));
-    };
-    const size_t width = static_cast<size_t>(w);
-    stack.assign(1, static_cast<int>(start));
-    while (!stack.empty()) {
-      const size_t k = static_cast<size_t>(stack.back());
-      stack.pop_back();
-      ++sizes.back();
-      const size_t j = k % width;
-      if (j > 0) visit(k - 1);
-      if (j + 1 < width) visit(k + 1);
-      if (k >= width) visit(k - width);
-      if (k + width < cells) visit(k + width);
+  thread_local std::vector<Cell> board;
+  thread_local std::vector<int> count;
+  board.assign(cells, Cell{});
+  count.assign(cells, 0);
+  Cell* const at = board.data();
+  auto root = [at](int k) {
+    while (at[k].parent != k) {
+      at[k].parent = at[at[k].parent].parent;  // halves the path as it goes
+      k = at[k].parent;
     }
+    return k;
+  };
+  auto join = [&](int a, int b) {
+    const int ra = root(a), rb = root(b);
+    if (ra != rb) at[std::max(ra, rb)].parent = std::min(ra, rb);
+  };
+  const size_t read = std::min(cells, nodes.size());
+  const size_t width = static_cast<size_t>(w);
+  for (size_t k = 0; k < read; ++k) {
+    const Item* piece = SearchablePiece(nodes[k]);
+    if (!piece) continue;
+    const int here = static_cast<int>(k);
+    at[k] = {piece->color, here};
+    if (k % width > 0 && at[k - 1].parent != kNoPiece && at[k - 1].color == piece->color)
+      join(here, here - 1);
+    if (k >= width && at[k - width].parent != kNoPiece && at[k - width].color == piece->color)
+      join(here, static_cast<int>(k - width));
   }
+  for (size_t k = 0; k < cells; ++k)
+    if (at[k].parent != kNoPiece) ++count[static_cast<size_t>(root(static_cast<int>(k)))];
   std::vector<int> result(cells, 0);
   for (size_t k = 0; k < cells; ++k)
-    if (group[k] >= 0) result[k] = sizes[static_cast<size_t>(group[k])];
+    if (at[k].parent != kNoPiece) result[k] = count[static_cast<size_t>(root(static_cast<int>(k)))];
   return result;
 }

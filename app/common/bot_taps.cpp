@@ -184,17 +184,19 @@ size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells
 }
 
 std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
-  const int w = board.width();
+  const int w = board.width(), h = board.height();
   const std::vector<int> sizes = board.GroupSizes();
   std::vector<std::pair<int, int>> cells;
   cells.reserve(sizes.size());
-  for (int i = 0; i < board.height(); ++i)
+  // Cells in board order, straight from the board's list (what GetNode gives).
+  const size_t count = board.nodes.size();
+  for (int i = 0; i < h; ++i)
     for (int j = 0; j < w; ++j) {
-      Node* n = board.GetNode(i, j);
+      const size_t k = static_cast<size_t>(i * w + j);
+      Node* n = k < count ? board.nodes[k] : nullptr;
       Item* piece = n ? n->item.get() : nullptr;
       if (!piece || piece->destroying) continue;
-      if (piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type) ||
-          sizes[static_cast<size_t>(i * w + j)] >= 2)
+      if (sizes[k] >= 2 || piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type))
         cells.emplace_back(i, j);
     }
   return cells;

@@ -148,6 +148,30 @@ TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
   });
 }
 
+// The size of every cell's group in one pass is what the search from that cell finds, on
+// boards with holes, specials, obstacles and pieces being destroyed.
+TEST(TurnGroupSizes, AreWhatTheSearchFromEachCellFinds) {
+  const std::vector<std::string> extra[] = {
+      {"BBBBB", "GGGGB", "BBBGB", "BGBBB"},  // one colour winding round another
+      {"B", "B", "G", "B"},                  // a single column
+  };
+  std::vector<ListCase> cases(std::begin(kListCases), std::end(kListCases));
+  for (const auto& rows : extra) cases.push_back({"extra", rows, {}});
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    turnfix::Turn t(turnfix::Level(c.rows));
+    for (auto [i, j] : c.destroying) t.ItemAt(i, j)->destroying = true;
+    std::vector<int> expected;
+    for (int i = 0; i < t.grid->height(); ++i)
+      for (int j = 0; j < t.grid->width(); ++j) {
+        Node* node = t.grid->GetNode(i, j);
+        auto group = node ? node->FindMatches(FIND_DIRECTION::NONE, 0) : std::nullopt;
+        expected.push_back(group ? static_cast<int>(group->size()) : 0);
+      }
+    EXPECT_EQ(t.grid->GroupSizes(), expected);
+  }
+}
+
 // The board-wide list after the board's cells change between two lists (a cell taken out,
 // then put back): each list is still what the search from each cell finds then.
 TEST(TurnGetMatches, FollowsTheCellsWhenTheyChangeBetweenLists) {
@@ -213,6 +237,59 @@ TEST(TurnGetMatchGroups, GivesEachListedGroupOnceWithItsFirstListingAndCount) {
     ExpectGroups(t.grid->GetMatchGroups(direction, matches),
                  GroupsOfListings(t.grid->GetMatches(direction, matches)));
   });
+}
+
+// The list is asked for again after the board changes in one way or another: the second list
+// is made from the board as it is then, not as it was for the first.
+TEST(TurnGetMatchGroups, FollowsTheBoardWhenItChangesBetweenLists) {
+  struct Case {
+    const char* name;
+    std::function<void(turnfix::Turn&)> change;
+    FIND_DIRECTION direction = FIND_DIRECTION::NONE;
+    int matches = 2;
+  };
+  auto trade = [](turnfix::Turn& t, int i1, int j1, int i2, int j2) {
+    Node* a = t.At(i1, j1);
+    Node* b = t.At(i2, j2);
+    Item* p = a->item.get();
+    Item* q = b->item.get();
+    a->item = q;
+    b->item = p;
+    p->node = b, p->i = i2, p->j = j2;
+    q->node = a, q->i = i1, q->j = j1;
+  };
+  const Case cases[] = {
+      {"a piece changes colour",
+       [](turnfix::Turn& t) { t.ItemAt(0, 2)->color = t.ItemAt(0, 1)->color; }},
+      {"a piece starts going", [](turnfix::Turn& t) { t.ItemAt(1, 1)->destroying = true; }},
+      {"a piece leaves its cell", [](turnfix::Turn& t) { t.At(0, 1)->item = nullptr; }},
+      {"a piece turns into a marshmallow",
+       [](turnfix::Turn& t) { t.ItemAt(1, 0)->type = ITEM_TYPE::BREAKABLE; }},
+      {"two pieces trade cells", [trade](turnfix::Turn& t) { trade(t, 0, 1, 2, 0); }},
+      {"a cell is taken out", [](turnfix::Turn& t) { t.grid->nodes[1] = nullptr; }},
+      {"nothing changes but the size asked for", [](turnfix::Turn&) {}, FIND_DIRECTION::NONE, 3},
+      {"nothing changes but the direction asked for", [](turnfix::Turn&) {},
+       FIND_DIRECTION::ROW, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    turnfix::Turn t(turnfix::Level({"BBGG", "BBGO", "OOGG"}));
+    Node* const taken = t.grid->nodes[1];
+    const auto before = t.grid->GetMatchGroups(FIND_DIRECTION::NONE, 2);
+    ExpectGroups(before, GroupsOfListings(t.grid->GetMatches(FIND_DIRECTION::NONE, 2)));
+    c.change(t);
+    const auto expected = GroupsOfListings(t.grid->GetMatches(c.direction, c.matches));
+    ExpectGroups(t.grid->GetMatchGroups(c.direction, c.matches), expected);
+    // Each change makes a different list: a list kept from before would show.
+    bool differs = expected.size() != before.size();
+    for (size_t g = 0; !differs && g < expected.size(); ++g)
+      differs = expected[g].members != before[g].members ||
+                expected[g].listings != before[g].listings;
+    EXPECT_TRUE(differs);
+    // The same board asked twice gives the same list.
+    ExpectGroups(t.grid->GetMatchGroups(c.direction, c.matches), expected);
+    t.grid->nodes[1] = taken;
+  }
 }
 
 // A piece that names another cell than the one holding it, or a cell that is not the board's
