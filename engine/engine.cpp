@@ -222,7 +222,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
   // Collect first: routines resumed now may start or suspend others, which wait for later.
   // Nested calls happen (a routine resumed here may end a frame's work that runs routines),
   // so each call takes its own buffer from a small free list instead of allocating.
-  std::vector<uint64_t> due;
+  std::vector<DueRoutine> due;
   if (!dueBuffers_.empty()) {
     due = std::move(dueBuffers_.back());
     dueBuffers_.pop_back();
@@ -249,16 +249,17 @@ void Engine::RunRoutines(detail::WaitKind kind) {
         ready = rec->armedFrame < clock.frameCount;
         break;
     }
-    if (ready) due.push_back(id);
+    if (ready) due.push_back({rec->dueUnits, id});
   }
-  if (kind == detail::WaitKind::Seconds) {
-    // Earlier deadlines first; equal deadlines in start order.
-    std::stable_sort(due.begin(), due.end(), [&](uint64_t a, uint64_t b) {
-      return records_.find(a)->second->dueUnits < records_.find(b)->second->dueUnits;
+  if (kind == detail::WaitKind::Seconds && due.size() > 1) {
+    // Earlier deadlines first; equal deadlines in start order (ids grow with it, and the walk
+    // above went in id order, so the pair is a key no two share).
+    std::sort(due.begin(), due.end(), [](const DueRoutine& a, const DueRoutine& b) {
+      return a.dueUnits != b.dueUnits ? a.dueUnits < b.dueUnits : a.id < b.id;
     });
   }
-  for (uint64_t id : due) {
-    auto it = records_.find(id);
+  for (const DueRoutine& entry : due) {
+    auto it = records_.find(entry.id);
     if (it == records_.end()) continue;
     RoutineRecord* rec = it->second.get();
     if (!rec->waiting || rec->kind != kind) continue;

@@ -181,7 +181,11 @@ class Engine {
   bool inFrame_ = false;
   bool updating_ = false;  // inside this frame's Update calls
   bool tearingDown_ = false;
-  std::vector<std::vector<uint64_t>> dueBuffers_;
+  struct DueRoutine {
+    int64_t dueUnits;
+    uint64_t id;
+  };
+  std::vector<std::vector<DueRoutine>> dueBuffers_;
   int attaching_ = 0;  // components being added right now
   // Every live component in the order it was added; a removed one leaves a null until the
   // list is compacted at the end of a frame. Frames walk this list rather than the tree.
