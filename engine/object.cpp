@@ -22,10 +22,16 @@ Object::~Object() {
   components_.clear();
 }
 
-bool Object::activeInHierarchy() const {
+bool Object::WorkOutActive() const {
+  bool active = true;
   for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+    if (!o->active_) {
+      active = false;
+      break;
+    }
+  activeInHierarchy_ = active;
+  activeEpoch_ = detail::hierarchyEpoch;
+  return active;
 }
 
 void Object::AttachComponent(std::unique_ptr<Component> c) {
@@ -46,6 +52,7 @@ std::unique_ptr<Object> Object::DetachChild(Object* child) {
   std::unique_ptr<Object> owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  ++detail::hierarchyEpoch;
   return owned;
 }
 
@@ -68,6 +75,7 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   } else {
     Engine::current().AdoptRoot(std::move(self));
   }
+  ++detail::hierarchyEpoch;
   // Out from under an inactive object: its subtree may be active now.
   if (!wasActive && activeInHierarchy()) ++detail::activationEpoch;
   if (keepWorld) SetPosition(world);

@@ -200,6 +200,63 @@ TEST(EngineObjects, GetComponentFindsTheFirstOfTheClassOrDerivedFromIt) {
   EXPECT_EQ(c->GetComponent<Kind<3>>(), nullptr);
 }
 
+// Whether an object is active in the hierarchy is remembered between questions: every change
+// above it, made after it was last asked, must still show in the next answer.
+TEST(EngineObjects, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Object& top, engine::Object& middle, engine::Object& leaf,
+                       engine::Object& hidden)>
+        change;
+    bool active;
+  };
+  using engine::Object;
+  const Case cases[] = {
+      {"top switched off", [](Object& top, Object&, Object&, Object&) { top.SetActive(false); },
+       false},
+      {"middle switched off and on",
+       [](Object&, Object& middle, Object&, Object&) {
+         middle.SetActive(false);
+         middle.SetActive(true);
+       },
+       true},
+      {"leaf moved under a hidden object",
+       [](Object&, Object&, Object& leaf, Object& hidden) { leaf.SetParent(&hidden); }, false},
+      {"top moved under a hidden object",
+       [](Object& top, Object&, Object&, Object& hidden) { top.SetParent(&hidden); }, false},
+      {"middle moved under a hidden object",
+       [](Object&, Object& middle, Object&, Object& hidden) { middle.SetParent(&hidden, false); },
+       false},
+      {"top switched off, leaf moved to the scene's top",
+       [](Object& top, Object&, Object& leaf, Object&) {
+         top.SetActive(false);
+         leaf.SetParent(nullptr);
+       },
+       true},
+      {"hidden one switched on, middle moved under it",
+       [](Object&, Object& middle, Object&, Object& hidden) {
+         hidden.SetActive(true);
+         middle.SetParent(&hidden);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    Object* top = eng.CreateObject("Top");
+    Object* middle = eng.CreateObject("Middle", top);
+    Object* leaf = eng.CreateObject("Leaf", middle);
+    Object* hidden = eng.CreateObject("Hidden");
+    hidden->SetActive(false);
+    ASSERT_TRUE(leaf->activeInHierarchy());
+    ASSERT_FALSE(hidden->activeInHierarchy());
+    c.change(*top, *middle, *leaf, *hidden);
+    EXPECT_EQ(leaf->activeInHierarchy(), c.active);
+    // Asked again with nothing changed, the answer is the same.
+    EXPECT_EQ(leaf->activeInHierarchy(), c.active);
+  }
+}
+
 // A component waiting under an inactive object starts on the first frame after its object
 // becomes active, however that happens: switched on, or moved out from under the inactive one.
 TEST(EngineObjects, AWaitingComponentStartsOnceItsObjectIsActive) {
