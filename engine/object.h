@@ -209,7 +209,9 @@ class Object : public Trackable {
   Vector3 localPosition;
   Vector3 localEulerAngles;
   Vector3 localScale = Vector3::one();
-  Vector3 position() const;  // world
+  Vector3 position() const {  // world
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+  }
   void SetPosition(const Vector3& world);
   Vector3 lossyScale() const;
   float worldRotationZ() const;
