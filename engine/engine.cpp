@@ -217,49 +217,50 @@ void Engine::Resume(RoutineRecord* record) {
   if (it != records_.end() && it->second->root.handle.done()) records_.erase(it);
 }
 
-void Engine::RunRoutines(detail::WaitKind kind) {
-  if (WaitingOf(kind) == 0) return;
+void Engine::RunDueRoutines(detail::WaitKind kind) {
   // Collect first: routines resumed now may start or suspend others, which wait for later.
   // Nested calls happen (a routine resumed here may end a frame's work that runs routines),
-  // so each call takes its own buffer from a small free list instead of allocating.
-  std::vector<DueRoutine> due;
-  if (!dueBuffers_.empty()) {
-    due = std::move(dueBuffers_.back());
-    dueBuffers_.pop_back();
-    due.clear();
-  }
-  for (auto& [id, rec] : records_) {
-    if (!rec->waiting || rec->kind != kind) continue;
-    bool ready = false;
-    switch (kind) {
-      case detail::WaitKind::Seconds:
-        // A wait always spans at least one frame, even a wait of 0 s.
-        ready = rec->dueUnits <= clock.nowUnits && rec->armedFrame < clock.frameCount;
-        break;
-      case detail::WaitKind::NextFrame:
-        ready = rec->armedFrame < clock.frameCount;
-        break;
-      case detail::WaitKind::EndOfFrame:
-        ready = true;
-        break;
-      case detail::WaitKind::FixedStep:
-        ready = rec->dueUnits <= fixedBoundary_;
-        break;
-      case detail::WaitKind::Until:
-        ready = rec->armedFrame < clock.frameCount;
-        break;
+  // so each depth of nesting has a buffer of its own, kept for the next frames. A nested call
+  // may add one, moving the others: the buffer is reached by its place, never held by reference.
+  const size_t slot = dueDepth_++;
+  if (slot == dueBuffers_.size()) dueBuffers_.emplace_back();
+  dueBuffers_[slot].clear();
+  {
+    std::vector<DueRoutine>& due = dueBuffers_[slot];
+    for (auto& [id, rec] : records_) {
+      if (!rec->waiting || rec->kind != kind) continue;
+      bool ready = false;
+      switch (kind) {
+        case detail::WaitKind::Seconds:
+          // A wait always spans at least one frame, even a wait of 0 s.
+          ready = rec->dueUnits <= clock.nowUnits && rec->armedFrame < clock.frameCount;
+          break;
+        case detail::WaitKind::NextFrame:
+          ready = rec->armedFrame < clock.frameCount;
+          break;
+        case detail::WaitKind::EndOfFrame:
+          ready = true;
+          break;
+        case detail::WaitKind::FixedStep:
+          ready = rec->dueUnits <= fixedBoundary_;
+          break;
+        case detail::WaitKind::Until:
+          ready = rec->armedFrame < clock.frameCount;
+          break;
+      }
+      if (ready) due.push_back({rec->dueUnits, id});
     }
-    if (ready) due.push_back({rec->dueUnits, id});
+    if (kind == detail::WaitKind::Seconds && due.size() > 1) {
+      // Earlier deadlines first; equal deadlines in start order (ids grow with it, and the walk
+      // above went in id order, so the pair is a key no two share).
+      std::sort(due.begin(), due.end(), [](const DueRoutine& a, const DueRoutine& b) {
+        return a.dueUnits != b.dueUnits ? a.dueUnits < b.dueUnits : a.id < b.id;
+      });
+    }
   }
-  if (kind == detail::WaitKind::Seconds && due.size() > 1) {
-    // Earlier deadlines first; equal deadlines in start order (ids grow with it, and the walk
-    // above went in id order, so the pair is a key no two share).
-    std::sort(due.begin(), due.end(), [](const DueRoutine& a, const DueRoutine& b) {
-      return a.dueUnits != b.dueUnits ? a.dueUnits < b.dueUnits : a.id < b.id;
-    });
-  }
-  for (const DueRoutine& entry : due) {
-    auto it = records_.find(entry.id);
+  for (size_t k = 0; k < dueBuffers_[slot].size(); ++k) {
+    const uint64_t id = dueBuffers_[slot][k].id;
+    auto it = records_.find(id);
     if (it == records_.end()) continue;
     RoutineRecord* rec = it->second.get();
     if (!rec->waiting || rec->kind != kind) continue;
@@ -271,7 +272,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
     if (kind == detail::WaitKind::Until && !rec->until()) continue;
     Resume(rec);
   }
-  dueBuffers_.push_back(std::move(due));
+  --dueDepth_;
 }
 
 void Engine::SweepDeadRoutines() {

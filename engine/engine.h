@@ -122,7 +122,10 @@ class Engine {
                       double seconds, std::function<bool()> until);
 
  private:
-  void RunRoutines(detail::WaitKind kind);
+  void RunRoutines(detail::WaitKind kind) {
+    if (WaitingOf(kind) != 0) RunDueRoutines(kind);
+  }
+  void RunDueRoutines(detail::WaitKind kind);
   void Resume(RoutineRecord* record);
   void FinishFrame();
   void ProcessDestroyQueue();
@@ -185,7 +188,8 @@ class Engine {
     int64_t dueUnits;
     uint64_t id;
   };
-  std::vector<std::vector<DueRoutine>> dueBuffers_;
+  std::vector<std::vector<DueRoutine>> dueBuffers_;  // one per depth of nested RunRoutines
+  size_t dueDepth_ = 0;
   int attaching_ = 0;  // components being added right now
   // Every live component in the order it was added; a removed one leaves a null until the
   // list is compacted at the end of a frame. Frames walk this list rather than the tree.
