@@ -24,7 +24,7 @@ int64_t SecondsToUnits(double seconds) {
 
 namespace detail {
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-             std::function<bool()> until) {
+             std::function<bool()>&& until) {
   Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
 }
 void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units) {
@@ -187,14 +187,15 @@ void Engine::StartRoutine(Routine&& routine, Trackable* owner) {
 }
 
 void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
-                            detail::WaitKind kind, double seconds, std::function<bool()> until) {
+                            detail::WaitKind kind, double seconds, std::function<bool()>&& until) {
   StopWaiting(record);
   record->leaf = leaf;
   record->kind = kind;
   record->waiting = true;
   ++WaitingOf(kind);
   record->armedFrame = clock.frameCount;
-  record->until = std::move(until);
+  // Most waits have no condition, and most routines never had one: nothing to move then.
+  if (until || record->until) record->until = std::move(until);
   switch (kind) {
     case detail::WaitKind::Seconds:
       record->dueUnits = clock.nowUnits + SecondsToUnits(seconds);

@@ -119,7 +119,7 @@ class Engine {
 
   // Internal: used by the routine awaiters.
   void SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf, detail::WaitKind kind,
-                      double seconds, std::function<bool()> until);
+                      double seconds, std::function<bool()>&& until);
 
  private:
   void RunRoutines(detail::WaitKind kind) {
