@@ -304,10 +304,9 @@ void Engine::SetUpdating(Component* c, bool on) {
   bool listed = c->updaterIndex_ < updaters_.size() && updaters_[c->updaterIndex_] == c;
   if (on && !listed) {
     c->updaterIndex_ = updaters_.size();
-    updaters_.push_back(c);
     // Turned on during this frame's updates: it is updated in this frame too, after those
     // already called (a tap flagged by the board is resolved on the frame of the press).
-    if (updating_) frameComponents_.push_back(c);
+    updaters_.push_back(c);
   } else if (!on && listed) {
     updaters_[c->updaterIndex_] = nullptr;
     c->updaterIndex_ = SIZE_MAX;
@@ -393,13 +392,13 @@ void Engine::Step(const std::function<void()>& draw) {
     });
     if (quiet) pendingQuietEpoch_ = detail::activationEpoch;
   }
-  frameComponents_.assign(updaters_.begin(), updaters_.end());
-  updating_ = true;
-  for (size_t k = 0; k < frameComponents_.size(); ++k) {
-    Component* c = frameComponents_[k];
-    if (c && c->started_ && Live(c) && c->updaterIndex_ != SIZE_MAX) c->Update();
+  // Straight down the list, which stays in place until the frame ends (holes are only closed
+  // then): one switched off meanwhile leaves a hole, one switched on or added goes to the end
+  // and is reached in this frame too (added ones have not started: they wait for the next).
+  for (size_t k = 0; k < updaters_.size(); ++k) {
+    Component* c = updaters_[k];
+    if (c && c->started_ && Live(c)) c->Update();
   }
-  updating_ = false;
   frameComponents_.clear();
 
   RunRoutines(detail::WaitKind::NextFrame);

@@ -182,7 +182,6 @@ class Engine {
   }
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
-  bool updating_ = false;  // inside this frame's Update calls
   bool tearingDown_ = false;
   struct DueRoutine {
     int64_t dueUnits;
@@ -199,7 +198,7 @@ class Engine {
   size_t updaterHoles_ = 0;
   std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
   uint64_t pendingQuietEpoch_ = 0;           // activation epoch at which all of those were inactive
-  std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
+  std::vector<Component*> frameComponents_;  // those starting this frame; kept for its room
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
   bool quitRequested_ = false;

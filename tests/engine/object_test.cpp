@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -198,6 +199,66 @@ TEST(EngineObjects, GetComponentFindsTheFirstOfTheClassOrDerivedFromIt) {
   EXPECT_EQ(a->GetComponent<Kind<3>>(), a->GetComponent<SubSubKind>());  // derived, listed first
   EXPECT_EQ(b->GetComponent<SubKind>(), b->components()[1].get());
   EXPECT_EQ(c->GetComponent<Kind<3>>(), nullptr);
+}
+
+// A component's Update can be switched on and off while the frame's updates run: one switched
+// off is not called again, one switched on is called in this frame too, after those already
+// called, and once however often it was switched.
+TEST(EngineObjects, UpdatesSwitchedDuringTheFrameTakeEffectAtOnce) {
+  struct Switcher : engine::Component {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    std::function<void()> onUpdate;
+    void Update() override {
+      log->push_back(tag);
+      if (auto f = std::exchange(onUpdate, {})) f();
+    }
+  };
+  struct Case {
+    const char* name;
+    bool secondStartsOn;
+    std::function<void(Switcher& first, Switcher& second)> during;  // inside first's Update
+    std::vector<std::string> frame, next;
+  };
+  const Case cases[] = {
+      {"switched off before its turn", true, [](Switcher&, Switcher& b) { b.SetUpdating(false); },
+       {"a"}, {"a"}},
+      {"switched on", false, [](Switcher&, Switcher& b) { b.SetUpdating(true); }, {"a", "b"},
+       {"a", "b"}},
+      {"switched off and on again before its turn", true,
+       [](Switcher&, Switcher& b) {
+         b.SetUpdating(false);
+         b.SetUpdating(true);
+       },
+       {"a", "b"}, {"a", "b"}},
+      {"one already called switches itself off and on", true,
+       [](Switcher& a, Switcher&) {
+         a.SetUpdating(false);
+         a.SetUpdating(true);
+       },
+       {"a", "b", "a"}, {"b", "a"}},
+      {"one already called switches itself off", true,
+       [](Switcher& a, Switcher&) { a.SetUpdating(false); }, {"a", "b"}, {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    engine::Engine eng;
+    auto* a = eng.CreateObject("A")->AddComponent<Switcher>();
+    auto* b = eng.CreateObject("B")->AddComponent<Switcher>();
+    a->log = b->log = &log;
+    a->tag = "a";
+    b->tag = "b";
+    b->SetUpdating(c.secondStartsOn);
+    eng.Step();  // both start
+    log.clear();
+    a->onUpdate = [&] { c.during(*a, *b); };
+    eng.Step();
+    EXPECT_EQ(log, c.frame);
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(log, c.next);
+  }
 }
 
 // Whether an object is active in the hierarchy is remembered between questions: every change
