@@ -24,7 +24,7 @@ int64_t SecondsToUnits(double seconds) {
 
 namespace detail {
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-             std::function<bool()> until) {
+             std::function<bool()>&& until) {
   Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
 }
 void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units) {
@@ -194,14 +194,15 @@ void Engine::StartRoutine(Routine&& routine, Trackable* owner) {
 }
 
 void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
-                            detail::WaitKind kind, double seconds, std::function<bool()> until) {
+                            detail::WaitKind kind, double seconds, std::function<bool()>&& until) {
   StopWaiting(record);
   record->leaf = leaf;
   record->kind = kind;
   record->waiting = true;
   ++WaitingOf(kind);
   record->armedFrame = clock.frameCount;
-  record->until = std::move(until);
+  // Most waits have no condition, and most routines never had one: nothing to move then.
+  if (until || record->until) record->until = std::move(until);
   switch (kind) {
     case detail::WaitKind::Seconds:
       record->dueUnits = clock.nowUnits + SecondsToUnits(seconds);
@@ -224,47 +225,49 @@ void Engine::Resume(RoutineRecord* record) {
   if (it != records_.end() && it->second->root.handle.done()) records_.erase(it);
 }
 
-void Engine::RunRoutines(detail::WaitKind kind) {
-  if (WaitingOf(kind) == 0) return;
+void Engine::RunDueRoutines(detail::WaitKind kind) {
   // Collect first: routines resumed now may start or suspend others, which wait for later.
   // Nested calls happen (a routine resumed here may end a frame's work that runs routines),
-  // so each call takes its own buffer from a small free list instead of allocating.
-  std::vector<uint64_t> due;
-  if (!dueBuffers_.empty()) {
-    due = std::move(dueBuffers_.back());
-    dueBuffers_.pop_back();
-    due.clear();
-  }
-  for (auto& [id, rec] : records_) {
-    if (!rec->waiting || rec->kind != kind) continue;
-    bool ready = false;
-    switch (kind) {
-      case detail::WaitKind::Seconds:
-        // A wait always spans at least one frame, even a wait of 0 s.
-        ready = rec->dueUnits <= clock.nowUnits && rec->armedFrame < clock.frameCount;
-        break;
-      case detail::WaitKind::NextFrame:
-        ready = rec->armedFrame < clock.frameCount;
-        break;
-      case detail::WaitKind::EndOfFrame:
-        ready = true;
-        break;
-      case detail::WaitKind::FixedStep:
-        ready = rec->dueUnits <= fixedBoundary_;
-        break;
-      case detail::WaitKind::Until:
-        ready = rec->armedFrame < clock.frameCount;
-        break;
+  // so each depth of nesting has a buffer of its own, kept for the next frames. A nested call
+  // may add one, moving the others: the buffer is reached by its place, never held by reference.
+  const size_t slot = dueDepth_++;
+  if (slot == dueBuffers_.size()) dueBuffers_.emplace_back();
+  dueBuffers_[slot].clear();
+  {
+    std::vector<DueRoutine>& due = dueBuffers_[slot];
+    for (auto& [id, rec] : records_) {
+      if (!rec->waiting || rec->kind != kind) continue;
+      bool ready = false;
+      switch (kind) {
+        case detail::WaitKind::Seconds:
+          // A wait always spans at least one frame, even a wait of 0 s.
+          ready = rec->dueUnits <= clock.nowUnits && rec->armedFrame < clock.frameCount;
+          break;
+        case detail::WaitKind::NextFrame:
+          ready = rec->armedFrame < clock.frameCount;
+          break;
+        case detail::WaitKind::EndOfFrame:
+          ready = true;
+          break;
+        case detail::WaitKind::FixedStep:
+          ready = rec->dueUnits <= fixedBoundary_;
+          break;
+        case detail::WaitKind::Until:
+          ready = rec->armedFrame < clock.frameCount;
+          break;
+      }
+      if (ready) due.push_back({rec->dueUnits, id});
     }
-    if (ready) due.push_back(id);
+    if (kind == detail::WaitKind::Seconds && due.size() > 1) {
+      // Earlier deadlines first; equal deadlines in start order (ids grow with it, and the walk
+      // above went in id order, so the pair is a key no two share).
+      std::sort(due.begin(), due.end(), [](const DueRoutine& a, const DueRoutine& b) {
+        return a.dueUnits != b.dueUnits ? a.dueUnits < b.dueUnits : a.id < b.id;
+      });
+    }
   }
-  if (kind == detail::WaitKind::Seconds) {
-    // Earlier deadlines first; equal deadlines in start order.
-    std::stable_sort(due.begin(), due.end(), [&](uint64_t a, uint64_t b) {
-      return records_.find(a)->second->dueUnits < records_.find(b)->second->dueUnits;
-    });
-  }
-  for (uint64_t id : due) {
+  for (size_t k = 0; k < dueBuffers_[slot].size(); ++k) {
+    const uint64_t id = dueBuffers_[slot][k].id;
     auto it = records_.find(id);
     if (it == records_.end()) continue;
     RoutineRecord* rec = it->second.get();
@@ -277,7 +280,7 @@ void Engine::RunRoutines(detail::WaitKind kind) {
     if (kind == detail::WaitKind::Until && !rec->until()) continue;
     Resume(rec);
   }
-  dueBuffers_.push_back(std::move(due));
+  --dueDepth_;
 }
 
 void Engine::SweepDeadRoutines() {
@@ -308,10 +311,9 @@ void Engine::SetUpdating(Component* c, bool on) {
   bool listed = c->updaterIndex_ < updaters_.size() && updaters_[c->updaterIndex_] == c;
   if (on && !listed) {
     c->updaterIndex_ = updaters_.size();
-    updaters_.push_back(c);
     // Turned on during this frame's updates: it is updated in this frame too, after those
     // already called (a tap flagged by the board is resolved on the frame of the press).
-    if (updating_) frameComponents_.push_back(c);
+    updaters_.push_back(c);
   } else if (!on && listed) {
     updaters_[c->updaterIndex_] = nullptr;
     c->updaterIndex_ = SIZE_MAX;
@@ -397,13 +399,13 @@ void Engine::Step(const std::function<void()>& draw) {
     });
     if (quiet) pendingQuietEpoch_ = detail::activationEpoch;
   }
-  frameComponents_.assign(updaters_.begin(), updaters_.end());
-  updating_ = true;
-  for (size_t k = 0; k < frameComponents_.size(); ++k) {
-    Component* c = frameComponents_[k];
-    if (c && c->started_ && Live(c) && c->updaterIndex_ != SIZE_MAX) c->Update();
+  // Straight down the list, which stays in place until the frame ends (holes are only closed
+  // then): one switched off meanwhile leaves a hole, one switched on or added goes to the end
+  // and is reached in this frame too (added ones have not started: they wait for the next).
+  for (size_t k = 0; k < updaters_.size(); ++k) {
+    Component* c = updaters_[k];
+    if (c && c->started_ && Live(c)) c->Update();
   }
-  updating_ = false;
   frameComponents_.clear();
 
   RunRoutines(detail::WaitKind::NextFrame);

@@ -119,10 +119,13 @@ class Engine {
 
   // Internal: used by the routine awaiters.
   void SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf, detail::WaitKind kind,
-                      double seconds, std::function<bool()> until);
+                      double seconds, std::function<bool()>&& until);
 
  private:
-  void RunRoutines(detail::WaitKind kind);
+  void RunRoutines(detail::WaitKind kind) {
+    if (WaitingOf(kind) != 0) RunDueRoutines(kind);
+  }
+  void RunDueRoutines(detail::WaitKind kind);
   void Resume(RoutineRecord* record);
   void FinishFrame();
   void ProcessDestroyQueue();
@@ -180,9 +183,13 @@ class Engine {
   }
   uint64_t nextRoutineId_ = 1;
   bool inFrame_ = false;
-  bool updating_ = false;  // inside this frame's Update calls
   bool tearingDown_ = false;
-  std::vector<std::vector<uint64_t>> dueBuffers_;
+  struct DueRoutine {
+    int64_t dueUnits;
+    uint64_t id;
+  };
+  std::vector<std::vector<DueRoutine>> dueBuffers_;  // one per depth of nested RunRoutines
+  size_t dueDepth_ = 0;
   int attaching_ = 0;  // components being added right now
   // Every live component in the order it was added; a removed one leaves a null until the
   // list is compacted at the end of a frame. Frames walk this list rather than the tree.
@@ -192,7 +199,7 @@ class Engine {
   size_t updaterHoles_ = 0;
   std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
   uint64_t pendingQuietEpoch_ = 0;           // activation epoch at which all of those were inactive
-  std::vector<Component*> frameComponents_;  // reused snapshot, no allocation per frame
+  std::vector<Component*> frameComponents_;  // those starting this frame; kept for its room
   int64_t fixedBoundary_ = 0;
   bool frameRequested_ = false;
   bool quitRequested_ = false;

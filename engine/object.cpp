@@ -22,10 +22,16 @@ Object::~Object() {
   components_.clear();
 }
 
-bool Object::activeInHierarchy() const {
+bool Object::WorkOutActive() const {
+  bool active = true;
   for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+    if (!o->active_) {
+      active = false;
+      break;
+    }
+  activeInHierarchy_ = active;
+  activeEpoch_ = detail::hierarchyEpoch;
+  return active;
 }
 
 void Object::AttachComponent(std::unique_ptr<Component> c) {
@@ -49,6 +55,7 @@ std::unique_ptr<Object> Object::DetachChild(Object* child) {
   std::unique_ptr<Object> owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  ++detail::hierarchyEpoch;
   return owned;
 }
 
@@ -71,6 +78,7 @@ void Object::SetParent(Object* newParent, bool keepWorld) {
   } else {
     Engine::current().AdoptRoot(std::move(self));
   }
+  ++detail::hierarchyEpoch;
   // Out from under an inactive object: its subtree may be active now.
   if (!wasActive && activeInHierarchy()) ++detail::activationEpoch;
   if (keepWorld) SetPosition(world);
@@ -141,14 +149,17 @@ void CosSin(float rad, float& c, float& s) {
 }  // namespace
 
 Vector3 Object::TransformPoint(const Vector3& local) const {
-  // scale, then rotate about z, then translate; then the parent's transform
-  float rad = localEulerAngles.z * kDegToRad;
-  float c, s;
-  CosSin(rad, c, s);
-  Vector3 p{local.x * localScale.x, local.y * localScale.y, local.z * localScale.z};
-  Vector3 r{p.x * c - p.y * s, p.x * s + p.y * c, p.z};
-  Vector3 inParent = r + localPosition;
-  return parent_ ? parent_->TransformPoint(inParent) : inParent;
+  // scale, then rotate about z, then translate; then the parent's transform, and so on up
+  Vector3 point = local;
+  for (const Object* o = this; o; o = o->parent_) {
+    float rad = o->localEulerAngles.z * kDegToRad;
+    float c, s;
+    CosSin(rad, c, s);
+    Vector3 p{point.x * o->localScale.x, point.y * o->localScale.y, point.z * o->localScale.z};
+    Vector3 r{p.x * c - p.y * s, p.x * s + p.y * c, p.z};
+    point = r + o->localPosition;
+  }
+  return point;
 }
 
 Vector3 Object::InverseTransformPoint(const Vector3& world) const {
@@ -160,10 +171,6 @@ Vector3 Object::InverseTransformPoint(const Vector3& world) const {
   Vector3 p{r.x * c - r.y * s, r.x * s + r.y * c, r.z};
   auto safe = [](float v) { return v == 0 ? 1.0f : v; };
   return {p.x / safe(localScale.x), p.y / safe(localScale.y), p.z / safe(localScale.z)};
-}
-
-Vector3 Object::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
 }
 
 void Object::SetPosition(const Vector3& world) {

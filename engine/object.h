@@ -29,6 +29,10 @@ struct LifeToken {
 // Counts the changes that may turn an inactive object active (an object switched on, one
 // moved to another parent): while it stands still, what was found inactive still is.
 inline thread_local uint64_t activationEpoch = 1;
+// Counts every change that may change whether some object is active in the hierarchy (an
+// object switched on or off, one moved or taken from its parent): an answer worked out since
+// the last one still holds.
+inline thread_local uint64_t hierarchyEpoch = 1;
 }  // namespace detail
 
 // Anything a weak handle can point at. Its token, made when the first handle is, dies with it.
@@ -178,9 +182,13 @@ class Object : public Trackable {
 
   // --- activity ---
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    return activeEpoch_ == detail::hierarchyEpoch ? activeInHierarchy_ : WorkOutActive();
+  }
   void SetActive(bool active) {
-    if (active && !active_) ++detail::activationEpoch;
+    if (active == active_) return;
+    if (active) ++detail::activationEpoch;
+    ++detail::hierarchyEpoch;
     active_ = active;
   }
 
@@ -201,7 +209,9 @@ class Object : public Trackable {
   Vector3 localPosition;
   Vector3 localEulerAngles;
   Vector3 localScale = Vector3::one();
-  Vector3 position() const;  // world
+  Vector3 position() const {  // world
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+  }
   void SetPosition(const Vector3& world);
   Vector3 lossyScale() const;
   float worldRotationZ() const;
@@ -242,6 +252,7 @@ class Object : public Trackable {
   friend class Engine;
   void AttachComponent(std::unique_ptr<Component> c);
   std::unique_ptr<Object> DetachChild(Object* child);
+  bool WorkOutActive() const;
 
   bool active_ = true;
   bool destroyRequested_ = false;
@@ -249,6 +260,9 @@ class Object : public Trackable {
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   uint64_t creationIndex_ = 0;
+  // activeInHierarchy's last answer and the hierarchy epoch it was worked out at.
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeInHierarchy_ = false;
 };
 
 }  // namespace engine

@@ -79,7 +79,7 @@ struct [[nodiscard]] Routine {
 namespace detail {
 enum class WaitKind { Seconds, NextFrame, EndOfFrame, FixedStep, Until };
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
-             std::function<bool()> until);
+             std::function<bool()>&& until);
 void SuspendToFixedStep(RoutineRecord* record, std::coroutine_handle<> leaf, int64_t units);
 }  // namespace detail
 

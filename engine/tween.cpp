@@ -37,16 +37,15 @@ float Evaluate(Ease ease, float t) {
 }
 
 uint64_t TweenManager::Start(Object* target, TweenSpec spec) {
-  Tween t;
-  t.id = nextId_++;
-  t.target = target;
   if (spec.duration < 0) spec.duration = 0;
   if (spec.loops == 0) spec.loops = 1;
+  Tween& t = tweens_.emplace_back();
+  t.id = nextId_++;
+  t.target = target;
   t.startUnits = nowUnits_ + SecondsToUnits(spec.delay);
   t.loopUnits = SecondsToUnits(spec.duration);
   t.spec = std::move(spec);
-  tweens_.push_back(std::move(t));
-  return tweens_.back().id;
+  return t.id;
 }
 
 static bool Matches(const Object* target, const std::string& name, const Ref<Object>& t,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -198,6 +199,123 @@ TEST(EngineObjects, GetComponentFindsTheFirstOfTheClassOrDerivedFromIt) {
   EXPECT_EQ(a->GetComponent<Kind<3>>(), a->GetComponent<SubSubKind>());  // derived, listed first
   EXPECT_EQ(b->GetComponent<SubKind>(), b->components()[1].get());
   EXPECT_EQ(c->GetComponent<Kind<3>>(), nullptr);
+}
+
+// A component's Update can be switched on and off while the frame's updates run: one switched
+// off is not called again, one switched on is called in this frame too, after those already
+// called, and once however often it was switched.
+TEST(EngineObjects, UpdatesSwitchedDuringTheFrameTakeEffectAtOnce) {
+  struct Switcher : engine::Component {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    std::function<void()> onUpdate;
+    void Update() override {
+      log->push_back(tag);
+      if (auto f = std::exchange(onUpdate, {})) f();
+    }
+  };
+  struct Case {
+    const char* name;
+    bool secondStartsOn;
+    std::function<void(Switcher& first, Switcher& second)> during;  // inside first's Update
+    std::vector<std::string> frame, next;
+  };
+  const Case cases[] = {
+      {"switched off before its turn", true, [](Switcher&, Switcher& b) { b.SetUpdating(false); },
+       {"a"}, {"a"}},
+      {"switched on", false, [](Switcher&, Switcher& b) { b.SetUpdating(true); }, {"a", "b"},
+       {"a", "b"}},
+      {"switched off and on again before its turn", true,
+       [](Switcher&, Switcher& b) {
+         b.SetUpdating(false);
+         b.SetUpdating(true);
+       },
+       {"a", "b"}, {"a", "b"}},
+      {"one already called switches itself off and on", true,
+       [](Switcher& a, Switcher&) {
+         a.SetUpdating(false);
+         a.SetUpdating(true);
+       },
+       {"a", "b", "a"}, {"b", "a"}},
+      {"one already called switches itself off", true,
+       [](Switcher& a, Switcher&) { a.SetUpdating(false); }, {"a", "b"}, {"b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    engine::Engine eng;
+    auto* a = eng.CreateObject("A")->AddComponent<Switcher>();
+    auto* b = eng.CreateObject("B")->AddComponent<Switcher>();
+    a->log = b->log = &log;
+    a->tag = "a";
+    b->tag = "b";
+    b->SetUpdating(c.secondStartsOn);
+    eng.Step();  // both start
+    log.clear();
+    a->onUpdate = [&] { c.during(*a, *b); };
+    eng.Step();
+    EXPECT_EQ(log, c.frame);
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(log, c.next);
+  }
+}
+
+// Whether an object is active in the hierarchy is remembered between questions: every change
+// above it, made after it was last asked, must still show in the next answer.
+TEST(EngineObjects, ActiveInHierarchyFollowsEveryChangeAboveIt) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::Object& top, engine::Object& middle, engine::Object& leaf,
+                       engine::Object& hidden)>
+        change;
+    bool active;
+  };
+  using engine::Object;
+  const Case cases[] = {
+      {"top switched off", [](Object& top, Object&, Object&, Object&) { top.SetActive(false); },
+       false},
+      {"middle switched off and on",
+       [](Object&, Object& middle, Object&, Object&) {
+         middle.SetActive(false);
+         middle.SetActive(true);
+       },
+       true},
+      {"leaf moved under a hidden object",
+       [](Object&, Object&, Object& leaf, Object& hidden) { leaf.SetParent(&hidden); }, false},
+      {"top moved under a hidden object",
+       [](Object& top, Object&, Object&, Object& hidden) { top.SetParent(&hidden); }, false},
+      {"middle moved under a hidden object",
+       [](Object&, Object& middle, Object&, Object& hidden) { middle.SetParent(&hidden, false); },
+       false},
+      {"top switched off, leaf moved to the scene's top",
+       [](Object& top, Object&, Object& leaf, Object&) {
+         top.SetActive(false);
+         leaf.SetParent(nullptr);
+       },
+       true},
+      {"hidden one switched on, middle moved under it",
+       [](Object&, Object& middle, Object&, Object& hidden) {
+         hidden.SetActive(true);
+         middle.SetParent(&hidden);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    Object* top = eng.CreateObject("Top");
+    Object* middle = eng.CreateObject("Middle", top);
+    Object* leaf = eng.CreateObject("Leaf", middle);
+    Object* hidden = eng.CreateObject("Hidden");
+    hidden->SetActive(false);
+    ASSERT_TRUE(leaf->activeInHierarchy());
+    ASSERT_FALSE(hidden->activeInHierarchy());
+    c.change(*top, *middle, *leaf, *hidden);
+    EXPECT_EQ(leaf->activeInHierarchy(), c.active);
+    // Asked again with nothing changed, the answer is the same.
+    EXPECT_EQ(leaf->activeInHierarchy(), c.active);
+  }
 }
 
 // A component waiting under an inactive object starts on the first frame after its object
