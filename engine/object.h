@@ -122,6 +122,10 @@ class Component : public Trackable {
 
   Object* gameObject() const { return object_; }
   bool enabled = true;
+  // What the screen's hit test makes of this component's class, worked out at its first test
+  // (kHitKindUnknown until then); a component's class never changes.
+  static constexpr uint8_t kHitKindUnknown = 0xFF;
+  uint8_t hitKind = kHitKindUnknown;
 
   // Hooks the engine calls. Awake: when added; Start: first frame the object is active;
   // Update: every frame while active; OnDestroy: before the object is deleted.

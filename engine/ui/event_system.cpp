@@ -46,14 +46,18 @@ enum HitKind : unsigned {
   kIsPressable = 32,  // a button or a scroll view
 };
 
+// A component's kind is kept on it after its first test, and per class for the components
+// built later (a play's screens are built anew each play).
 unsigned HitKindOf(Component* c) {
+  if (c->hitKind != Component::kHitKindUnknown) return c->hitKind;
   struct Slot {
     const std::type_info* type = nullptr;
-    unsigned kind = 0;
+    uint8_t kind = 0;
   };
-  static thread_local Slot slots[64];
+  static thread_local Slot slots[256];
   const std::type_info* type = &typeid(*c);
-  Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+  const uintptr_t key = reinterpret_cast<uintptr_t>(type);
+  Slot& slot = slots[(key >> 4 ^ key >> 12) & 255];
   if (slot.type != type) {
     unsigned kind = 0;
     if (dynamic_cast<Canvas*>(c)) kind |= kIsCanvas;
@@ -62,8 +66,9 @@ unsigned HitKindOf(Component* c) {
     if (dynamic_cast<Image*>(c)) kind |= kIsImage;
     if (dynamic_cast<Label*>(c)) kind |= kIsLabel;
     if (dynamic_cast<AnimatedButton*>(c) || dynamic_cast<ScrollView*>(c)) kind |= kIsPressable;
-    slot = {type, kind};
+    slot = {type, static_cast<uint8_t>(kind)};
   }
+  c->hitKind = slot.kind;
   return slot.kind;
 }
 
