@@ -114,6 +114,7 @@ void Engine::DestroyImmediate(Object* object) {
 }
 
 void Engine::DeleteObject(Object* object) {
+  ownerMayHaveGone_ = true;
   if (Object* p = object->parent_) {
     std::unique_ptr<Object> owned = p->DetachChild(object);
     owned.reset();
@@ -284,14 +285,24 @@ void Engine::RunDueRoutines(detail::WaitKind kind) {
 }
 
 void Engine::SweepDeadRoutines() {
+  // Owners are objects and components, and both only go through DeleteObject or Unregister:
+  // with neither since the last sweep, no routine can have lost its owner. A routine running
+  // right now whose owner is gone is left for the next sweep, which must then look again.
+  if (!ownerMayHaveGone_) return;
+  bool runningOrphan = false;
   for (auto it = records_.begin(); it != records_.end();) {
-    if (it->second->hasOwner && !it->second->owner && it->second->waiting) {
-      StopWaiting(it->second.get());
-      it = records_.erase(it);
-    } else {
-      ++it;
+    RoutineRecord* rec = it->second.get();
+    if (rec->hasOwner && !rec->owner) {
+      if (rec->waiting) {
+        StopWaiting(rec);
+        it = records_.erase(it);
+        continue;
+      }
+      runningOrphan = true;
     }
+    ++it;
   }
+  ownerMayHaveGone_ = runningOrphan;
 }
 
 // ---------------------------------------------------------------- frames
@@ -322,6 +333,7 @@ void Engine::SetUpdating(Component* c, bool on) {
 }
 
 void Engine::Unregister(Component* c) {
+  ownerMayHaveGone_ = true;
   if (tearingDown_) {  // everything goes: no list needs to stay right
     c->registryIndex_ = c->updaterIndex_ = SIZE_MAX;
     return;

@@ -182,6 +182,8 @@ class Engine {
     record->waiting = false;
   }
   uint64_t nextRoutineId_ = 1;
+  // Set when an object or component goes; SweepDeadRoutines skips its walk while it is unset.
+  bool ownerMayHaveGone_ = false;
   bool inFrame_ = false;
   bool tearingDown_ = false;
   struct DueRoutine {

@@ -164,6 +164,46 @@ TEST(EngineRoutines, NestedRoutineAndOwnerDeathEndTheRoutine) {
   EXPECT_EQ(eng.RoutineCount(), 0u);
 }
 
+// However the owner goes, its waiting routine is gone by the end of that frame, and the
+// headless jump no longer stops at the time that routine waited for.
+struct OwnerLossCase {
+  const char* name;
+  // Makes the owner object go (the routine belongs to its component); given parent and owner.
+  std::function<void(Engine&, engine::Object* parent, engine::Object* owner)> lose;
+  bool routineDestroysOwner;  // the routine itself destroys its owner, then waits
+};
+
+TEST(EngineRoutines, RoutineEndsWithItsOwnerHoweverTheOwnerGoes) {
+  const std::vector<OwnerLossCase> cases = {
+      {"destroyed outside a frame",
+       [](Engine& e, engine::Object*, engine::Object* o) { e.Destroy(o); }, false},
+      {"parent destroyed", [](Engine& e, engine::Object* p, engine::Object*) { e.Destroy(p); },
+       false},
+      {"destroyed at once",
+       [](Engine& e, engine::Object*, engine::Object* o) { e.DestroyImmediate(o); }, false},
+      {"routine destroys its owner, then waits", nullptr, true},
+  };
+  struct C : engine::Component {};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine eng;
+    engine::Object* parent = eng.CreateObject("Parent");
+    engine::Object* owner = eng.CreateObject("Owner", parent);
+    auto* comp = owner->AddComponent<C>();
+    const bool selfDestroy = c.routineDestroysOwner;
+    auto body = [&eng, owner, selfDestroy]() -> Routine {
+      if (selfDestroy) eng.Destroy(owner);
+      co_await engine::Wait(5.0f);
+    };
+    eng.Step();  // a sweep with nothing to find
+    comp->StartCoroutine(body());
+    if (c.lose) c.lose(eng, parent, owner);
+    eng.Step();
+    EXPECT_EQ(eng.RoutineCount(), 0u);
+    EXPECT_FALSE(eng.StepToNextEvent(engine::SecondsToUnits(10.0)));
+  }
+}
+
 TEST(EngineRoutines, WaitUntilIsPolledEveryFrame) {
   Engine eng;
   int counter = 0;
