@@ -308,8 +308,7 @@ void Engine::SweepDeadRoutines() {
 // ---------------------------------------------------------------- frames
 
 void Engine::Register(Component* c) {
-  c->registryIndex_ = registry_.size();
-  registry_.push_back(c);
+  c->registryIndex_ = 0;  // registered; frames reach it through the lists below
   if (c->updates_) {
     c->updaterIndex_ = updaters_.size();
     updaters_.push_back(c);
@@ -338,10 +337,6 @@ void Engine::Unregister(Component* c) {
     c->registryIndex_ = c->updaterIndex_ = SIZE_MAX;
     return;
   }
-  if (c->registryIndex_ < registry_.size() && registry_[c->registryIndex_] == c) {
-    registry_[c->registryIndex_] = nullptr;
-    ++registryHoles_;
-  }
   if (c->updaterIndex_ < updaters_.size() && updaters_[c->updaterIndex_] == c) {
     updaters_[c->updaterIndex_] = nullptr;
     ++updaterHoles_;
@@ -351,20 +346,16 @@ void Engine::Unregister(Component* c) {
   c->registryIndex_ = c->updaterIndex_ = SIZE_MAX;
 }
 
-void Engine::CompactRegistry() {
-  auto compact = [](std::vector<Component*>& list, size_t& holes, size_t Component::*index) {
-    if (holes == 0) return;
-    size_t out = 0;
-    for (Component* c : list)
-      if (c) {
-        c->*index = out;
-        list[out++] = c;
-      }
-    list.resize(out);
-    holes = 0;
-  };
-  compact(registry_, registryHoles_, &Component::registryIndex_);
-  compact(updaters_, updaterHoles_, &Component::updaterIndex_);
+void Engine::CompactUpdaters() {
+  if (updaterHoles_ == 0) return;
+  size_t out = 0;
+  for (Component* c : updaters_)
+    if (c) {
+      c->updaterIndex_ = out;
+      updaters_[out++] = c;
+    }
+  updaters_.resize(out);
+  updaterHoles_ = 0;
 }
 
 static bool Live(const Component* c) {
@@ -435,8 +426,7 @@ void Engine::Step(const std::function<void()>& draw) {
 
 void Engine::FinishFrame() {
   ProcessDestroyQueue();
-  if (registryHoles_ > registry_.size() / 4 || updaterHoles_ > updaters_.size() / 4)
-    CompactRegistry();
+  if (updaterHoles_ > updaters_.size() / 4) CompactUpdaters();
   if (!pendingScene_.empty()) {
     std::string name = std::exchange(pendingScene_, {});
     for (auto& r : roots_)

@@ -137,7 +137,7 @@ class Engine {
   void Register(Component* c);
   void SetUpdating(Component* c, bool on);
   void Unregister(Component* c);
-  void CompactRegistry();
+  void CompactUpdaters();
   bool PendingQuiet() const { return pendingQuietEpoch_ == detail::activationEpoch; }
 
   std::vector<std::unique_ptr<Object>> roots_;
@@ -193,11 +193,10 @@ class Engine {
   std::vector<std::vector<DueRoutine>> dueBuffers_;  // one per depth of nested RunRoutines
   size_t dueDepth_ = 0;
   int attaching_ = 0;  // components being added right now
-  // Every live component in the order it was added; a removed one leaves a null until the
-  // list is compacted at the end of a frame. Frames walk this list rather than the tree.
-  std::vector<Component*> registry_;
-  size_t registryHoles_ = 0;
-  std::vector<Component*> updaters_;  // those with an Update of their own, same rule
+  // Live components with an Update of their own, in the order they were added (or switched
+  // on); a removed one leaves a null until the list is compacted at the end of a frame.
+  // Frames walk this list rather than the tree.
+  std::vector<Component*> updaters_;
   size_t updaterHoles_ = 0;
   std::vector<Component*> pendingStart_;  // added, not started yet (inactive ones wait here)
   uint64_t pendingQuietEpoch_ = 0;           // activation epoch at which all of those were inactive

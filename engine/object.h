@@ -148,7 +148,7 @@ class Component : public Trackable {
   friend class Engine;
   Object* object_ = nullptr;
   bool started_ = false;
-  size_t registryIndex_ = SIZE_MAX;  // place in the engine's list of live components
+  size_t registryIndex_ = SIZE_MAX;  // 0 once the engine has it, SIZE_MAX before and after
   size_t updaterIndex_ = SIZE_MAX;   // place in its list of components with an Update
   bool updates_ = true;              // the class has an Update of its own
 };
