@@ -89,6 +89,11 @@ HitTraits TraitsOf(const Object& o) {
   for (auto& owned : o.components()) {
     Component* c = owned.get();
     const unsigned kind = HitKindOf(c);
+    if (kind == kIsRect) {  // most elements' commonest component: only its layout counts
+      if (!t.rect) t.rect = static_cast<const RectTransform*>(c);
+      continue;
+    }
+    if (kind == 0) continue;  // game scripts and the like: nothing to the hit test
     if (kind & kIsCanvas) t.canvas = true;
     if ((kind & kIsRect) && !t.rect) t.rect = static_cast<const RectTransform*>(c);
     if ((kind & kIsCanvasGroup) && c->enabled && !static_cast<CanvasGroup*>(c)->blocksRaycasts)
