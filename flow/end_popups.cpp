@@ -93,7 +93,9 @@ void UIWinPopup::ShowStar(int k) {
     if (k == 2) sfx->Star2Audio();
     if (k == 3) sfx->Star3Audio();
   }
-  if (star) engine::EffectPool::Spawn(Configuration::StarExplode(), ScreenElementWorldPosition(star->gameObject()));
+  if (star && engine::EffectPool::enabled)
+    engine::EffectPool::Spawn(Configuration::StarExplode(),
+                              ScreenElementWorldPosition(star->gameObject()));
 }
 
 engine::Routine UIWinPopup::ShowStars() {

@@ -154,7 +154,9 @@ engine::Vector3 UITop::MovesWorldPosition() const {
 }
 
 void UITop::DecreaseMoves(int effect) {
-  if (effect) engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
+  // A play that shows no effects (the bot's) does not work out where the ring would go.
+  if (effect && engine::EffectPool::enabled)
+    engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
   if (moves > 0) {
     --moves;
     WriteMoves();
@@ -162,7 +164,8 @@ void UITop::DecreaseMoves(int effect) {
 }
 
 void UITop::SetMoves(int n) {
-  engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
+  if (engine::EffectPool::enabled)
+    engine::EffectPool::Spawn(Configuration::RingExplosion(), MovesWorldPosition());
   moves = n;
   WriteMoves();
 }

@@ -106,37 +106,40 @@ struct GoalCategory {
   TARGET_TYPE type;
   bool byColor;
   const char* flyingName;
-  std::string sprite;  // template path; empty: the flying piece has no picture
+  // The flying piece's template path from the piece's colour (empty: no picture); worked out
+  // only once a goal takes the piece, which most destroyed pieces find none does.
+  std::string (*sprite)(int color);
 };
 
 // The first category the destroyed piece falls in; pieces of none count for nothing.
 std::optional<GoalCategory> CategoryOf(const Item& item) {
   const ITEM_TYPE t = item.type;
   if (item.IsCookie())
-    return GoalCategory{TARGET_TYPE::ITEM, true, "Flying Cookie", PlainPieceTemplate(item.color)};
+    return GoalCategory{TARGET_TYPE::ITEM, true, "Flying Cookie", PlainPieceTemplate};
   if (item.IsGingerbread())
     return GoalCategory{TARGET_TYPE::ROCKET, false, "Flying Gingerbread",
-                        Configuration::RocketGeneric()};
+                        [](int) { return Configuration::RocketGeneric(); }};
   if (item.IsMarshmallow())
     return GoalCategory{TARGET_TYPE::BREAKABLE, false, "Flying Marshmallow",
-                        Configuration::Breakable()};
+                        [](int) { return Configuration::Breakable(); }};
   if (item.IsChocolate())
-    return GoalCategory{TARGET_TYPE::TOYMINE, false, "Flying Chocolate", Configuration::ToyMine1()};
+    return GoalCategory{TARGET_TYPE::TOYMINE, false, "Flying Chocolate",
+                        [](int) { return Configuration::ToyMine1(); }};
   if (Item::IsColumnBreaker(t) || Item::IsRowBreaker(t))
     return GoalCategory{TARGET_TYPE::COLUMN_ROW_BREAKER, false, "Flying Column Row Breaker",
-                        Configuration::ColumnRowBreaker()};
+                        [](int) { return Configuration::ColumnRowBreaker(); }};
   if (Item::IsBombBreaker(t))
     return GoalCategory{TARGET_TYPE::BOMB_BREAKER, false, "Flying Bomb Breaker",
-                        Configuration::GenericBombBreaker()};
+                        [](int) { return Configuration::GenericBombBreaker(); }};
   if (Item::IsXBreaker(t))
     return GoalCategory{TARGET_TYPE::X_BREAKER, false, "Flying X Breaker",
-                        Configuration::GenericXBreaker()};
+                        [](int) { return Configuration::GenericXBreaker(); }};
   if (t == ITEM_TYPE::ITEM_COLORCONE)
     return GoalCategory{TARGET_TYPE::COLORCONE, false, "Flying Rainbow",
-                        Configuration::ItemColorCone()};
+                        [](int) { return Configuration::ItemColorCone(); }};
   if (item.IsRockCandy())
     return GoalCategory{TARGET_TYPE::ROCK_CANDY, false, "Flying Rock Candy",
-                        Configuration::LegoBoxGeneric()};
+                        [](int) { return Configuration::LegoBoxGeneric(); }};
   return std::nullopt;
 }
 
@@ -201,8 +204,8 @@ void itemGrid::CollectItem(Item* item) {
   const int slot = TakeGoalSlot(*this, category->type,
                                 category->byColor ? std::optional<int>(item->color) : std::nullopt);
   if (slot == 0) return;
-  LaunchFlyingPiece(*this, category->flyingName, item->gameObject()->position(), category->sprite,
-                    std::nullopt, slot);
+  LaunchFlyingPiece(*this, category->flyingName, item->gameObject()->position(),
+                    category->sprite(item->color), std::nullopt, slot);
 }
 
 void itemGrid::CollectWaffle(Waffle* waffle) {
@@ -346,8 +349,7 @@ engine::Routine itemGrid::PreWinAutoPlay() {
     moveLeft -= 1;
     if (UITop) UITop->DecreaseMoves(1);
 
-    const engine::Vector3 start =
-        UITop ? UITop->MovesWorldPosition() : engine::Vector3{};
+    const engine::Vector3 start = UITop ? UITop->MovesWorldPosition() : engine::Vector3{};
     const engine::Vector3 end = piece->gameObject()->position();
     engine::Object* star = engine::E().resources.Instantiate(Configuration::StarGold());
     if (!star) star = engine::E().CreateObject("StarGold(Clone)");

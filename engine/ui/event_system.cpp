@@ -44,6 +44,7 @@ enum HitKind : unsigned {
   kIsImage = 8,
   kIsLabel = 16,
   kIsPressable = 32,  // a button or a scroll view
+  kIsRect = 64,
 };
 
 // A component's kind is kept on it after its first test, and per class for the components
@@ -66,6 +67,7 @@ unsigned HitKindOf(Component* c) {
     if (dynamic_cast<Image*>(c)) kind |= kIsImage;
     if (dynamic_cast<Label*>(c)) kind |= kIsLabel;
     if (dynamic_cast<AnimatedButton*>(c) || dynamic_cast<ScrollView*>(c)) kind |= kIsPressable;
+    if (dynamic_cast<RectTransform*>(c)) kind |= kIsRect;
     slot = {type, static_cast<uint8_t>(kind)};
   }
   c->hitKind = slot.kind;
@@ -78,6 +80,7 @@ struct HitTraits {
   bool blocks = true;      // no enabled CanvasGroup makes it click-through
   bool takesHits = false;  // an enabled, visible raycast target, a button or a scroll view
   bool masks = false;      // its first RectMask is enabled
+  const RectTransform* rect = nullptr;  // its first RectTransform, for its layout
 };
 
 HitTraits TraitsOf(const Object& o) {
@@ -86,7 +89,13 @@ HitTraits TraitsOf(const Object& o) {
   for (auto& owned : o.components()) {
     Component* c = owned.get();
     const unsigned kind = HitKindOf(c);
+    if (kind == kIsRect) {  // most elements' commonest component: only its layout counts
+      if (!t.rect) t.rect = static_cast<const RectTransform*>(c);
+      continue;
+    }
+    if (kind == 0) continue;  // game scripts and the like: nothing to the hit test
     if (kind & kIsCanvas) t.canvas = true;
+    if ((kind & kIsRect) && !t.rect) t.rect = static_cast<const RectTransform*>(c);
     if ((kind & kIsCanvasGroup) && c->enabled && !static_cast<CanvasGroup*>(c)->blocksRaycasts)
       t.blocks = false;
     if ((kind & kIsRectMask) && !maskSeen) {
@@ -107,7 +116,9 @@ HitTraits TraitsOf(const Object& o) {
   return t;
 }
 
-bool Shown(const Object& o) { return o.activeSelf() && !o.destroyed(); }
+bool Shown(const Object& o) {
+  return o.activeSelf() && !o.destroyed();
+}
 
 bool HasShownChild(const Object& o) {
   for (const auto& child : o.children())
@@ -119,9 +130,12 @@ bool HasShownChild(const Object& o) {
 // units; `traits` are o's own, o is shown.
 void HitWalk(const Object& o, const HitTraits& traits, const UILayout& layout, Vector3 p,
              Object*& best) {
-  const bool inside = layout.ContainsCanvasPoint(p);
-  if (inside && traits.takesHits) best = const_cast<Object*>(&o);
-  if (!inside && traits.masks) return;
+  // Only an element that takes hits or clips its children needs to know whether p is inside.
+  if (traits.takesHits || traits.masks) {
+    const bool inside = layout.ContainsCanvasPoint(p);
+    if (inside && traits.takesHits) best = const_cast<Object*>(&o);
+    if (!inside && traits.masks) return;
+  }
   for (size_t k = 0; k < o.children().size(); ++k) {
     const Object& child = *o.children()[k];
     // Hidden subtrees, and elements nothing in which can be hit, are passed over before
@@ -131,7 +145,7 @@ void HitWalk(const Object& o, const HitTraits& traits, const UILayout& layout, V
     if (childTraits.canvas) continue;  // a canvas of its own, tested on its own
     if (!childTraits.blocks) continue;
     if (!childTraits.takesHits && !HasShownChild(child)) continue;
-    HitWalk(child, childTraits, ChildLayout(layout, child), p, best);
+    HitWalk(child, childTraits, ChildLayout(layout, child, childTraits.rect), p, best);
   }
 }
 

@@ -54,10 +54,14 @@ UILayout CanvasLayout(const Canvas& canvas) {
 }
 
 UILayout ChildLayout(const UILayout& parent, const Object& child) {
+  return ChildLayout(parent, child, child.GetComponent<RectTransform>());
+}
+
+UILayout ChildLayout(const UILayout& parent, const Object& child, const RectTransform* rt) {
   UILayout l = parent;
   const Vector3 scale = child.localScale;
   float px = 0.5f * (parent.x0 + parent.x1), py = 0.5f * (parent.y0 + parent.y1);
-  if (auto* rt = child.GetComponent<RectTransform>()) {
+  if (rt) {
     const float pw = parent.x1 - parent.x0, ph = parent.y1 - parent.y0;
     const float ax0 = parent.x0 + rt->anchorMin.x * pw, ax1 = parent.x0 + rt->anchorMax.x * pw;
     const float ay0 = parent.y0 + rt->anchorMin.y * ph, ay1 = parent.y0 + rt->anchorMax.y * ph;

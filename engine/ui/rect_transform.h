@@ -73,6 +73,8 @@ UILayout CanvasLayout(const Canvas& canvas);
 // Layout of child given its parent's (an object without a RectTransform takes its parent's
 // rectangle, keeping its own scale).
 UILayout ChildLayout(const UILayout& parent, const Object& child);
+// The same, for a caller that already holds the child's first RectTransform (nullptr: none).
+UILayout ChildLayout(const UILayout& parent, const Object& child, const RectTransform* rt);
 // Layout of any object from its canvas down (the screen at scale 1 when it has no canvas).
 UILayout LayoutOf(const Object& object);
 // Canvas units to screen pixels for an object's canvas.

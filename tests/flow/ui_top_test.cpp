@@ -7,11 +7,13 @@
 #include <string>
 
 #include "../goals/play_fixture.h"
+#include "engine/particles.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_template.h"
 #include "flow/ui_top.h"
+#include "foundation/configuration.h"
 #include "app/common/game_setup.h"
 #include "flow/map_scene.h"
 #include "services/life.h"
@@ -103,6 +105,28 @@ TEST(UITop, MovesShowTheBudgetAndStopAtZero) {
   top->SetMoves(5);
   EXPECT_EQ(top->movesText->text, "5");
   EXPECT_EQ(top->levelText->text, "Level 999");
+}
+
+// The ring over the moves counter is an effect: a play with effects off (the bot's) counts the
+// moves all the same and leaves no ring behind.
+TEST(UITop, MovesRingOnlyWhenEffectsAreOn) {
+  const bool was = engine::EffectPool::enabled;
+  for (const bool effects : {true, false}) {
+    SCOPED_TRACE(effects ? "effects on" : "effects off");
+    auto spec = play::Row({"bluebox"}, {"2,10,1"});
+    spec.properties["moves"] = "2";
+    Play p(spec);
+    UITop* top = p.grid->UITop;
+    engine::EffectPool::enabled = effects;
+    const int before = engine::EffectPool::Count(Configuration::RingExplosion());
+    top->DecreaseMoves(1);
+    top->SetMoves(3);
+    engine::EffectPool::enabled = was;
+    EXPECT_EQ(engine::EffectPool::Count(Configuration::RingExplosion()) > before, effects);
+    EXPECT_EQ(top->movesText->text, "3");
+    top->DecreaseMoves(0);
+    EXPECT_EQ(top->movesText->text, "2");
+  }
 }
 
 TEST(UITop, TheScoreCountsUpToTheLaterOfTwoUpdates) {
