@@ -44,6 +44,14 @@ bool HoldsMovable(const Node* n) {
   return n && n->item && n->item->Movable();
 }
 
+// The cell at (i, j) of a board `columns` wide, read from its list of cells directly: a pass
+// over the board changes neither the level's size nor the cells, and most of a turn's search
+// walks down columns of pieces.
+inline Node* CellAt(Node* const* cells, size_t count, int columns, int i, int j) {
+  const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns);
+  return k < count ? cells[k] : nullptr;
+}
+
 // A piece with no fall to start: one falling already, one off the board, or one at its
 // cell's place with no slide to make. Most pieces of a board are, after every turn.
 [[gnu::always_inline]] inline bool AtRest(Item& piece) {
@@ -111,15 +119,10 @@ void itemGrid::Drop() {
 }
 
 void itemGrid::SetDropTargets() {
-  // The cells are looked up directly: the level's size and the cells do not change while
-  // pieces are moved, and most of a turn's search walks down columns of pieces.
   const int rows = height(), columns = width();
   Node* const* cells = nodes.data();
   const size_t count = nodes.size();
-  auto at = [cells, count, columns](int i, int j) -> Node* {
-    const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns);
-    return k < count ? cells[k] : nullptr;
-  };
+  auto at = [cells, count, columns](int i, int j) { return CellAt(cells, count, columns, i, j); };
   for (int j = 0; j < columns; ++j)
     for (int i = rows - 1; i >= 0; --i) {
       Node* node = at(i, j);
@@ -239,8 +242,7 @@ void itemGrid::DropItems() {
   const size_t count = nodes.size();
   for (int j = 0; j < columns; ++j)
     for (int i = rows - 1; i >= 0; --i) {
-      const size_t k = static_cast<size_t>(j) + static_cast<size_t>(i) * static_cast<size_t>(columns);
-      Node* node = k < count ? cells[k] : nullptr;
+      Node* node = CellAt(cells, count, columns, i, j);
       Item* piece = node ? node->item.get() : nullptr;
       // Most pieces of a board stay where they are; only the others are called on.
       if (piece && !AtRest(*piece)) piece->Drop();
