@@ -310,6 +310,9 @@ std::vector<PlacesCase> Places::Cases() {
       {Check::LeftOf, "LosePopup(Clone)/Keep/ContinueIcon", "LosePopup(Clone)/Keep/ContinueText"},
       {Check::Inside, "LosePopup(Clone)/Keep/ContinueText", "LosePopup(Clone)/Keep"},
   };
+  std::vector<Placement> losePopupCoins = losePopup;
+  losePopupCoins.push_back({Check::Apart, "LosePopup(Clone)/Keep/Price", "LosePopup(Clone)/Keep"});
+  losePopupCoins.push_back({Check::Above, "LosePopup(Clone)/Keep/Price", "LosePopup(Clone)/Skip"});
   const std::vector<Placement> playScreen = {
       {Check::Inside, "Canvas/BoosterBar", ""},
       {Check::Across, "UITop/LevelWell/StarBar/Star3", "UITop/LevelWell/StarBar"},
@@ -351,7 +354,7 @@ std::vector<PlacesCase> Places::Cases() {
   // In the order of kPlacesNames, for each size.
   for (const char* size : {"540x960", "1080x2340"}) {
     cases.push_back({size, lose, "--level-file LOSE", losePopup});
-    cases.push_back({size, lose, "--level-file LOSE IAP", losePopup});
+    cases.push_back({size, lose, "--level-file LOSE IAP", losePopupCoins});
     cases.push_back({size, "settle\ndump\n", board + "1", playScreen});
     cases.push_back({size, "settle\npress @Booster.RowBoosterClick\ndump\n", board + "25", armed});
     cases.push_back({size, kToMap + "press Level 1\nsettle\ndump\n", "", levelPopup});
