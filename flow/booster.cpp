@@ -136,6 +136,7 @@ void Booster::Start() {
     unlocked_[IndexOf(slot)] = false;
     SetInteractable(slot.kind, false);
   }
+  Show(armedStrip, false);
   for (const Slot& slot : kSlots) {
     const int level = UnlockLevel(slot.kind);
     if (stage < level) continue;
@@ -162,6 +163,15 @@ void Booster::RainbowBoosterClick() {
 }
 void Booster::OvenBoosterClick() {
   Click(BOOSTER_TYPE::OVEN_BREAKER);
+}
+
+void Booster::CancelArmedBooster() {
+  itemGrid* grid = Board();
+  if (!grid || !SlotOf(grid->booster)) return;
+  // The same moments as the buttons': an oven exchange under way is part of the use.
+  if (grid->state != GAME_STATE::WAITING_USER_SWAP || grid->lockSwap || grid->ovenSwapping) return;
+  if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
+  CancelBooster(grid->booster);
 }
 
 void Booster::Click(BOOSTER_TYPE booster) {
@@ -212,6 +222,8 @@ void Booster::ActiveBooster(BOOSTER_TYPE booster) {
     SetInteractable(other.kind, false);
   }
   Show(this->*slot->active, true);
+  Show(armedStrip, true);
+  if (onArmedChanged) onArmedChanged(booster);
 }
 
 void Booster::CancelBooster(BOOSTER_TYPE booster) {
@@ -225,6 +237,8 @@ void Booster::CancelBooster(BOOSTER_TYPE booster) {
   Show(this->*slot->active, false);
   for (const Slot& other : kSlots)
     if (other.kind != booster) SetInteractable(other.kind, unlocked_[IndexOf(other)]);
+  Show(armedStrip, false);
+  if (onArmedChanged) onArmedChanged(BOOSTER_TYPE::NONE);
 }
 
 void Booster::BoosterComplete() {

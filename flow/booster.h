@@ -29,10 +29,14 @@ class Booster : public engine::Component {
   engine::Ref<engine::Object> singleAmount, rowAmount, columnAmount, rainbowAmount, ovenAmount;
   engine::Ref<PopupOpener> singleBoosterPopup, rowBoosterPopup, columnBoosterPopup,
       rainbowBoosterPopup, ovenBoosterPopup;
+  // The strip that says what an armed booster waits for and offers to put it back.
+  engine::Ref<engine::Object> armedStrip;
 
   // The screen follows the buttons' interactable flags and the stocks they show.
   std::function<void(BOOSTER_TYPE, bool)> onInteractableChanged;
   std::function<void(BOOSTER_TYPE, int)> onAmountChanged;
+  // The booster now armed, NONE once none is.
+  std::function<void(BOOSTER_TYPE)> onArmedChanged;
 
   // Hook point of the tutorial, which is not built yet: each moment is reported only on a
   // level where the tutorial has a booster step, and the bar itself does nothing more.
@@ -55,6 +59,9 @@ class Booster : public engine::Component {
   void ColumnBoosterClick();
   void RainbowBoosterClick();
   void OvenBoosterClick();
+  // The armed strip's cancel: disarms whichever booster is armed, costing nothing; refused as
+  // a button press is, while the board is not waiting for a tap.
+  void CancelArmedBooster();
 
   // Opens the purchase popup of an in-level booster; without one, logs and changes nothing.
   void ShowPopup(BOOSTER_TYPE booster);

@@ -253,10 +253,11 @@ void UITarget::Start() {
   // The play screen's own display is the one the board counts down; any other copy (the
   // goals popup's, say) only showed the counts as they were when it opened.
   const UITarget* partner = nullptr;
-  if (engine::Object* boardObj = engine::E().Find("Board"))
-    if (auto* grid = boardObj->GetComponent<itemGrid>(); grid && grid->UITarget && grid->UITarget != this)
-      partner = grid->UITarget;
-  if (!partner)
+  engine::Object* boardObj = levelAmounts ? nullptr : engine::E().Find("Board");
+  if (auto* grid = boardObj ? boardObj->GetComponent<itemGrid>() : nullptr;
+      grid && grid->UITarget && grid->UITarget != this)
+    partner = grid->UITarget;
+  if (!partner && !levelAmounts)
     engine::E().ForEachActive([&](engine::Object& o) {
       if (auto* other = o.GetComponent<UITarget>(); other && other != this && other->enabled)
         partner = other;
@@ -422,6 +423,7 @@ void RegisterClassesOnce() {
     targetFields.push_back({"target" + n + "Cross", slot(&UITarget::targetCross)});
   }
   targetFields.push_back(engine::ValueField("fail", &UITarget::fail));
+  targetFields.push_back(engine::ValueField("levelAmounts", &UITarget::levelAmounts));
   registry.Register<UITarget>("UITarget", std::move(targetFields), {});
 
   using engine::ObjectField;
@@ -447,12 +449,14 @@ void RegisterClassesOnce() {
        ObjectField("rowAmount", &Booster::rowAmount),
        ObjectField("columnAmount", &Booster::columnAmount),
        ObjectField("rainbowAmount", &Booster::rainbowAmount),
-       ObjectField("ovenAmount", &Booster::ovenAmount)},
+       ObjectField("ovenAmount", &Booster::ovenAmount),
+       ObjectField("armedStrip", &Booster::armedStrip)},
       {Operation("SingleBoosterClick", &Booster::SingleBoosterClick),
        Operation("RowBoosterClick", &Booster::RowBoosterClick),
        Operation("ColumnBoosterClick", &Booster::ColumnBoosterClick),
        Operation("RainbowBoosterClick", &Booster::RainbowBoosterClick),
-       Operation("OvenBoosterClick", &Booster::OvenBoosterClick)});
+       Operation("OvenBoosterClick", &Booster::OvenBoosterClick),
+       Operation("CancelArmedBooster", &Booster::CancelArmedBooster)});
 }
 
 }  // namespace
@@ -500,6 +504,30 @@ void WireBoosterBar(Booster& bar) {
   bar.onInteractableChanged = [buttonOf](BOOSTER_TYPE kind, bool on) {
     if (engine::AnimatedButton* button = buttonOf(kind)) button->interactable = on;
   };
+  // The strip shows the armed booster's own picture, taken from its button.
+  bar.onArmedChanged = [self, buttonOf](BOOSTER_TYPE kind) {
+    engine::Object* strip = self->armedStrip.get();
+    engine::AnimatedButton* button = buttonOf(kind);
+    engine::Object* unlocked = button ? button->gameObject()->FindChild("Unlocked") : nullptr;
+    engine::Object* from = unlocked ? unlocked->FindChild("Icon") : nullptr;
+    engine::Object* to = strip ? strip->FindChild("Icon") : nullptr;
+    auto* source = from ? from->GetComponent<engine::Image>() : nullptr;
+    auto* target = to ? to->GetComponent<engine::Image>() : nullptr;
+    if (source && target) target->picture = source->picture;
+  };
+  // A locked button names the level that opens it, which is a tunable.
+  const std::pair<engine::Ref<engine::Object> Booster::*, BOOSTER_TYPE> locks[] = {
+      {&Booster::singleBoosterLocked, BOOSTER_TYPE::SINGLE_BREAKER},
+      {&Booster::rowBoosterLocked, BOOSTER_TYPE::ROW_BREAKER},
+      {&Booster::columnBoosterLocked, BOOSTER_TYPE::COLUMN_BREAKER},
+      {&Booster::rainbowBoosterLocked, BOOSTER_TYPE::RAINBOW_BREAKER},
+      {&Booster::ovenBoosterLocked, BOOSTER_TYPE::OVEN_BREAKER}};
+  for (const auto& [member, kind] : locks) {
+    engine::Object* look = (bar.*member).get();
+    engine::Object* text = look ? look->FindChild("LockedText") : nullptr;
+    if (auto* label = text ? text->GetComponent<engine::Label>() : nullptr)
+      label->text = "Level " + std::to_string(Booster::UnlockLevel(kind));
+  }
   // Each button's purchase popup, for when its stock runs out.
   const std::pair<engine::Ref<PopupOpener> Booster::*, const char*> popups[] = {
       {&Booster::singleBoosterPopup, "SingleBoosterPopup"},

@@ -67,6 +67,10 @@ class UITarget : public engine::Component {
   std::array<engine::Image*, 4> targetTick{};     // target1Tick .. target4Tick
   std::array<engine::Image*, 4> targetCross{};    // target1Cross .. target4Cross
   bool fail = false;  // set in the template: report ticks and crosses, not counts
+  // Set in the template of a display that shows a level before it is played (the level
+  // popup): the loaded level's amounts, never another display's counts, which on the map
+  // could only be those of a popup still closing for another level.
+  bool levelAmounts = false;
 
   void Start() override;
   // A piece reached goal slot `target` (1..4; other values do nothing).

@@ -518,9 +518,11 @@ def rocket(idx):
 
 
 def rocket_generic():
+    # The goal counts gingerbread of every colour: the cookie itself, in its own baked brown,
+    # with the pale centre where a piece carries its colour's mark.
     doc = Doc(96, 96)
-    sand_dollar(doc, ("#ffffff", "#cfd3da", "#8a919c"), "#ffffff", 0, "#2c323c")
-    doc.add(circle(48, 48, 13.5, "#eef0f4", stroke="#2c323c", stroke_width="2"))
+    sand_dollar(doc, TAN[:3], "#fff6e6", 0, TAN[3])
+    doc.add(circle(48, 48, 13.5, "#fff6e6", stroke=TAN[3], stroke_width="2"))
     return doc
 
 

@@ -346,20 +346,23 @@ def cross():
 # ---------------------------------------------------------------------------
 
 def booster_bar():
-    W, H = 1080, 240
+    # A closed panel, bottom frame and corners included: a tall phone's screen ends in round
+    # corners, and a frame that runs off the edge looks cut there.
+    W, H = 1080, 270
     d = Doc(W, H)
-    top = 22
-    d.add(rect(6, top - 10, W - 12, H, "#02121f", rx=60, opacity="0.25"))
-    d.add(rect(0, top, W, H + 60, OUT, rx=60))
-    body = ([(0, SEA[1]), (0.33, SEA[2]), (0.67, SEA[3]), (1, "#0a3050")], top + 5, H)
-    d.add(rect(5, top + 5, W - 10, H + 50, d.lin(body[0], 0, top + 5, 0, H), rx=55))
-    d.add(rect(18, top + 18, W - 36, H + 30, "none", rx=44, stroke=GOLD[1], stroke_width="4", opacity="0.9"))
+    top, bottom = 22, 266
+    d.add(rect(6, top - 10, W - 12, bottom - top, "#02121f", rx=60, opacity="0.25"))
+    d.add(rect(0, top, W, bottom - top, OUT, rx=60))
+    body = ([(0, SEA[1]), (0.33, SEA[2]), (0.67, SEA[3]), (1, "#0a3050")], top + 5, bottom - 5)
+    d.add(rect(5, top + 5, W - 10, bottom - top - 10, d.lin(body[0], 0, top + 5, 0, bottom - 5), rx=55))
+    d.add(rect(18, top + 18, W - 36, bottom - top - 36, "none", rx=44, stroke=GOLD[1], stroke_width="4",
+               opacity="0.9"))
     d.add(rect(30, top + 8, W - 60, 40, white_fade(d, top + 8, top + 48, 0.25, 0.0), rx=20))
     # a sandy shelf the buttons stand on
-    well(d, 36, top + 34, W - 72, H - top - 48, 40, body, op=0.35)
+    well(d, 36, top + 34, W - 72, bottom - top - 64, 40, body, op=0.35)
     # bubbles in the lower corners of the shelf, inside the slice borders
     for x, sgn in ((64, 1), (1016, -1)):
-        for k, (dx, dy, r) in enumerate(((0, 206, 6), (sgn * 14, 196, 4), (sgn * 6, 188, 3))):
+        for k, (dx, dy, r) in enumerate(((0, 214, 6), (sgn * 14, 204, 4), (sgn * 6, 196, 3))):
             d.add(circle(x + dx, dy, r, "#ffffff", fill_opacity="0.15", stroke="#ffffff",
                          stroke_width="2", stroke_opacity="0.4"))
     return d

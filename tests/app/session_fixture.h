@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run_command.h"
+#include "services/nrbf.h"
 
 namespace sessiontest {
 
@@ -74,6 +75,16 @@ class SessionTest : public ::testing::Test {
     int n = 0;
     for (auto& e : events) n += e["type"] == "sound" && e["name"] == name;
     return n;
+  }
+  // Saved progress on the data folder "data": levels up to openedLevel open, 200 coins and three
+  // of every booster.
+  void SaveProgress(int openedLevel) {
+    std::filesystem::create_directories(dir + "data");
+    const std::string text = R"({"player_coin":200,"opened_level":)" + std::to_string(openedLevel) +
+                             R"(,"single_breaker":3,"row_breaker":3,"column_breaker":3,)"
+                             R"("rainbow_breaker":3,"oven_breaker":3,"begin_five_moves":3,)"
+                             R"("begin_rainbow":3,"begin_bomb_breaker":3,"level_statistics":[]})";
+    std::ofstream(dir + "data/items.dat", std::ios::binary) << nrbf::EncodeString(text);
   }
   // A tap on every cell of a board, row by row: plays a level out whatever it holds.
   static std::string EveryCell(int rows, int cols) {

@@ -26,14 +26,6 @@ class TutorialSessions : public SessionTest {
     }
     return out;
   }
-  void SaveProgress(int openedLevel) {
-    std::filesystem::create_directories(dir + "data");
-    const std::string text = R"({"player_coin":200,"opened_level":)" + std::to_string(openedLevel) +
-                             R"(,"single_breaker":3,"row_breaker":3,"column_breaker":3,)"
-                             R"("rainbow_breaker":3,"oven_breaker":3,"begin_five_moves":3,)"
-                             R"("begin_rainbow":3,"begin_bomb_breaker":3,"level_statistics":[]})";
-    std::ofstream(dir + "data/items.dat", std::ios::binary) << nrbf::EncodeString(text);
-  }
 };
 
 using Panels = std::vector<std::string>;

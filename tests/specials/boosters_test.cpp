@@ -272,6 +272,16 @@ TEST_P(BoosterBusyBoard, PressesDoNothing) {
   EXPECT_EQ(b.grid->dropTime, 0);
 }
 
+TEST_P(BoosterBusyBoard, TheArmedStripsCancelDoesNothingEither) {
+  Bar b(kNoPairs);
+  b.Press(BOOSTER_TYPE::ROW_BREAKER);
+  ASSERT_EQ(b.grid->booster, BOOSTER_TYPE::ROW_BREAKER);
+  GetParam().arrange(*b.grid);
+  b.bar->CancelArmedBooster();
+  EXPECT_EQ(b.grid->booster, BOOSTER_TYPE::ROW_BREAKER) << "still armed";
+  EXPECT_EQ(b.Requests("ButtonClickAudio"), 1) << "only the press clicked";
+}
+
 INSTANTIATE_TEST_SUITE_P(Boosters, BoosterBusyBoard, ::testing::ValuesIn(kBusy),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -518,6 +528,29 @@ TEST(BoosterOven, ExchangesPiecesAtOppositeCornersWithoutDestroyingAnything) {
 }
 
 // ---------------------------------------------------------------- an empty stock
+
+TEST(BoosterOven, ItsExchangeUnderWayIsNotCancelledAndTheStripGoesOnceItIsDone) {
+  const std::vector<std::string> rows = {"BGOP", "GOPR", "OPRY", "PRYG"};
+  Bar b(rows);
+  engine::Ref<engine::Object> strip = b.eng.CreateObject("Strip");
+  strip->SetActive(false);
+  b.bar->armedStrip = strip;
+  engine::Ref<Item> blue = b.ItemAt(0, 0), green = b.ItemAt(3, 3);
+  b.Press(BOOSTER_TYPE::OVEN_BREAKER);
+  EXPECT_TRUE(strip->activeSelf()) << "shown while armed";
+  b.Touch(0, 0);
+  b.Touch(3, 3);
+  ASSERT_TRUE(b.grid->ovenSwapping);
+  b.bar->CancelArmedBooster();
+  EXPECT_EQ(b.grid->booster, BOOSTER_TYPE::OVEN_BREAKER) << "the exchange is part of the use";
+  EXPECT_TRUE(strip->activeSelf());
+  ASSERT_TRUE(b.RunUntil([&] { return b.Idle(); }));
+  EXPECT_EQ(b.ItemAt(0, 0), green.get());
+  EXPECT_EQ(b.ItemAt(3, 3), blue.get());
+  EXPECT_EQ(b.grid->booster, BOOSTER_TYPE::NONE);
+  EXPECT_FALSE(strip->activeSelf());
+  EXPECT_EQ(b.StockOf(BOOSTER_TYPE::OVEN_BREAKER), 2);
+}
 
 TEST(BoosterPurchase, AnEmptyStockOpensThePurchasePopupAndTheBoardWaitsInIt) {
   Bar b(kNoPairs);
