@@ -38,7 +38,7 @@ struct Journey {
   json config = nullptr;    // --config: revenue model and starting coins
   json settings = nullptr;  // settings.json left by an earlier run (the lives)
   json stocks = nullptr;    // booster stocks of a saved progress (else a first run's)
-  bool window = false;      // the window must end the same way (the pauses' timing)
+  bool window = false;      // the window must end the same way (a pause in a turn, a countdown)
   const char* options = "";  // more of the command line
 };
 
@@ -153,7 +153,7 @@ std::vector<Journey> AllJourneys() {
         {3, "/popups", json::array()},
         {3, "/board/moveLeft", 1},  // the level again, from its start
         {3, "/lives/life", 4}},
-       kOneMoveLost, {{"startingCoins", 500}}, kNoLives},
+       kOneMoveLost, {{"startingCoins", 500}}, kNoLives, nullptr, true},
       {"TheLevelPopupsPlayWithoutLivesGoesOnAfterARefill",
        kToMap + kTitleAway + "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\ndump\n"
                              "press @LifePopup.RecoveryButtonClick\nsettle\npress @LifePopup.PlayButtonClick\nsettle\ndump\n",
