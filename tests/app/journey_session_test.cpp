@@ -100,6 +100,15 @@ std::vector<Journey> AllJourneys() {
         {1, "/board/moveLeft", 0},  // both spent by the win's own play, not by a tap
         {1, "/progress/openedLevel", 2}},
        kMovesLeftWon, nullptr, nullptr, nullptr, true},
+      // A booster's clearing is a turn too.
+      {"SettingsWhileABoosterMeetsTheGoals",
+       "settle\npress @Booster.RowBoosterClick\ntouch Canvas\npress @UISettings.SettingsClick\nwait 4\ndump\n"
+       "press @UISettingsPopup.CloseButtonClick\nsettle\ndump\n",
+       {{0, "/popups", {"SettingsPopup(Clone)"}},
+        {0, "/board/moveLeft", 3},
+        {1, "/popups", {"WinPopup(Clone)"}},
+        {1, "/board/moveLeft", 0}},
+       kMovesLeftWon, nullptr, nullptr, nullptr, false, "--stage 25"},
       // ---- moves bought on a lost level
       {"MovesBoughtOnALostLevelSaveNothingForIt",
        "settle\n" + everyCell + "settle\ndump\npress @UILosePopup.KeepButtonClick\nsettle\ndump\n" +
