@@ -1,7 +1,8 @@
 // A player's journey between the screens, played as scripted sessions: a pause during the
 // last move's turn, moves bought on a lost level, every way back to the map, a retry without
 // lives, the lives popup's countdown and play, and a rewarded video that cannot be shown.
-// Each journey is a row: where it starts, its script, and what its dumps must show.
+// Each journey is a row: where it starts, its script, and what its dumps must show, headless
+// and in the window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,7 +39,6 @@ struct Journey {
   json config = nullptr;    // --config: revenue model and starting coins
   json settings = nullptr;  // settings.json left by an earlier run (the lives)
   json stocks = nullptr;    // booster stocks of a saved progress (else a first run's)
-  bool window = false;      // the window must end the same way (a pause in a turn, a countdown)
   const char* options = "";  // more of the command line
 };
 
@@ -83,14 +83,14 @@ std::vector<Journey> AllJourneys() {
         {1, "/board/moveLeft", 0},
         {2, "/popups", {"LosePopup(Clone)"}},
         {2, "/board/state", "OPENING_POPUP"}},
-       kOneMoveLost, nullptr, nullptr, nullptr, true},
+       kOneMoveLost, },
       {"BackKeyDuringTheLastWinningMove",
        kLastMoveAndPause + "back\nwait 5\ndump\nback\nsettle\ndump\n",
        {{0, "/popups", {"SettingsPopup(Clone)"}},
         {0, "/board/targetLeft", {0, 0, 0, 0}},
         {1, "/popups", {"WinPopup(Clone)"}},
         {1, "/progress/openedLevel", 2}},
-       kOneMoveWon, nullptr, nullptr, nullptr, true},
+       kOneMoveWon, },
       // Goals met with moves left: after the pause the win starts with no further tap.
       {"SettingsWhenTheGoalsAreMetWithMovesLeft",
        kLastMoveAndPause + "press @UISettings.SettingsClick\nwait 3\ndump\n"
@@ -99,7 +99,7 @@ std::vector<Journey> AllJourneys() {
         {1, "/popups", {"WinPopup(Clone)"}},
         {1, "/board/moveLeft", 0},  // both spent by the win's own play, not by a tap
         {1, "/progress/openedLevel", 2}},
-       kMovesLeftWon, nullptr, nullptr, nullptr, true},
+       kMovesLeftWon, },
       // A booster's clearing is a turn too.
       {"SettingsWhileABoosterMeetsTheGoals",
        "settle\npress @Booster.RowBoosterClick\ntouch Canvas\npress @UISettings.SettingsClick\nwait 4\ndump\n"
@@ -108,7 +108,7 @@ std::vector<Journey> AllJourneys() {
         {0, "/board/moveLeft", 3},
         {1, "/popups", {"WinPopup(Clone)"}},
         {1, "/board/moveLeft", 0}},
-       kMovesLeftWon, nullptr, nullptr, nullptr, false, "--stage 25"},
+       kMovesLeftWon, nullptr, nullptr, nullptr, "--stage 25"},
       // ---- moves bought on a lost level
       {"MovesBoughtOnALostLevelSaveNothingForIt",
        "settle\n" + everyCell + "settle\ndump\npress @UILosePopup.KeepButtonClick\nsettle\ndump\n" +
@@ -162,7 +162,7 @@ std::vector<Journey> AllJourneys() {
         {3, "/popups", json::array()},
         {3, "/board/moveLeft", 1},  // the level again, from its start
         {3, "/lives/life", 4}},
-       kOneMoveLost, {{"startingCoins", 500}}, kNoLives, nullptr, true},
+       kOneMoveLost, {{"startingCoins", 500}}, kNoLives},
       {"TheLevelPopupsPlayWithoutLivesGoesOnAfterARefill",
        kToMap + kTitleAway + "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\ndump\n"
                              "press @LifePopup.RecoveryButtonClick\nsettle\npress @LifePopup.PlayButtonClick\nsettle\ndump\n",
@@ -194,11 +194,11 @@ std::vector<Journey> AllJourneys() {
         {0, "/popups", {"RowBoosterPopup(Clone)", "MessagePopup(Clone)"}},
         {0, "/progress/rowBreaker", 0},
         {0, "/board/booster", "NONE"}},
-       json::object(), {{"revModel", "Ads"}}, nullptr, {{"row_breaker", 0}}, false, "--stage 25"},
+       json::object(), {{"revModel", "Ads"}}, nullptr, {{"row_breaker", 0}}, "--stage 25"},
       {"ABoosterWithNoVideo",
        "video none\nsettle\npress @Booster.RowBoosterClick\nsettle\npress @UI_Booster.BuyButtonClick\nsettle\ndump\n",
        {{0, kMessage, kNoVideo}, {0, "/progress/rowBreaker", 0}, {0, "/progress/coins", 200}},
-       json::object(), {{"revModel", "Ads"}}, nullptr, {{"row_breaker", 0}}, false, "--stage 25"},
+       json::object(), {{"revModel", "Ads"}}, nullptr, {{"row_breaker", 0}}, "--stage 25"},
   };
 }
 
@@ -261,8 +261,9 @@ TEST_P(Journeys, EndWhereTheyShould) {
 INSTANTIATE_TEST_SUITE_P(App, Journeys, ::testing::ValuesIn(AllJourneys()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The window runs its frames one after another where the headless run jumps over idle ones;
-// a press in the middle of a turn must find the turn where it finds it headless.
+// The window runs its frames one after another where the headless run jumps over idle ones:
+// every journey must end the same way there (a press in the middle of a turn finds the turn
+// where it finds it headless, the countdown ticks alike).
 class SdlJourneys : public Journeys {};
 
 TEST_P(SdlJourneys, EndTheSameWayInTheWindow) {
@@ -280,14 +281,7 @@ TEST_P(SdlJourneys, EndTheSameWayInTheWindow) {
   Check(j, dumps);
 }
 
-std::vector<Journey> InTheWindow() {
-  std::vector<Journey> rows;
-  for (Journey& j : AllJourneys())
-    if (j.window) rows.push_back(std::move(j));
-  return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(App, SdlJourneys, ::testing::ValuesIn(InTheWindow()),
+INSTANTIATE_TEST_SUITE_P(App, SdlJourneys, ::testing::ValuesIn(AllJourneys()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
