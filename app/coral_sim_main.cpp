@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <vector>
 #include <fstream>
@@ -188,6 +189,26 @@ int Progress(int argc, char** argv) {
   CoreData::dataDir = dir;
   // Asking what is saved creates, moves and writes nothing, whatever state the files are in.
   CoreData::readOnly = true;
+  // What is shown must not pass for what was saved when it is not: say which file was passed
+  // over, why, and what stands in its place.
+  const std::string file = CoreData::GameDataPath(), backup = file + ".bak";
+  const std::string fileFault = CoreData::WhyUnusable(file);
+  const bool fileMissing = !std::filesystem::exists(std::filesystem::symlink_status(file));
+  if (!fileFault.empty() || fileMissing) {
+    const std::string backupFault = CoreData::WhyUnusable(backup);
+    const bool backupMissing = !std::filesystem::exists(std::filesystem::symlink_status(backup));
+    if (!fileFault.empty())
+      std::fprintf(stderr, "coral-sim progress: %s %s; it was not used\n", file.c_str(), fileFault.c_str());
+    else if (!backupMissing)
+      std::fprintf(stderr, "coral-sim progress: %s is missing\n", file.c_str());
+    if (!backupFault.empty())
+      std::fprintf(stderr, "coral-sim progress: the backup %s %s; it was not used\n", backup.c_str(),
+                   backupFault.c_str());
+    if (backupFault.empty() && !backupMissing)
+      std::fprintf(stderr, "coral-sim progress: showing the progress of the backup %s\n", backup.c_str());
+    else if (!fileFault.empty() || !backupFault.empty())
+      std::fprintf(stderr, "coral-sim progress: showing the start-up values, not saved progress\n");
+  }
   CoreData* data = eng.CreateObject("CoreData")->AddComponent<CoreData>();
   nlohmann::ordered_json out;
   out["playerCoin"] = data->playerCoin;

@@ -190,8 +190,9 @@ void UILosePopup::KeepButtonClick() {
     return;
   }
   Click();
+  // Bought moves are only moves: the level is not won yet, so nothing is saved for it and no
+  // star bonus is paid until it is.
   data->SavePlayerCoin(data->GetPlayerCoin() - cost);
-  if (itemGrid* board = Board()) board->SaveLevelInfo();
   KeepPlaying();
 }
 
@@ -244,9 +245,13 @@ void UILostPopup::ExitButtonClick() {
 
 void UILostPopup::ReplayButtonClick() {
   Click();
-  // Playing again costs a life as starting from the map does; without one, the map it is.
+  // Playing again costs a life as starting from the map does; without one the lives popup
+  // says so, and its Play (once lives are bought) is this replay.
   if (!TakeLife()) {
-    Change(toMap.get(), "Map");
+    engine::Ref<UILostPopup> self(this);
+    OpenLivesPopup([self] {
+      if (self) self->ReplayButtonClick();
+    });
     return;
   }
   Change(currentScene.get(), "Play");

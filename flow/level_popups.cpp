@@ -176,10 +176,10 @@ void UI_Level::PlayButtonClick() {
   const int level = Stage();
   // Playing costs a life, given back by a win. With none left the lives popup opens instead.
   if (!TakeLife()) {
-    if (PopupTemplateExists("LifePopup"))
-      OpenPopupNamed("LifePopup");
-    else
-      ShowMessage("No lives left. Wait for a new life to play.");
+    engine::Ref<UI_Level> self(this);
+    OpenLivesPopup([self] {
+      if (self) self->PlayButtonClick();
+    });
     return;
   }
   if (transition)

@@ -22,6 +22,7 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
+#include "services/life.h"
 
 namespace {
 
@@ -187,10 +188,17 @@ void MapScene::CoinButtonClick() {
 
 void MapScene::LifeButtonClick() {
   if (IsOpen("LifePopup(Clone)") || IsOpen("ShopPopupMap(Clone)")) return;
-  if (lifePopup)
-    lifePopup->OpenPopup();
-  else
-    engine::Log("MapScene: no lives popup set");
+  engine::Object* open = lifePopup ? lifePopup->OpenPopup() : nullptr;
+  if (!lifePopup) engine::Log("MapScene: no lives popup set");
+  // Opened from the bar, no level was chosen yet: its Play opens the current level's popup.
+  if (auto* popup = open ? open->GetComponent<LifePopup>() : nullptr) {
+    engine::Ref<MapScene> self(this);
+    popup->onPlay = [self] {
+      if (!self || !Configuration::instance) return;
+      Configuration::instance->autoPopup = OpenedLevel();
+      self->StartCoroutine(self->OpenLevelPopup());
+    };
+  }
 }
 
 void MapScene::FoundTargetButtonClick() {
@@ -355,6 +363,10 @@ engine::Routine PointerBob::Bob() {
 void MenuController::Start() {
   const int shown = engine::E().settings.GetInt("canvas", 0);
   engine::Log("canvas " + std::to_string(shown));
+  if (titleOnNextStart) {
+    titleOnNextStart = false;
+    return;
+  }
   if (shown == 1) playButton();
 }
 

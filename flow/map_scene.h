@@ -107,6 +107,9 @@ class MenuController : public engine::Component {
   engine::Ref<engine::Object> menucanvas;
   engine::Ref<engine::Object> mapCanvas;
   engine::Ref<engine::Object> AdditionalCanvas;
+  // Set by the start screen's play button: the map's next start shows its title layer once,
+  // although "canvas" says the map layer. Every later visit of the run lands on the map.
+  static inline thread_local bool titleOnNextStart = false;
 
   void Start() override;
   void playButton();

@@ -6,7 +6,8 @@
 #include <string>
 
 // Asks for a rewarded video; `onReward` runs once a video was watched to its end. False when
-// none can be shown now (nothing is granted then).
+// none can be shown now (nothing is granted then). When none can be shown, now or when the
+// video fails to start, a message popup tells the player so.
 bool RequestRewardedVideo(std::function<void()> onReward, std::function<void()> onClose = {});
 // Analytics progression events: "start", "complete" or "fail" for a level, with its score.
 void SendProgression(const std::string& status, int level, int score);
@@ -15,5 +16,8 @@ void SendProgression(const std::string& status, int level, int score);
 bool TakeLife();
 void GiveLife();
 int LivesLeft();
+// The lives popup for a player who has none left on the way to a level: it counts down to
+// the next life, sells a refill, and its Play then runs `onPlay` (the way to the level).
+void OpenLivesPopup(std::function<void()> onPlay);
 // An analytics design event ("RevModel:IAP").
 void SendDesignEvent(const std::string& name);

@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "engine/ui/component_registry.h"
 #include "engine/ui/ui_template.h"
+#include "flow/map_scene.h"
 #include "flow/service_calls.h"
 #include "flow/sfx_manager.h"
 #include "flow/transition.h"
@@ -50,6 +51,12 @@ void MenuScene::Start() { engine::E().targetFrameRate = 60; }
 
 void MenuScene::PlayButtonClick() {
   if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
+  // The title layer greets this first visit of the map; whatever way the player leaves a
+  // level later (continue after a win, settings, the lose popup), the map layer is next.
+  engine::Settings& settings = engine::E().settings;
+  settings.SetInt("canvas", 1);
+  settings.Save();
+  MenuController::titleOnNextStart = true;
   if (auto* change = gameObject()->GetComponent<SceneTransition>())
     change->PerformTransition();
   else

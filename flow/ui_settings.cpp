@@ -79,9 +79,10 @@ void UISettings::SettingsClick() {
   Click();
   if (board) {
     board->HideHint();
-    // A board waiting for a tap stops there (its hint routine waits for it); one in the
-    // middle of a turn finishes the turn and then waits for the popup to close.
-    if (board->state == GAME_STATE::WAITING_USER_SWAP) {
+    // A board waiting for a tap stops there (its hint routine waits for it). One in the
+    // middle of a turn keeps its state: the turn finishes its falls and then waits for the
+    // popup to close before it decides between win, lose and the next tap.
+    if (board->state == GAME_STATE::WAITING_USER_SWAP && !board->lockSwap) {
       board->state = GAME_STATE::OPENING_POPUP;
       m_pausedBoard = true;
     }

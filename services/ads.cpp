@@ -108,12 +108,14 @@ bool Ads_IS::IsRVLoaded() {
 }
 
 bool Ads_IS::ShowRewardAd(std::function<void()> _OnRewardDone,
-                          std::function<void()> _OnRewardClosed, bool bruteForce) {
+                          std::function<void()> _OnRewardClosed, bool bruteForce,
+                          std::function<void()> _OnRewardFailed) {
   engine::Log("Show Reward Ad");
   if (!instance) return false;
   Ads_IS& self = *instance;
   self.OnRewardDone = std::move(_OnRewardDone);
   self.OnRewardClosed = std::move(_OnRewardClosed);
+  self.OnRewardFailed = std::move(_OnRewardFailed);
   if (bruteForce || developmentRun) {
     if (self.OnRewardDone) self.OnRewardDone();
     return true;
@@ -150,6 +152,7 @@ void Ads_IS::HandleRVClosed() {
   std::function<void()> done = std::move(OnRewardDone), closed = std::move(OnRewardClosed);
   OnRewardDone = nullptr;
   OnRewardClosed = nullptr;
+  OnRewardFailed = nullptr;
   if (earned) {
     if (done) done();
   } else if (closed) {
@@ -169,6 +172,10 @@ void Ads_IS::HandleRVShowFailed(const std::string& error) {
   rewardAdShowing = false;
   OnRewardDone = nullptr;
   OnRewardClosed = nullptr;
+  // Neither the reward nor the no-reward call-back runs; the asker may still say so.
+  std::function<void()> failed = std::move(OnRewardFailed);
+  OnRewardFailed = nullptr;
+  if (failed) failed();
 }
 
 // ---------------------------------------------------------------- banner and interstitials

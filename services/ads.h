@@ -74,7 +74,7 @@ class Ads_IS : public engine::Component {
   };
 
   bool init = false;
-  std::function<void()> OnRewardDone, OnRewardClosed;
+  std::function<void()> OnRewardDone, OnRewardClosed, OnRewardFailed;
   std::function<void()> OnInterstitialClosed, OnInterstitialFailedToLoad;
   bool adsRemoved = false;
   bool rewarded = false;         // the current video has granted its reward
@@ -96,8 +96,10 @@ class Ads_IS : public engine::Component {
   // Shows a rewarded video: _OnRewardDone runs when a fully watched video closes,
   // _OnRewardClosed when one closes early. False (and neither runs) when nothing can be
   // shown; a video that fails to show runs neither either. bruteForce grants at once.
+  // _OnRewardFailed runs when a video that was asked for fails to show after all.
   static bool ShowRewardAd(std::function<void()> _OnRewardDone,
-                           std::function<void()> _OnRewardClosed, bool bruteForce = false);
+                           std::function<void()> _OnRewardClosed, bool bruteForce = false,
+                           std::function<void()> _OnRewardFailed = {});
 
   // The service's events.
   void HandleRVDone(const std::string& placement);

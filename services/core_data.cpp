@@ -185,6 +185,16 @@ std::string BackupPath() {
 
 }  // namespace
 
+std::string CoreData::WhyUnusable(const std::string& path) {
+  engine::files::ReadResult read = engine::files::ReadRegularFile(path, kMaxFileBytes);
+  if (read.status == engine::files::ReadStatus::Missing) return "";
+  if (read.status != engine::files::ReadStatus::Ok) return read.error;
+  ProgressFile file = ReadProgressFile(path);
+  if (file.state == FileState::Good || file.state == FileState::Missing) return "";
+  if (file.state == FileState::Locked) return file.why;
+  return "is damaged (" + file.why + ")";
+}
+
 std::string CoreData::GameDataPath() {
   std::string dir = dataDir.empty() ? engine::files::DefaultDataDir() : dataDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';

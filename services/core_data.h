@@ -104,6 +104,10 @@ class CoreData : public engine::Component, public CoreDataValues {
 
   // Where the progress file lives: dataDir followed by the file name.
   static std::string GameDataPath();
+  // Why the progress file (or its backup) at `path` would not be read, as the end of a
+  // sentence about it ("is damaged (...)", "is a folder, not a regular file", "cannot be
+  // read: ..."); empty when it is good or missing. Reads only.
+  static std::string WhyUnusable(const std::string& path);
 
  private:
   const LevelStatistic* FindLevel(int level) const;

@@ -339,7 +339,7 @@ void IAPManager::BuyProduct(const std::string& productId) {
 void IAPManager::BuyProductID(const std::string& productId) {
   if (!initialized_) {
     engine::Log("BuyProductID FAIL. Not initialized.");
-    ShowMessage("Can't connect to Google's servers");
+    ShowMessage("Can't connect to the store");
     return;
   }
   const StoreListing* listing = Listing(productId);
@@ -454,7 +454,7 @@ void IAPManager::ProcessPurchase(const StoreTransaction& transaction) {
   std::vector<Listener> listeners = OnItemPurchased;
   for (const Listener& l : listeners)
     if (l.call) l.call(transaction.product, transaction.receipt);
-  ShowMessage("Purchase Successfull!");
+  ShowMessage("Purchase Successful!");
 }
 
 void IAPManager::OnPurchaseFailed(const std::string& productId, const std::string& reason) {

@@ -184,13 +184,20 @@ void Life::Update() {
   Refresh();
 }
 
-// Headless runs jump over idle frames: the bar wakes on every whole second of game time,
-// which is when a session's local clock moves on, so both runs show the same countdown.
+namespace {
+
+// Headless runs jump over idle frames: a countdown on screen wakes on every whole second of
+// game time, which is when a session's local clock moves on, so both runs show the same.
+float ToNextWholeSecond() {
+  const int64_t into = engine::E().clock.nowUnits % engine::kUnitsPerSecond;
+  return static_cast<float>(engine::kUnitsPerSecond - into) / static_cast<float>(engine::kUnitsPerSecond);
+}
+
+}  // namespace
+
 engine::Routine Life::Tick() {
   for (;;) {
-    const int64_t into = engine::E().clock.nowUnits % engine::kUnitsPerSecond;
-    co_await engine::Wait(static_cast<float>(engine::kUnitsPerSecond - into) /
-                          static_cast<float>(engine::kUnitsPerSecond));
+    co_await engine::Wait(ToNextWholeSecond());
     Refresh();
   }
 }
@@ -267,18 +274,49 @@ void LifePopup::Start() {
     SetText(lifeRemain, "Life: " + std::to_string(cfg->life) + "/" + std::to_string(cfg->maxLife));
     cost = (cfg->maxLife - cfg->life) * cfg->recoveryCostPerLife;
     SetText(recoveryCost, std::to_string(cost));
+    if (playButton) playButton->SetActive(false);
   } else {
     ShowFull();
   }
+  Refresh();
+  StartCoroutine(Tick());
+}
+
+void LifePopup::Update() { Refresh(); }
+
+engine::Routine LifePopup::Tick() {
+  for (;;) {
+    co_await engine::Wait(ToNextWholeSecond());
+    Refresh();
+  }
+}
+
+void LifePopup::Refresh() {
+  Configuration* cfg = Configuration::instance;
+  if (!cfg) return;
+  // Off the map no lives bar runs the clock; a life that comes in while the popup is open
+  // shows here either way.
+  cfg->UpdateLifeClock();
+  if (cfg->life >= cfg->maxLife) {
+    if (!full_) ShowFull();
+    SetText(timerText, "Your lives are full");
+    return;
+  }
+  SetText(lifeRemain, "Life: " + std::to_string(cfg->life) + "/" + std::to_string(cfg->maxLife));
+  SetText(timerText, "Next life in " + cfg->LifeTimerText());
 }
 
 void LifePopup::ShowFull() {
   Configuration* cfg = Configuration::instance;
   if (!cfg) return;
+  full_ = true;
   SetText(lifeRemain, "Life: " + std::to_string(cfg->maxLife) + "/" + std::to_string(cfg->maxLife));
+  SetText(timerText, "Your lives are full");
   if (recoveryButton) recoveryButton->SetActive(false);
   if (recoveryCost && recoveryCost->gameObject()->parent())
     recoveryCost->gameObject()->parent()->SetActive(false);
+  // The refill's place does not stay empty: the way on to the level takes it.
+  if (playButton) playButton->SetActive(true);
 }
 
 void LifePopup::RecoveryButtonClick() {
@@ -315,12 +353,25 @@ void LifePopup::RecoveryButtonClick() {
   ShowFull();
 }
 
+void LifePopup::PlayButtonClick() {
+  ButtonClickAudio();
+  // Closing may free this component: what Play goes on to is taken out first.
+  std::function<void()> play = std::move(onPlay);
+  onPlay = nullptr;
+  Close();
+  if (play) play();
+}
+
 void LifePopup::ButtonClickAudio() {
   if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
 }
 
 void LifePopup::CloseButtonClick() {
   ButtonClickAudio();
+  Close();
+}
+
+void LifePopup::Close() {
   for (engine::Object* o = gameObject(); o; o = o->parent())
     if (auto* popup = o->GetComponent<Popup>()) {
       popup->Close();
@@ -348,10 +399,13 @@ void RegisterOnce() {
       "LifePopup",
       {WidgetField<LifePopup, engine::Label>("lifeRemain", &LifePopup::lifeRemain),
        WidgetField<LifePopup, engine::Label>("recoveryCost", &LifePopup::recoveryCost),
+       WidgetField<LifePopup, engine::Label>("timerText", &LifePopup::timerText),
        ObjectField("recoveryButton", &LifePopup::recoveryButton),
+       ObjectField("playButton", &LifePopup::playButton),
        ObjectField("shopPopup", &LifePopup::shopPopup),
        ValueField("cost", &LifePopup::cost)},
       {Operation("RecoveryButtonClick", &LifePopup::RecoveryButtonClick),
+       Operation("PlayButtonClick", &LifePopup::PlayButtonClick),
        Operation("ButtonClickAudio", &LifePopup::ButtonClickAudio),
        Operation("CloseButtonClick", &LifePopup::CloseButtonClick)});
   RegisterVideoAdClasses();

@@ -101,6 +101,10 @@ engine::Routine itemGrid::DestroyMatches() {
     co_return;
   }
 
+  // The settings popup opened during this turn: the turn's outcome waits for the player to
+  // come back rather than open a win or lose popup behind it, and is not lost meanwhile.
+  while (!Configuration::isclick) co_await engine::Wait(0.1f);
+
   if (state == GAME_STATE::WAITING_USER_SWAP) {
     const bool goalsMet =
         target1Left == 0 && target2Left == 0 && target3Left == 0 && target4Left == 0;

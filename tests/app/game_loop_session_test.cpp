@@ -144,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "wait 5.5\npress VideoAd/Close\n"},
         LoseCase{"KeepForAVideoClosedEarly", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 0, 200,
                  "LosePopup(Clone)", "wait 2\npress VideoAd/Close\n"},
+        // No video: the player is told so over the lose popup.
         LoseCase{"KeepWithNoVideoToShow", "Ads", 200, "@UILosePopup.KeepButtonClick", "Play", 0, 200,
-                 "LosePopup(Clone)", "", "video none\n"},
+                 "LosePopup(Clone),MessagePopup(Clone)", "", "video none\n"},
         LoseCase{"Skip", "Ads", 400, "@UILosePopup.SkipButtonClick", "Map", -1, 100, "LevelPopup(Clone)"},
         LoseCase{"SkipWithTooFewCoins", "Ads", 200, "@UILosePopup.SkipButtonClick", "Play", 0, 200,
                  "LosePopup(Clone),ShopPopupPlay(Clone)"},
@@ -163,8 +164,7 @@ TEST_F(GameLoop, LivesRunOutRefillOverTheClockAcrossARestartAndAClockTurnedBackG
   for (int k = 0; k < 5; ++k)
     script +=
         "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\n"
-        "press @UISettings.SettingsClick\nsettle\npress @UISettingsPopup.GoToMap\nsettle\n"
-        "press Menu/PlayButton\nsettle\n";
+        "press @UISettings.SettingsClick\nsettle\npress @UISettingsPopup.GoToMap\nsettle\n";
   script += "dump\n";
   script += "press Level 1\nsettle\npress @UI_Level.PlayButtonClick\nsettle\ndump\n";  // no life: no level
   script += "clock +3660\nrestart\nsettle\npress PlayButton\nsettle\npress Menu/PlayButton\nsettle\ndump\n";

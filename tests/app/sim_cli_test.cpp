@@ -245,7 +245,8 @@ TEST(SimProgress, ReadsWithoutCreatingAndShowsFieldNames) {
   EXPECT_FALSE(std::ifstream(dir + "/items.dat").good()) << "asking must not create the file";
 }
 
-// Whatever state the files are in, asking creates, moves and rewrites nothing.
+// Whatever state the files are in, asking creates, moves and rewrites nothing, and a file that
+// was passed over is named on stderr with why and what is shown instead.
 TEST(SimProgress, DamagedFilesAreReadAsTheGameWouldAndLeftAsTheyAre) {
   const std::string dir = ::testing::TempDir() + "coral_progress_damaged_" + std::to_string(::getpid()) + "/";
   auto record = [](const std::string& json) { return nrbf::EncodeString(json); };
@@ -255,32 +256,58 @@ TEST(SimProgress, DamagedFilesAreReadAsTheGameWouldAndLeftAsTheyAre) {
       R"("begin_bomb_breaker":1,"level_statistics":[]})";
   std::string outOfRange = played;
   outOfRange.replace(outOfRange.find("77"), 2, "1e400");
+  const std::string kFolder = "<a folder>", kLocked = "<no permission>";
+  // What stderr must say: which file was passed over and why, and what is shown instead.
   struct Case {
     const char* what;
     std::string file, backup;  // "" for none
     int coins;
+    std::vector<std::string> said;  // each must be on stderr; none: stderr stays empty
   } cases[] = {
-      {"only a damaged backup", "", "damaged", 200},
-      {"a number beyond any double, good backup", record(outOfRange), record(played), 77},
+      {"only a damaged backup", "", "damaged", 200,
+       {"the backup " + dir + "items.dat.bak is damaged (", "showing the start-up values"}},
+      {"a number beyond any double, good backup", record(outOfRange), record(played), 77,
+       {dir + "items.dat is damaged (", "it was not used", "showing the progress of the backup " + dir + "items.dat.bak"}},
+      {"a folder in the file's place, no backup", kFolder, "", 200,
+       {dir + "items.dat is a folder, not a regular file", "showing the start-up values, not saved progress"}},
+      {"a file that may not be read, good backup", kLocked, record(played), 77,
+       {dir + "items.dat cannot be read: ", "showing the progress of the backup"}},
+      {"a good file", record(played), "", 77, {}},
+      {"a first run", "", "", 200, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.file == kLocked && ::geteuid() == 0) continue;  // permissions do not stop root
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    if (!c.file.empty()) std::ofstream(dir + "items.dat", std::ios::binary) << c.file;
+    if (c.file == kFolder) {
+      std::filesystem::create_directory(dir + "items.dat");
+    } else if (c.file == kLocked) {
+      std::ofstream(dir + "items.dat", std::ios::binary) << record(played);
+      std::filesystem::permissions(dir + "items.dat", std::filesystem::perms::none);
+    } else if (!c.file.empty()) {
+      std::ofstream(dir + "items.dat", std::ios::binary) << c.file;
+    }
     if (!c.backup.empty()) std::ofstream(dir + "items.dat.bak", std::ios::binary) << c.backup;
     auto r = RunCommand(Quote(kSim) + " progress --data-dir " + Quote(dir));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["playerCoin"], c.coins);
+    for (const std::string& words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << "\n" << r.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+    if (c.file == kLocked) std::filesystem::permissions(dir + "items.dat", std::filesystem::perms::owner_all);
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected;
     if (!c.file.empty()) expected.push_back("items.dat");
-    expected.push_back("items.dat.bak");
+    if (!c.backup.empty()) expected.push_back("items.dat.bak");
     EXPECT_EQ(names, expected);
-    std::ifstream backup(dir + "items.dat.bak", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), c.backup);
+    if (!c.backup.empty()) {
+      std::ifstream backup(dir + "items.dat.bak", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), c.backup);
+    }
   }
 }
 

@@ -53,7 +53,7 @@ TEST_F(TutorialSessions, LevelsOneToThreeFromAFreshFolderThroughTheirStepsAndARe
       "play greedy\nsettle\ndump\n" +                                     // 14: won
       // The map opens level 4's popup by itself: close it and play level 1 again.
       "press @UIWinPopup.MapAutoPopup\nsettle\ndump\npress @Popup.Close\nsettle\n" +  // 15
-      "press Menu/PlayButton\nsettle\npress Level 1\nsettle\n" + kPlay;  // 16: no step
+      "press Level 1\nsettle\n" + kPlay;  // 16: no step
   auto r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 17u);
