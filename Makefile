@@ -30,12 +30,13 @@ all: build
 
 # What each target installs when it is missing (scripts/setup says which packages): the
 # window alone for build and run; everything else for the tests, benchmarks, fuzzing and
-# the browser build.
+# the browser build. Each builds on the one before, so a parallel make never runs two
+# installers at once.
 setup-window:
 	@bash scripts/setup window
-setup-unit:
+setup-unit: setup-window
 	@bash scripts/setup unit
-setup:
+setup: setup-unit
 	@bash scripts/setup test
 
 # A machine set up for the window alone has no GoogleTest: build then makes the game without
