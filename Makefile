@@ -23,22 +23,33 @@ FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 SOAK_PLAYS ?= 100
 SOAK_THREADS ?= 4
 
-.PHONY: all setup build run test test-fast test-asan test-tsan test-web web serve-web bench bench-web clean \
+.PHONY: all setup setup-window setup-unit build run test test-fast test-asan test-tsan test-web web serve-web bench bench-web clean \
 	format clang fuzz-build fuzz-replay fuzz soak
 
 all: build
 
-setup:
-	@bash scripts/setup
+# What each target installs when it is missing (scripts/setup says which packages): the
+# window alone for build and run; everything else for the tests, benchmarks, fuzzing and
+# the browser build. Each builds on the one before, so a parallel make never runs two
+# installers at once.
+setup-window:
+	@bash scripts/setup window
+setup-unit: setup-window
+	@bash scripts/setup unit
+setup: setup-unit
+	@bash scripts/setup test
 
-$(BUILD)/CMakeCache.txt: | setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A machine set up for the window alone has no GoogleTest: build then makes the game without
+# its tests, until test-fast has set them up and turned them on.
+$(BUILD)/CMakeCache.txt: | setup-window
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCORAL_BUILD_TESTS=$$(bash scripts/setup unit --check && echo ON || echo OFF)
 
-build: setup $(BUILD)/CMakeCache.txt
+build: setup-window $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the game window and what it links, not the tests.
-run: setup $(BUILD)/CMakeCache.txt
+run: setup-window $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target coral-rush
 	./$(BUILD)/coral-rush $(RUN_ARGS)
 
@@ -48,10 +59,13 @@ run: setup $(BUILD)/CMakeCache.txt
 # as a phone.
 test: test-fast test-asan test-tsan fuzz-replay test-web
 
-test-fast: build
+test-fast: setup-unit $(BUILD)/CMakeCache.txt
+	@grep -q '^CORAL_BUILD_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD) -DCORAL_BUILD_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: setup
+test-asan: setup-unit
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORAL_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -63,7 +77,7 @@ test-asan: setup
 
 # The bot plays on four threads, one game each: anything two games share unguarded is a race,
 # and ThreadSanitizer fails the run on the first one (both policies, three boards).
-test-tsan: setup
+test-tsan: setup-window
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORAL_TSAN=ON -DCORAL_BUILD_TESTS=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target coral-sim
 	@for level in tests/fixtures/levels/bench_9x9.json assets/Levels/999.json assets/Levels/10.json; do \
@@ -137,7 +151,7 @@ fuzz: fuzz-build
 
 # 10,000 bot plays over the shipped levels in one ASan + UBSan process; prints the resident
 # size after a warm-up pass and at the end, and fails on a sanitizer report or growth.
-soak: setup
+soak: setup-unit
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCORAL_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target coral-soak
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

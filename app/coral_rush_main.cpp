@@ -58,13 +58,13 @@ namespace {
 
 int Main(int argc, char** argv) {
   try {
-    ParsedArgs args =
+    ParsedArgs args;
+    std::optional<std::string> refused =
         ParseArgs(argc, argv, 1, {"--screenshot", "--frames", "--tap", "--script", "--size"},
-                  {"--stats"});
-    if (!args.error.empty() || !args.positional.empty()) {
-      std::fprintf(stderr, "coral-rush: %s\n",
-                   args.error.empty() ? ("unexpected argument " + args.positional[0]).c_str()
-                                      : args.error.c_str());
+                  {"--stats"}, &args);
+    if (!refused && !args.positional.empty()) refused = "unexpected argument " + args.positional[0];
+    if (refused) {
+      std::fprintf(stderr, "coral-rush: %s\n", refused->c_str());
       Usage();
       return 2;
     }
@@ -74,8 +74,8 @@ int Main(int argc, char** argv) {
     int width = 540, height = 960;
     for (auto& [flag, value] : args.extra) {
       if (flag == "--script") scriptFile = value;
-      if (flag == "--size" && !ParseSize(value, &width, &height)) {
-        std::fprintf(stderr, "coral-rush: --size needs WIDTHxHEIGHT, got '%s'\n", value.c_str());
+      if (auto why = flag == "--size" ? ParseSize(value, &width, &height) : std::nullopt) {
+        std::fprintf(stderr, "coral-rush: --size %s\n", why->c_str());
         return 2;
       }
       if (flag == "--tap") {

@@ -65,10 +65,11 @@ std::optional<Cell> ParseCell(const std::string& text) {
 }
 
 int Run(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {"--tap", "--settle"});
-  if (!args.error.empty() || args.positional.size() != 1) {
-    std::fprintf(stderr, "coral-sim run: %s\n",
-                 args.error.empty() ? "give exactly one level file" : args.error.c_str());
+  ParsedArgs args;
+  std::optional<std::string> refused = ParseArgs(argc, argv, 2, {"--tap", "--settle"}, {}, &args);
+  if (!refused && args.positional.size() != 1) refused = "give exactly one level file";
+  if (refused) {
+    std::fprintf(stderr, "coral-sim run: %s\n", refused->c_str());
     Usage();
     return kExitBadInput;
   }
@@ -144,18 +145,19 @@ class HeadlessHost : public SessionHost {
 };
 
 int Play(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {"--size"});
-  if (!args.error.empty() || args.positional.size() != 1) {
-    std::fprintf(stderr, "coral-sim play: %s\n",
-                 args.error.empty() ? "give exactly one script file ('-' reads standard input)"
-                                    : args.error.c_str());
+  ParsedArgs args;
+  std::optional<std::string> refused = ParseArgs(argc, argv, 2, {"--size"}, {}, &args);
+  if (!refused && args.positional.size() != 1)
+    refused = "give exactly one script file ('-' reads standard input)";
+  if (refused) {
+    std::fprintf(stderr, "coral-sim play: %s\n", refused->c_str());
     Usage();
     return kExitBadInput;
   }
   int width = 540, height = 960;
   for (auto& [flag, value] : args.extra)
-    if (flag == "--size" && !ParseSize(value, &width, &height)) {
-      std::fprintf(stderr, "coral-sim play: --size needs WIDTHxHEIGHT, got '%s'\n", value.c_str());
+    if (auto why = flag == "--size" ? ParseSize(value, &width, &height) : std::nullopt) {
+      std::fprintf(stderr, "coral-sim play: --size %s\n", why->c_str());
       return kExitBadInput;
     }
   const std::string& name = args.positional[0];
@@ -176,10 +178,11 @@ int Play(int argc, char** argv) {
 }
 
 int Progress(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {});
-  if (!args.error.empty() || !args.positional.empty()) {
-    std::fprintf(stderr, "coral-sim progress: %s\n",
-                 args.error.empty() ? "takes no file" : args.error.c_str());
+  ParsedArgs args;
+  std::optional<std::string> refused = ParseArgs(argc, argv, 2, {}, {}, &args);
+  if (!refused && !args.positional.empty()) refused = "takes no file";
+  if (refused) {
+    std::fprintf(stderr, "coral-sim progress: %s\n", refused->c_str());
     return kExitBadInput;
   }
   engine::GetLogSink().toStderr = false;
@@ -231,10 +234,12 @@ int Progress(int argc, char** argv) {
 }
 
 int Bot(int argc, char** argv) {
-  ParsedArgs args = ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy"});
-  if (!args.error.empty() || args.positional.size() != 1) {
-    std::fprintf(stderr, "coral-sim bot: %s\n",
-                 args.error.empty() ? "give exactly one level file" : args.error.c_str());
+  ParsedArgs args;
+  std::optional<std::string> refused =
+      ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy"}, {}, &args);
+  if (!refused && args.positional.size() != 1) refused = "give exactly one level file";
+  if (refused) {
+    std::fprintf(stderr, "coral-sim bot: %s\n", refused->c_str());
     Usage();
     return kExitBadInput;
   }

@@ -14,9 +14,11 @@ std::optional<long long> ParseInteger(const std::string& text, long long lo, lon
   return v;
 }
 
-ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& extraFlags,
-                     const std::vector<std::string>& extraSwitches) {
-  ParsedArgs out;
+std::optional<std::string> ParseArgs(int argc, char** argv, int first,
+                                     const std::vector<std::string>& extraFlags,
+                                     const std::vector<std::string>& extraSwitches,
+                                     ParsedArgs* args) {
+  ParsedArgs& out = *args;
   auto has = [](const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
   };
@@ -35,15 +37,13 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
       continue;
     }
     if (i + 1 >= argc) {
-      out.error = "option " + a + " needs a value";
-      return out;
+      return "option " + a + " needs a value";
     }
     std::string v = argv[++i];
     if (a == "--level") {
       auto n = ParseInteger(v, 1, 100000);
       if (!n) {
-        out.error = "--level needs a level number, got '" + v + "'";
-        return out;
+        return "--level needs a level number, got '" + v + "'";
       }
       out.game.level = static_cast<int>(*n);
     } else if (a == "--level-file") {
@@ -51,8 +51,7 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
     } else if (a == "--stage") {
       auto n = ParseInteger(v, 1, 100000);
       if (!n) {
-        out.error = "--stage needs a level number, got '" + v + "'";
-        return out;
+        return "--stage needs a level number, got '" + v + "'";
       }
       out.game.stage = static_cast<int>(*n);
     } else if (a == "--data-dir") {
@@ -68,28 +67,25 @@ ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::st
     } else if (a == "--seed") {
       auto n = ParseInteger(v, 0, 9007199254740991LL);
       if (!n) {
-        out.error = "--seed needs a whole number, got '" + v + "'";
-        return out;
+        return "--seed needs a whole number, got '" + v + "'";
       }
       out.game.seed = static_cast<uint64_t>(*n);
       out.game.seedGiven = true;
     } else if (has(extraFlags, a)) {
       out.extra.emplace_back(a, v);
     } else {
-      out.error = "unknown option " + a;
-      return out;
+      return "unknown option " + a;
     }
   }
-  return out;
+  return std::nullopt;
 }
 
-bool ParseSize(const std::string& text, int* width, int* height) {
+std::optional<std::string> ParseSize(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  auto w = ParseInteger(text.substr(0, x), 1, 16384);
-  auto h = ParseInteger(text.substr(x + 1), 1, 16384);
-  if (!w || !h) return false;
+  auto w = x == std::string::npos ? std::nullopt : ParseInteger(text.substr(0, x), 1, 16384);
+  auto h = x == std::string::npos ? std::nullopt : ParseInteger(text.substr(x + 1), 1, 16384);
+  if (!w || !h) return "needs WIDTHxHEIGHT, got '" + text + "'";
   *width = static_cast<int>(*w);
   *height = static_cast<int>(*h);
-  return true;
+  return std::nullopt;
 }

@@ -26,19 +26,24 @@ struct GameOptions {
   std::string scene;
 };
 
-// Reads argv[first..] into options; flags not listed in `extraFlags` (each taking one value)
-// nor known here are an error. Unrecognised positional words are returned in `positional`.
+// Reads argv[first..] into `out`; flags not listed in `extraFlags` (each taking one value)
+// nor in `extraSwitches` (taking none) nor known here are refused. Unrecognised positional
+// words are kept in `out->positional`. Returns why the command line was refused; nullopt when
+// it was read whole.
 struct ParsedArgs {
   GameOptions game;
   std::vector<std::pair<std::string, std::string>> extra;  // flag, value, in order
   std::vector<std::string> positional;
-  std::string error;  // empty when fine
 };
-ParsedArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& extraFlags,
-                     const std::vector<std::string>& extraSwitches = {});
+[[nodiscard]] std::optional<std::string> ParseArgs(int argc, char** argv, int first,
+                                                   const std::vector<std::string>& extraFlags,
+                                                   const std::vector<std::string>& extraSwitches,
+                                                   ParsedArgs* out);
 
-// "540x960" into a screen size (1 to 16384 each way); false otherwise.
-bool ParseSize(const std::string& text, int* width, int* height);
+// "540x960" into a screen size (1 to 16384 each way). Returns why the text is not one
+// ("needs WIDTHxHEIGHT, got '...'"), leaving the size as it was; nullopt when it is.
+[[nodiscard]] std::optional<std::string> ParseSize(const std::string& text, int* width,
+                                                   int* height);
 
 // Parses a whole decimal number in [lo, hi]; nullopt otherwise.
 std::optional<long long> ParseInteger(const std::string& text, long long lo, long long hi);

@@ -42,6 +42,10 @@ struct UseCase {
   const char* sound;
   int atLeast;  // pieces it takes from the touched cell (4,4)
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const UseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const UseCase kUses[] = {
     {"Single", "SingleBoosterClick", "singleBreaker", "SINGLE_BREAKER", "SingleBoosterAudio", 1},

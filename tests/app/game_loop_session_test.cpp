@@ -99,6 +99,10 @@ struct LoseCase {
   const char* then = "";    // more of the script after the press
   const char* before = "";  // the script's first lines (what the next videos do)
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const LoseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GameLoopLose : public GameLoop, public ::testing::WithParamInterface<LoseCase> {};
 

@@ -20,6 +20,10 @@ struct RefusedCase {
   void (*set)(GameOptions&, const std::string& scratch);
   const char* says;  // part of the error
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const RefusedCase kRefused[] = {
     {"NoSuchLevelNumber", [](GameOptions& o, const std::string&) { o.level = 4242; }, "Levels/4242"},

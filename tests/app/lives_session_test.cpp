@@ -11,50 +11,27 @@
 #include <vector>
 
 #include "run_command.h"
+#include "session_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::Result;
 using testutil::Quote;
 using testutil::RunCommand;
 
 const std::string kSim = CORAL_SIM_PATH;
 const std::string kLevel = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json";
 
-class LivesSessions : public ::testing::Test {
+class LivesSessions : public sessiontest::SessionTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "lives_sessions_" + info->name() + "_" +
-          std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
+    SessionTest::SetUp();
     fs::create_directories(dir + "data");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string out, err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
   Result Play(const std::string& script) {
-    std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --level-file " +
-                        Quote(kLevel) + " --data-dir " + Quote(dir + "data"));
-    Result out{r.exitCode, r.out, r.err, {}, nlohmann::json::array()};
-    if (r.exitCode != 0) return out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
+    return SessionTest::Play(script, "--level-file " + Quote(kLevel));
   }
-  std::string dir;
 };
 
 TEST_F(LivesSessions, LivesAreSavedOnQuitAndPauseAndReadBackAfterARestart) {

@@ -14,64 +14,26 @@
 #include <vector>
 
 #include "run_command.h"
+#include "session_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::Result;
 using testutil::Quote;
 using testutil::RunCommand;
 
 const std::string kSim = CORAL_SIM_PATH;
 
-class RemoteAds : public ::testing::Test {
+class RemoteAds : public sessiontest::SessionTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = ::testing::TempDir() + "remote_ads_" + name + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
+    SessionTest::SetUp();
     fs::create_directories(dir + "data");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
   Result Play(const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir + "script.txt") << script;
     // Level 1's tutorial steps are played in sessions of their own.
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --data-dir " +
-                        Quote(dir + "data") + " --no-tutorial " + extra);
-    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
-  }
-  // The element whose path ends with the suffix, if it is in the dump (active).
-  static std::optional<nlohmann::json> Element(const nlohmann::json& dump,
-                                               const std::string& suffix) {
-    for (auto& e : dump["ui"]) {
-      const std::string p = e["path"];
-      if (p.size() >= suffix.size() &&
-          p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return e;
-    }
-    return std::nullopt;
-  }
-  static bool Shown(const nlohmann::json& dump, const std::string& suffix) {
-    auto e = Element(dump, suffix);
-    return e && (*e)["visible"] == true;
+    return SessionTest::Play(script, "--no-tutorial " + extra);
   }
   // The analytics events of one type ("design", "ad"), their one field that matters.
   static std::vector<std::string> Analytics(const nlohmann::json& events, const std::string& type,
@@ -88,7 +50,6 @@ class RemoteAds : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  std::string dir;
 };
 
 struct LoseCase {
@@ -98,6 +59,9 @@ struct LoseCase {
   bool coins;         // the lose popup sells for coins
   std::vector<std::string> designs;
 };
+void PrintTo(const LoseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RemoteModel : public RemoteAds, public ::testing::WithParamInterface<LoseCase> {};
 
@@ -162,6 +126,10 @@ struct InterstitialCase {
   const char* name;
   bool adsRemoved;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const InterstitialCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SessionInterstitial : public RemoteAds,
                             public ::testing::WithParamInterface<InterstitialCase> {};

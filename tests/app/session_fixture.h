@@ -19,7 +19,7 @@ namespace sessiontest {
 
 struct Result {
   int exitCode = -1;
-  std::string err;
+  std::string out, err;  // out as printed; its lines are read into dumps and events
   std::vector<nlohmann::json> dumps;
   nlohmann::json events = nlohmann::json::array();
 };
@@ -45,6 +45,7 @@ class SessionTest : public ::testing::Test {
                                   testutil::Quote(dir + data) + " " + extra);
     Result out;
     out.exitCode = r.exitCode;
+    out.out = r.out;
     out.err = r.err;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
@@ -61,15 +62,30 @@ class SessionTest : public ::testing::Test {
     return out;
   }
 
-  // The text (or else the picture) of the element whose path ends so; "<missing>" when none.
-  static std::string Text(const nlohmann::json& dump, const std::string& pathSuffix) {
+  // The first active element whose path ends so; nullptr when none is in the dump.
+  static const nlohmann::json* Element(const nlohmann::json& dump, const std::string& pathSuffix) {
     for (auto& e : dump["ui"]) {
       const std::string p = e["path"];
       if (p.size() >= pathSuffix.size() &&
           p.compare(p.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
-        return e.value("text", e.value("sprite", std::string("<none>")));
+        return &e;
     }
-    return "<missing>";
+    return nullptr;
+  }
+  // The text (or else the picture) of the element whose path ends so; "<missing>" when none.
+  static std::string Text(const nlohmann::json& dump, const std::string& pathSuffix) {
+    const nlohmann::json* e = Element(dump, pathSuffix);
+    return e ? e->value("text", e->value("sprite", std::string("<none>"))) : "<missing>";
+  }
+  // Its picture; "" when it has none or is not there.
+  static std::string Sprite(const nlohmann::json& dump, const std::string& pathSuffix) {
+    const nlohmann::json* e = Element(dump, pathSuffix);
+    return e ? e->value("sprite", std::string()) : "";
+  }
+  // Active and drawn.
+  static bool Shown(const nlohmann::json& dump, const std::string& pathSuffix) {
+    const nlohmann::json* e = Element(dump, pathSuffix);
+    return e && (*e)["visible"] == true;
   }
   static int Sounds(const nlohmann::json& events, const std::string& name) {
     int n = 0;

@@ -24,70 +24,33 @@
 #include "foundation/stage_loader.h"
 #include "run_command.h"
 #include "services/core_data.h"
+#include "session_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using sessiontest::Result;
 using testutil::Quote;
 using testutil::RunCommand;
 
 const std::string kSim = CORAL_SIM_PATH;
 const std::string kLevel = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_9x9.json";
 
-class SettingsSessions : public ::testing::Test {
+class SettingsSessions : public sessiontest::SessionTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir = ::testing::TempDir() + "settings_" + name + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<json> dumps;
-    json events;
-  };
   Result Play(const std::string& script) {
-    std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --level-file " +
-                        Quote(kLevel) + " --data-dir " + Quote(dir + "data"));
-    Result out{r.exitCode, r.err, {}, json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
+    return SessionTest::Play(script, "--level-file " + Quote(kLevel));
   }
   json Saved() {
     std::ifstream in(dir + "data/settings.json");
     return json::parse(in);
-  }
-  static const json* Element(const json& dump, const std::string& suffix) {
-    for (auto& e : dump["ui"]) {
-      const std::string path = e["path"];
-      if (path.size() >= suffix.size() &&
-          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return &e;
-    }
-    return nullptr;
   }
   static bool Open(const json& dump) {
     for (auto& p : dump["popups"])
       if (p == "SettingsPopup(Clone)") return true;
     return false;
   }
-  std::string dir;
 };
 
 TEST_F(SettingsSessions, TheSettingsButtonPausesTheBoardAndResumeGivesItBack) {

@@ -3,6 +3,7 @@
 // app dying between payment and goods), read back from the dump, the saved progress, the
 // analytics file and the store's transactions file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "run_command.h"
+#include "session_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::Result;
 using testutil::Quote;
 using testutil::RunCommand;
 
@@ -30,37 +31,15 @@ const std::string kToShop =
 const std::string kToThirdPack =
     "press @UI_MapShop.ExpandList\nwait 0.5\ndrag ShopPopupMap(Clone)/List 0,-100\nwait 2\n";
 
-class StoreSessions : public ::testing::Test {
+class StoreSessions : public sessiontest::SessionTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "store_" + info->name() + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
+    SessionTest::SetUp();
     fs::create_directories(dir + "data");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
   Result Play(const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir + "script.txt") << script;
     // Level 1's tutorial steps are played in sessions of their own.
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") + " --data-dir " +
-                        Quote(dir + "data") + " --no-tutorial " + extra);
-    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
+    return SessionTest::Play(script, "--no-tutorial " + extra);
   }
   nlohmann::json SavedProgress() {
     auto r = RunCommand(Quote(kSim) + " progress --data-dir " + Quote(dir + "data"));
@@ -80,18 +59,10 @@ class StoreSessions : public ::testing::Test {
     if (!in) return nlohmann::json::array();
     return nlohmann::json::parse(in)["transactions"];
   }
-  static std::string Text(const nlohmann::json& dump, const std::string& pathSuffix) {
-    for (auto& e : dump["ui"]) {
-      const std::string p = e["path"];
-      if (p.size() >= pathSuffix.size() && p.compare(p.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0)
-        return e.value("text", std::string("<none>"));
-    }
-    return "<missing>";
+  // In the dump at all (active), drawn or not.
+  static bool Listed(const nlohmann::json& dump, const std::string& pathSuffix) {
+    return Element(dump, pathSuffix) != nullptr;
   }
-  static bool Shown(const nlohmann::json& dump, const std::string& pathSuffix) {
-    return Text(dump, pathSuffix) != "<missing>";
-  }
-  std::string dir;
 };
 
 // ---------------------------------------------------------------- what is bought
@@ -105,6 +76,10 @@ struct BuyCase {
   int amount;    // cents in the business event
   const char* itemType;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const BuyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StoreBuy : public StoreSessions, public ::testing::WithParamInterface<BuyCase> {};
 
@@ -162,6 +137,9 @@ struct NoSaleCase {
   const char* answer;  // the sheet's button
   const char* message;
 };
+void PrintTo(const NoSaleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StoreNoSale : public StoreSessions, public ::testing::WithParamInterface<NoSaleCase> {};
 
@@ -173,8 +151,10 @@ TEST_P(StoreNoSale, EndsInItsMessageWithNothingGrantedOrCharged) {
   ASSERT_EQ(r.dumps.size(), 1u);
   const auto& end = r.dumps[0];
   EXPECT_EQ(Text(end, "MessagePopup(Clone)/Panel/Text"), c.message);
-  EXPECT_FALSE(Shown(end, "LoaderPopup(Clone)/Panel/Text")) << "the busy popup gave way to the message";
-  EXPECT_TRUE(Shown(end, "ShopPopupMap(Clone)/Header/Title")) << "the shop stays open to try again";
+  EXPECT_FALSE(Listed(end, "LoaderPopup(Clone)/Panel/Text"))
+      << "the busy popup gave way to the message";
+  EXPECT_TRUE(Listed(end, "ShopPopupMap(Clone)/Header/Title"))
+      << "the shop stays open to try again";
   EXPECT_EQ(SavedProgress()["playerCoin"], 200);
   EXPECT_TRUE(BusinessEvents().empty());
   EXPECT_TRUE(Transactions().empty()) << "no money taken";
@@ -197,7 +177,7 @@ TEST_F(StoreSessions, AStoreOfflineFromTheStartNeverAsksAndSaysItCannotConnect) 
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_1/Title"), "Starter Pack") << "the shop's own name while the store is away";
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_1/Price/Label"), "$1.99");
   EXPECT_EQ(Text(r.dumps[1], "MessagePopup(Clone)/Panel/Text"), "Can't connect to the store");
-  EXPECT_FALSE(Shown(r.dumps[1], "PurchaseSheet/Sheet/Question"));
+  EXPECT_FALSE(Listed(r.dumps[1], "PurchaseSheet/Sheet/Question"));
   EXPECT_EQ(SavedProgress()["playerCoin"], 200);
 }
 
@@ -228,6 +208,9 @@ struct DiedWhileGrantingCase {
   int coinsNoted;  // the coins the transaction says the grant leads to
   int coinsAfter;  // at the next start
 };
+void PrintTo(const DiedWhileGrantingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StoreDiedWhileGranting : public StoreSessions, public ::testing::WithParamInterface<DiedWhileGrantingCase> {};
 
@@ -276,7 +259,7 @@ TEST_F(StoreSessions, AProductTheStoreDoesNotListCannotBeBought) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(Text(r.dumps[0], "MessagePopup(Clone)/Panel/Text"), "Transaction Failed!");
-  EXPECT_FALSE(Shown(r.dumps[0], "PurchaseSheet/Sheet/Question"));
+  EXPECT_FALSE(Listed(r.dumps[0], "PurchaseSheet/Sheet/Question"));
   EXPECT_EQ(SavedProgress()["playerCoin"], 200);
 }
 
@@ -300,11 +283,11 @@ TEST_F(StoreSessions, TheShopOpensFoldedAndMoreOffersShowsAllTwelve) {
                        "coral_rush_coins_5", "coral_rush_coins_6"};
   for (int i = 0; i < 12; ++i) {
     const bool folded = i == 0 || i == 1 || i == 6 || i == 7;
-    EXPECT_EQ(Shown(r.dumps[0], std::string(ids[i]) + "/Price/Label"), folded) << ids[i];
-    EXPECT_TRUE(Shown(r.dumps[1], std::string(ids[i]) + "/Price/Label")) << ids[i];
+    EXPECT_EQ(Listed(r.dumps[0], std::string(ids[i]) + "/Price/Label"), folded) << ids[i];
+    EXPECT_TRUE(Listed(r.dumps[1], std::string(ids[i]) + "/Price/Label")) << ids[i];
   }
-  EXPECT_TRUE(Shown(r.dumps[0], "MoreOffers/Label"));
-  EXPECT_FALSE(Shown(r.dumps[1], "MoreOffers/Label"));
+  EXPECT_TRUE(Listed(r.dumps[0], "MoreOffers/Label"));
+  EXPECT_FALSE(Listed(r.dumps[1], "MoreOffers/Label"));
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_2/Title"), "Pro Pack");
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_2/Price/Label"), "$5.99");
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_2/Boosters/Booster6/Amount"), "x2");
@@ -322,7 +305,7 @@ TEST_F(StoreSessions, TheLivesPopupShortOfCoinsOpensTheShop) {
       "--config " + Quote(dir + "config.json"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
-  EXPECT_TRUE(Shown(r.dumps[0], "ShopPopupMap(Clone)/Header/Title")) << r.dumps[0]["popups"];
+  EXPECT_TRUE(Listed(r.dumps[0], "ShopPopupMap(Clone)/Header/Title")) << r.dumps[0]["popups"];
 }
 
 // ---------------------------------------------------------------- the play scene's shop
@@ -343,12 +326,12 @@ TEST_F(StoreSessions, ThePlaySceneShopBuysCoinsAndTheLosePopupShowsTheNewBalance
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 2u);
   const auto& shop = r.dumps[0];
-  EXPECT_TRUE(Shown(shop, "ShopPopupPlay(Clone)/Header/Title")) << shop["popups"];
+  EXPECT_TRUE(Listed(shop, "ShopPopupPlay(Clone)/Header/Title")) << shop["popups"];
   EXPECT_EQ(Text(shop, "ShopPopupPlay(Clone)/Balance/Amount"), "50");
   EXPECT_EQ(Text(shop, "ShopPopupPlay(Clone)/Product2/Coins"), "125");
   EXPECT_EQ(Text(shop, "ShopPopupPlay(Clone)/Product2/Buy/Label"), "$4.99");
   const auto& after = r.dumps[1];
-  EXPECT_FALSE(Shown(after, "ShopPopupPlay(Clone)/Header/Title")) << "closed once bought";
+  EXPECT_FALSE(Listed(after, "ShopPopupPlay(Clone)/Header/Title")) << "closed once bought";
   EXPECT_EQ(Text(after, "MessagePopup(Clone)/Panel/Text"), "Purchase Successful!");
   EXPECT_EQ(after["progress"]["coins"], 175);
   EXPECT_EQ(Text(after, "LosePopup(Clone)/CoinsPanel/Coins"), "175") << "the lose popup's balance too";

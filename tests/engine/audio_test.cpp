@@ -104,6 +104,10 @@ struct VolumeCase {
   float asked;
   float kept;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+  *os << "asked " << c.asked;
+}
 
 class AudioVolumeClamp : public AudioFixture, public ::testing::WithParamInterface<VolumeCase> {};
 

@@ -40,6 +40,10 @@ struct WaitCase {
   float seconds;
   int expectedFrame;  // frame on which the routine resumes
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << "wait " << c.seconds << " s";
+}
 
 class EngineWaitTable : public ::testing::TestWithParam<WaitCase> {};
 

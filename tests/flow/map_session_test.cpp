@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../app/run_command.h"
+#include "../app/session_fixture.h"
 #include "app/common/game_setup.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -24,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::Result;
 using testutil::Quote;
 using testutil::RunCommand;
 
@@ -50,65 +52,16 @@ void WriteProgress(const std::string& dir, int opened, std::vector<int> stars,
     fs::remove(dir + "/settings.json");
 }
 
-class MapSessions : public ::testing::Test {
+class MapSessions : public sessiontest::SessionTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = ::testing::TempDir() + "map_" + info->name() + "_" + std::to_string(::getpid()) + "/";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  struct Result {
-    int exitCode;
-    std::string err;
-    std::vector<nlohmann::json> dumps;
-    nlohmann::json events;
-  };
   Result Play(const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir + "script.txt") << script;
-    auto r = RunCommand(Quote(kSim) + " play " + Quote(dir + "script.txt") +
-                        " --scene Map --data-dir " + Quote(dir + "data") + " " + extra);
-    Result out{r.exitCode, r.err, {}, nlohmann::json::array()};
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-      auto j = nlohmann::json::parse(line);
-      if (j.contains("events"))
-        out.events = j["events"];
-      else
-        out.dumps.push_back(j);
-    }
-    return out;
-  }
-  static const nlohmann::json* Element(const nlohmann::json& dump, const std::string& pathEnd) {
-    for (auto& e : dump["ui"]) {
-      const std::string p = e["path"];
-      if (p.size() >= pathEnd.size() &&
-          p.compare(p.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
-        return &e;
-    }
-    return nullptr;
-  }
-  static std::string Sprite(const nlohmann::json& dump, const std::string& pathEnd) {
-    const nlohmann::json* e = Element(dump, pathEnd);
-    return e && e->contains("sprite") ? (*e)["sprite"].get<std::string>() : "";
-  }
-  static std::string Text(const nlohmann::json& dump, const std::string& pathEnd) {
-    const nlohmann::json* e = Element(dump, pathEnd);
-    return e && e->contains("text") ? (*e)["text"].get<std::string>() : "";
+    return SessionTest::Play(script, "--scene Map " + extra);
   }
   // The vertical centre of an element, in screen pixels.
   static double CentreY(const nlohmann::json& dump, const std::string& pathEnd) {
     const nlohmann::json* e = Element(dump, pathEnd);
     return e ? (*e)["rect"][1].get<double>() + (*e)["rect"][3].get<double>() / 2 : -1e9;
   }
-  static int Sounds(const nlohmann::json& events, const std::string& name) {
-    int n = 0;
-    for (auto& e : events) n += e["type"] == "sound" && e["name"] == name;
-    return n;
-  }
-  std::string dir;
 };
 
 const std::string kLevels = "Map/Viewport/Content/Levels/";
@@ -274,6 +227,10 @@ struct Unloadable {
   const char* name;
   int level;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const Unloadable& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MapUnloadableLevel : public MapInProcess, public ::testing::WithParamInterface<Unloadable> {};
 

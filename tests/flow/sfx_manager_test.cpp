@@ -85,6 +85,10 @@ struct WindowCase {
   int framesLater;
   bool plays;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << "framesLater " << c.framesLater;
+}
 
 class SfxThrottleWindow : public SfxFixture, public ::testing::WithParamInterface<WindowCase> {};
 

@@ -95,6 +95,9 @@ struct StartCase {
   bool on;
   const char* face;
 };
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << "saved " << c.saved;
+}
 
 class SfxSwitchStart : public SfxSwitchFixture, public ::testing::WithParamInterface<StartCase> {};
 
@@ -172,6 +175,10 @@ struct MusicKeyCase {
   int saved;  // -1: key absent
   float volume;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const MusicKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SfxMusicKey : public SfxSwitchFixture, public ::testing::WithParamInterface<MusicKeyCase> {};
 

@@ -87,6 +87,9 @@ struct ShowCase {
   int level;
   std::vector<std::string> shown;  // after each Show, in order (the first at the ready board)
 };
+void PrintTo(const ShowCase& c, std::ostream* os) {
+  *os << "level " << c.level;
+}
 
 class TutorialShow : public TutorialFixture, public ::testing::WithParamInterface<ShowCase> {};
 
@@ -165,6 +168,10 @@ struct HideCase {
   bool ends;
   bool hidesPanel;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const HideCase& c, std::ostream* os) {
+  *os << "level " << c.level << ", step before " << c.stepBefore;
+}
 
 class TutorialHide : public TutorialFixture, public ::testing::WithParamInterface<HideCase> {};
 
@@ -263,6 +270,9 @@ struct StepCase {
   std::string name;  // template and panel name without spaces
   bool last;         // no later step follows by itself: a button must end it
 };
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<StepCase> AllSteps() {
   std::vector<StepCase> steps;

@@ -33,6 +33,9 @@ struct SlotCase {
   std::array<int, 4> left;
   int flights;
 };
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class GoalsSlotRule : public ::testing::TestWithParam<SlotCase> {};
 
@@ -106,6 +109,10 @@ struct FlyingCase {
   std::string name;
   std::string picture;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const FlyingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GoalsFlyingPiece : public ::testing::TestWithParam<FlyingCase> {};
 

@@ -42,6 +42,9 @@ struct StarCase {
   int score;
   int stars;
 };
+void PrintTo(const StarCase& c, std::ostream* os) {
+  *os << "score " << c.score;
+}
 
 class GoalsStars : public GoalsSavedResult, public ::testing::WithParamInterface<StarCase> {};
 
@@ -86,6 +89,10 @@ struct OpenCase {
   int opened;
   int openedAfter;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+  *os << "stage " << c.stage << ", opened " << c.opened;
+}
 
 class GoalsOpenedLevel : public GoalsSavedResult, public ::testing::WithParamInterface<OpenCase> {};
 

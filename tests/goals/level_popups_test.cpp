@@ -20,6 +20,10 @@ struct OpenerCase {
   const char* openName;
   bool dims;  // a popup that holds the player dims the screen; a word over the board does not
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const OpenerCase& c, std::ostream* os) {
+  *os << c.openName;
+}
 
 class GoalsLevelPopups : public ::testing::TestWithParam<OpenerCase> {};
 

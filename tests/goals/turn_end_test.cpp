@@ -29,6 +29,10 @@ struct EndCase {
   const char* popup;
   bool autoPlay;  // the completed popup and the breakers of the moves left come first
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class GoalsTurnEnd : public ::testing::TestWithParam<EndCase> {};
 

@@ -127,6 +127,10 @@ struct OffCase {
   bool showHint;
   int moves;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const OffCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class HintsOff : public ::testing::TestWithParam<OffCase> {};
 

@@ -22,6 +22,10 @@ struct SearchCase {
   std::vector<std::string> items, locks;
   std::vector<int> hinted;  // board orders of the hinted pieces, in hint order; empty: none
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 std::vector<int> HintedOrders(const itemGrid& g) {
   std::vector<int> orders;

@@ -103,6 +103,10 @@ struct Outcome {
   int done, closed;
   std::vector<std::string> actions;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const Outcome& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Outcome kOutcomes[] = {
     {"WatchedToTheEnd", VideoOutcome::Reward, 6, true, 1, 0, {"show", "reward_received"}},

@@ -22,6 +22,10 @@ struct CatalogueCase {
   std::vector<std::string> ids;  // what is for sale
   const char* error;             // part of the message ("" none)
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const CatalogueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StoreCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
 

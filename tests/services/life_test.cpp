@@ -117,6 +117,10 @@ struct CatchUp {
   float wantTimer;
   const char* wantText;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const CatchUp& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const CatchUp kCatchUps[] = {
     {"NothingStoredIsAFullStock", false, 0, 0, "", 5, 0, "5/5"},
@@ -385,6 +389,9 @@ struct Refill {
   int wantCoins;
   bool buttonShown;  // after the press
 };
+void PrintTo(const Refill& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Refill kRefills[] = {
     {"EnoughCoinsFillsTheStock", 2, 500, 5, 410, false},

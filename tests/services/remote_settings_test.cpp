@@ -85,6 +85,10 @@ struct FileCase {
   std::vector<std::string> designs;
   const char* logged;  // part of the log line saying why nothing changed ("" none)
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const FileCase kFiles[] = {
     {"SelectsIAP",

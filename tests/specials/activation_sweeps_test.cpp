@@ -106,6 +106,10 @@ struct OverlapCase {
   int firstColour, secondColour;
   double secondAfter;  // seconds after the first began
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const OverlapCase kOverlaps[] = {
     {"SameFrame", 1, 2, 0.0},

@@ -62,6 +62,9 @@ struct Button {
   ObjectField unlockedLook, lockedLook, active;
   const char* stockKey;
 };
+void PrintTo(const Button& c, std::ostream* os) {
+  *os << c.stockKey;
+}
 
 const Button kButtons[] = {
     {BOOSTER_TYPE::SINGLE_BREAKER, &Booster::SingleBoosterClick, &Booster::singleBoosterUnlocked,
@@ -157,6 +160,9 @@ struct UnlockCase {
   BOOSTER_TYPE unlockedHere;  // the booster this level introduces, NONE if none
   nlohmann::json tunables = nlohmann::json::object();
 };
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 constexpr BOOSTER_TYPE kSingle = BOOSTER_TYPE::SINGLE_BREAKER,
                        kColumn = BOOSTER_TYPE::COLUMN_BREAKER, kRow = BOOSTER_TYPE::ROW_BREAKER,
@@ -251,6 +257,10 @@ struct BusyCase {
   const char* name;
   std::function<void(itemGrid&)> arrange;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const BusyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const BusyCase kBusy[] = {
     {"DuringATurn", [](itemGrid& g) { g.lockSwap = true; }},
@@ -294,6 +304,9 @@ struct UseCase {
   std::vector<Cell> destroyed;  // on kNoPairs
   const char* sound;
 };
+void PrintTo(const UseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const UseCase kUses[] = {
     {"SingleTakesThePiece", BOOSTER_TYPE::SINGLE_BREAKER, {{1, 1}}, {{1, 1}}, "SingleBoosterAudio"},
@@ -362,6 +375,9 @@ struct RefusedCase {
   BOOSTER_TYPE kind;
   Cell touched;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Row 0: column breaker, rainbow, marshmallow, 2-layer chocolate, collectible; (1, 0) is a
 // plain piece under a lock.
@@ -576,6 +592,9 @@ struct NoPopupCase {
   const char* name;
   bool opener;  // an opener is set, but its popup has no template
 };
+void PrintTo(const NoPopupCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoosterNoPurchasePopup : public ::testing::TestWithParam<NoPopupCase> {};
 
@@ -721,6 +740,9 @@ struct NoRoomCase {
   std::vector<Cell> locked;
   bool rainbowPlaced, bombPlaced;
 };
+void PrintTo(const NoRoomCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const NoRoomCase kNoRoom[] = {
     {"NoPlainPiece", {"m2", "cT"}, {}, false, false},

@@ -55,6 +55,10 @@ struct AreaCase {
   int i, j;                           // the tapped special
   std::vector<std::string> gone;      // '#': the piece there is destroyed
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const AreaCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::string> XMask9() {
   std::vector<std::string> m(9, std::string(9, '.'));
@@ -115,6 +119,9 @@ struct LineCase {
   const char* name;
   char code;
 };
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ExplosionLineOnce : public ::testing::TestWithParam<LineCase> {};
 
@@ -229,6 +236,9 @@ struct QueryCase {
   std::vector<std::pair<int, int>> (*query)(const turnfix::Turn&);
   std::vector<std::pair<int, int>> cells;  // (row, column) of each entry
 };
+void PrintTo(const QueryCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::pair<int, int>> Cells(const std::vector<Item*>& items) {
   std::vector<std::pair<int, int>> cells;

@@ -27,6 +27,10 @@ struct EffectCase {
   int inFront;                 // pooled effects placed in front of the pieces (z = -12)
   std::set<int> stripeAngles;  // degrees about z, one per sweep
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const EffectCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const EffectCase kEffects[] = {
     {"Column", 'c', Configuration::ColRowBreaker1(), 0, {0}},

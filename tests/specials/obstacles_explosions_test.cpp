@@ -15,6 +15,10 @@ struct GoingCase {
   const char* sound;   // SFXManager operation
   std::string effect;  // pooled effect at the piece; empty for none
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const GoingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleExplosion : public ::testing::TestWithParam<GoingCase> {};
 

@@ -40,6 +40,10 @@ struct ChanceCase {
   ITEM_TYPE bottom;  // the piece at (2, 1) afterwards
   bool drawn;       // the chance got as far as the draw
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const ChanceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleGingerbread : public ::testing::TestWithParam<ChanceCase> {};
 

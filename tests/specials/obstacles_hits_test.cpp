@@ -47,6 +47,10 @@ struct CandyCase {
   const char* candy;  // level image name of the rock candy beside the blue pair
   bool hit;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const CandyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleRockCandy : public ::testing::TestWithParam<CandyCase> {};
 
@@ -74,6 +78,9 @@ struct ChocolateCase {
   ITEM_TYPE left;  // NONE: no chocolate left
   int counted;
 };
+void PrintTo(const ChocolateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleChocolate : public ::testing::TestWithParam<ChocolateCase> {};
 
@@ -155,6 +162,9 @@ struct WaffleCase {
   WAFFLE_TYPE left;
   int counted;
 };
+void PrintTo(const WaffleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleWaffle : public ::testing::TestWithParam<WaffleCase> {};
 
@@ -199,6 +209,9 @@ struct ExitCase {
   const char* exitColumns;
   bool leaves;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ObstacleCollectible : public ::testing::TestWithParam<ExitCase> {};
 

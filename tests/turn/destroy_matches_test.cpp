@@ -15,6 +15,10 @@ struct MarkCase {
   std::pair<int, int> marked;  // (-1, -1): nothing is marked
   ITEM_TYPE next;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const MarkCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const MarkCase kMarks[] = {
     {"SixWithItsRightNeighbourMarksAColumnBreaker",

@@ -15,6 +15,10 @@ struct ChocolateCase {
   char layers;
   ITEM_TYPE left;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const ChocolateCase& c, std::ostream* os) {
+  *os << "layers " << int(c.layers);
+}
 
 class TurnChocolate : public ::testing::TestWithParam<ChocolateCase> {};
 
@@ -110,6 +114,9 @@ struct ConversionCase {
   int color;
   std::string templatePath;  // whose picture the piece shows; empty: unchanged
 };
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ConversionCase kConversions[] = {
     {"PlainToRainbow", 'O', [](Item& p) { p.ChangeToRainbow(); }, ITEM_TYPE::ITEM_COLORCONE, 0,

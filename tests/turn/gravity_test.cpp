@@ -48,6 +48,9 @@ struct SlideCase {
   std::vector<std::string> rows;
   std::pair<int, int> source;
 };
+void PrintTo(const SlideCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The empty cell (2,1) lies under a locked piece, so nothing can fall into it straight.
 const SlideCase kSlides[] = {
@@ -182,6 +185,10 @@ struct OwedCase {
   const char* maxOnBoard;
   std::optional<std::vector<ITEM_TYPE>> owed;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const OwedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const OwedCase kOwed[] = {
     {"NoCollectibleGoal", "2,10,1", "5", std::nullopt},

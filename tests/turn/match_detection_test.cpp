@@ -21,6 +21,10 @@ struct GroupCase {
   std::pair<int, int> from;
   std::optional<Cells> expected;  // nullopt: no list at all
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const GroupCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const GroupCase kGroups[] = {
     {"IsolatedPieceGivesAnEmptyList", {"BG", "GB"}, {0, 0}, Cells{}},

@@ -33,6 +33,10 @@ struct GroupTapCase {
   ITEM_TYPE left;  // what the tapped cell holds afterwards; NONE: no special anywhere
   const char* creationSound;
 };
+// A failing case is named in the report instead of shown as raw bytes.
+void PrintTo(const GroupTapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const GroupTapCase kGroupTaps[] = {
     {"PairLeavesNothing", 2, ITEM_TYPE::NONE, nullptr},
@@ -133,6 +137,9 @@ struct IgnoredPressCase {
   const char* name;
   std::function<void(turnfix::Turn&)> arrange;
 };
+void PrintTo(const IgnoredPressCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const IgnoredPressCase kIgnoredPresses[] = {
     {"WhileInputIsLocked", [](turnfix::Turn& t) { t.grid->lockSwap = true; }},
@@ -176,6 +183,9 @@ struct SpecialTapCase {
   int destroyed;          // pieces its explosion takes on the 3 x 2 board, itself included
   bool neighbourStays;    // the blue piece to its right is outside its area
 };
+void PrintTo(const SpecialTapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const SpecialTapCase kSpecialTaps[] = {
     {"ColumnBreakerFiresAsAColumn", 'c', BREAKER_EFFECT::COLUMN_EFFECT, 2, 2, true},
@@ -227,6 +237,9 @@ struct LastMoveCase {
   const char* popup;
   const char* sound;
 };
+void PrintTo(const LastMoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LastMoveCase kLastMoves[] = {
     {"GoalsLeftOpensTheLosePopup", "2,10,1", "LosePopup(Clone)", "PopupLoseAudio"},
