@@ -349,6 +349,15 @@ engine::Object* Help::ShowStep(int level, int number, bool begin) {
       }
       popup->cells = GroupToTap(*board, least, most);
       popup->pointAt = CellToPointAt(*board, popup->cells);
+    } else if (itemGrid* board = Board(); board && kind == "rainbow") {
+      popup->cells.clear();
+      for (int i = 0; i < board->height() && popup->cells.empty(); ++i)
+        for (int j = 0; j < board->width(); ++j)
+          if (Node* n = board->GetNode(i, j); n && n->item && n->item->type == ITEM_TYPE::ITEM_COLORCONE) {
+            popup->cells.emplace_back(i, j);
+            break;
+          }
+      popup->pointAt = popup->cells.empty() ? std::pair{-1, -1} : popup->cells.front();
     } else if (kind == "cells") {
       int r0 = 0, c0 = 0, r1 = 0, c1 = 0;
       words >> r0 >> c0 >> r1 >> c1;
@@ -520,14 +529,14 @@ bool HelpPopup::FocusRect(engine::UIRect& out) const {
   int r0 = 0, c0 = 0, r1 = board->height() - 1, c1 = board->width() - 1;
   if (kind == "cells") {
     words >> r0 >> c0 >> r1 >> c1;
-  } else if (kind == "hint" && !cells.empty()) {
+  } else if ((kind == "hint" || kind == "rainbow") && !cells.empty()) {
     r0 = r1 = cells.front().first;
     c0 = c1 = cells.front().second;
     for (const auto& [i, j] : cells) {
       r0 = std::min(r0, i), r1 = std::max(r1, i);
       c0 = std::min(c0, j), c1 = std::max(c1, j);
     }
-  } else if (kind != "board" && kind != "hint") {
+  } else if (kind != "board" && kind != "hint" && kind != "rainbow") {
     // "hint" with no move to show (the board is about to shuffle) points at the whole board.
     return false;
   }
@@ -662,18 +671,24 @@ void HelpPopup::Layout() {
   if (panel) {
     engine::RectTransform* r = engine::AddRect(panel.get());
     // A narrow screen draws the whole panel smaller rather than squeezing what is in it.
-    const float scale = std::min(1.0f, (size.x - 40) / std::max(r->sizeDelta.x, 1.0f));
-    panel->localScale = {scale, scale, 1};
-    const float h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
+    float scale = std::min(1.0f, (size.x - 40) / std::max(r->sizeDelta.x, 1.0f));
+    float h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
     const float room = panelAbove ? above : below;
     float y = panelAbove ? hole.y + hole.h + (room - h) * 0.5f : (room - h) * 0.5f;
     if (any) y = panelAbove ? std::max(hole.y + hole.h + 150, std::min(y, size.y - h - 330))
                             : std::min(hole.y - h - 150, std::max(y, 260.0f));
-    // Nor over the settings button: below it if it would reach it.
+    // Nor over the settings button: where it would reach the button's height, it is drawn
+    // smaller, in the room to the button's left.
+    float x = (size.x - w) * 0.5f;
     if (engine::UIRect gear; KeepClearRect(canvas, "UITop/Settings", gear) && y + h > gear.y &&
-                             (size.x + w) * 0.5f > gear.x && (size.x - w) * 0.5f < gear.x + gear.w)
-      y = std::min(y, gear.y - h - 10);
-    SetRect(panel.get(), (size.x - w) * 0.5f, y, r->sizeDelta.x, r->sizeDelta.y);
+                             y < gear.y + gear.h && x + w > gear.x) {
+      const float roomLeft = std::max(gear.x - 30, 1.0f);
+      scale *= std::min(1.0f, roomLeft / std::max(w, 1.0f));
+      h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
+      x = std::max(0.0f, (roomLeft - w) * 0.5f + 10);
+    }
+    panel->localScale = {scale, scale, 1};
+    SetRect(panel.get(), x, y, r->sizeDelta.x, r->sizeDelta.y);
   }
   if (arrow) {
     engine::RectTransform* r = engine::AddRect(arrow.get());

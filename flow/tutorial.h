@@ -76,6 +76,7 @@ class HelpPopup : public engine::Component {
   // The dark parts around the hole, and the panel with the words and the buttons.
   engine::Ref<engine::Object> maskTop, maskBottom, maskLeft, maskRight, frame, panel;
   // What the hole is over: "hint" (a group to tap; "hint N-M" one of N to M pieces),
+  // "rainbow" (the first rainbow on the board),
   // "board", "cells R0 C0 R1 C1" (rows and columns from the top left, inclusive), "object
   // Path/To/Object" (a screen element, first name found anywhere in the scene), or "" for no
   // hole.

@@ -3,8 +3,9 @@
 Level<N>BeginStep1.json) from the table below, which is written for the levels it explains
 (assets/Levels/README.md): what each step says, what it points at, and its buttons.
 
-focus: "hint" (the move the board would hint), "board", "cells R0 C0 R1 C1", "object PATH",
-or "" for a message with nothing to point at.
+focus: "hint" (a group to tap; "hint N-M" one of N to M pieces), "rainbow" (the rainbow on
+the board), "board", "cells R0 C0 R1 C1", "object PATH", or "" for a message with nothing to
+point at.
 act: True when a press in the hole goes through (a move, a booster, a slot); False when the
 hole only shows and the step's own button leads on.
 buttons: "next" (the next step), "ok" (ends the tutorial), "skip" (a small skip link), or an
@@ -67,7 +68,7 @@ STEPS = [
      "Clear these four and watch the green pieces fall together."),
     (13, 3, False, "hint 10-99", True, ["skip"],
      "Ten came together by themselves: they hide a rainbow now. Clear them to set it free!"),
-    (13, 4, False, "board", False, ["ok"],
+    (13, 4, False, "rainbow", False, ["ok"],
      "There is your rainbow! Tap it to clear the whole board, column by column."),
     (15, 1, False, BAR + "ColumnBooster", True, ["skip"],
      "A new booster: the column breaker! Tap it."),

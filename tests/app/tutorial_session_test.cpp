@@ -233,6 +233,7 @@ TEST_F(TutorialSessions, EachStepOfATutorialLevelDoesWhatItsWordsSay) {
          EXPECT_EQ(Specials(d[2]), 0) << "the group of 10 is marked, not changed";
          EXPECT_EQ(Steps(d[3]), Panels{"Level 13 Step 4"});
          EXPECT_EQ(CountKind(d[3], 2), 1) << "a rainbow";
+         EXPECT_EQ(Text(d[3], "Level 13 Step 4/Point"), "<none>") << "the step points at it";
          EXPECT_EQ(d[3]["board"]["items"][7][3], 2);
          EXPECT_EQ(d[3]["board"]["items"][8][3], 49) << "and the tapped group's green X breaker";
          EXPECT_EQ(d[4]["board"]["targetLeft"][0], 0) << "the rainbow counted";
