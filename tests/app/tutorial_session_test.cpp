@@ -239,6 +239,37 @@ TEST_F(TutorialSessions, EachStepOfATutorialLevelDoesWhatItsWordsSay) {
          EXPECT_EQ(d[4]["board"]["targetLeft"][0], 0) << "the rainbow counted";
          EXPECT_EQ(Steps(d[4]), Panels{});
        }},
+      // The boosters: no move spent, one taken from the stock, and what the step says gone.
+      {12, start + "press BoosterBar/RowBooster\nwait 0.5\ntap 4,4\nsettle\ndump\n",
+       [](const std::vector<nlohmann::json>& d) {
+         EXPECT_EQ(d[1]["board"]["moveLeft"], d[0]["board"]["moveLeft"]);
+         EXPECT_EQ(d[1]["progress"]["rowBreaker"], d[0]["progress"]["rowBreaker"].get<int>() - 1);
+         EXPECT_GE(d[1]["board"]["score"].get<int>(), 8 * 10) << "the whole row of eight";
+         EXPECT_EQ(Steps(d[1]), Panels{});
+       }},
+      {15, start + "press BoosterBar/ColumnBooster\nwait 0.5\ntap 4,4\nsettle\ndump\n",
+       [](const std::vector<nlohmann::json>& d) {
+         EXPECT_EQ(d[1]["board"]["moveLeft"], d[0]["board"]["moveLeft"]);
+         EXPECT_GE(d[1]["board"]["score"].get<int>(), 8 * 10) << "the whole column of eight";
+         EXPECT_LE(d[1]["board"]["targetLeft"][0].get<int>(), d[0]["board"]["targetLeft"][0].get<int>() - 3)
+             << "the column's three floor layers in the middle, broken";
+         EXPECT_EQ(Steps(d[1]), Panels{});
+       }},
+      {18, start + "press BoosterBar/RainbowBooster\nwait 0.5\ntap 7,0\nsettle\ndump\n",
+       [](const std::vector<nlohmann::json>& d) {
+         const int kind = d[0]["board"]["items"][7][0];
+         EXPECT_GE(d[1]["board"]["score"].get<int>(), CountKind(d[0], kind) * 10) << "every piece of its colour";
+         EXPECT_EQ(d[1]["board"]["moveLeft"], d[0]["board"]["moveLeft"]);
+         EXPECT_EQ(Steps(d[1]), Panels{});
+       }},
+      {25, start + "press BoosterBar/OvenBooster\nwait 0.5\ntap 0,0\ntap 0,1\nsettle\ndump\n",
+       [](const std::vector<nlohmann::json>& d) {
+         EXPECT_NE(d[0]["board"]["items"][0][0], d[0]["board"]["items"][0][1]);
+         EXPECT_EQ(d[1]["board"]["items"][0][0], d[0]["board"]["items"][0][1]) << "swapped";
+         EXPECT_EQ(d[1]["board"]["items"][0][1], d[0]["board"]["items"][0][0]);
+         EXPECT_EQ(d[1]["board"]["moveLeft"], d[0]["board"]["moveLeft"]);
+         EXPECT_EQ(Steps(d[1]), Panels{});
+       }},
   };
   for (const TaughtLevel& t : levels) {
     SCOPED_TRACE(t.level);
