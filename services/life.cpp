@@ -184,11 +184,12 @@ void Life::Update() {
   Refresh();
 }
 
-// Headless runs jump over idle frames: the bar wakes on every whole second of game time,
-// which is when a session's local clock moves on, so both runs show the same countdown.
+// Headless runs jump over idle frames: the bar wakes on every whole second of shown time,
+// which is when a session's local clock moves on, so both runs show the same countdown
+// (shown and game time differ by the frames a hurried end-of-level show ran ahead).
 engine::Routine Life::Tick() {
   for (;;) {
-    const int64_t into = engine::E().clock.nowUnits % engine::kUnitsPerSecond;
+    const int64_t into = engine::E().clock.shownUnits() % engine::kUnitsPerSecond;
     co_await engine::Wait(static_cast<float>(engine::kUnitsPerSecond - into) /
                           static_cast<float>(engine::kUnitsPerSecond));
     Refresh();
