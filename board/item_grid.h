@@ -171,6 +171,16 @@ class itemGrid : public engine::Component {
   // max(0, amount - score). Called whenever the score changes.
   void UpdateScoreGoals();
   engine::Routine PreWinAutoPlay();
+  // The end-of-level show (from the pre-win auto play's start to the win popup) is running:
+  // a press on the board hurries it. Hurried, the game runs kHurryFrames frames unseen ahead
+  // of each frame shown, so the same breakers fire in the same order, to the same score,
+  // only faster for the player (a show of 20 s is over in half a second).
+  bool showRunning = false;
+  static constexpr int kHurryFrames = 39;
+  void HurryShow();
+  void EndShow();
+  // A board gone mid-show (its scene left) takes the hurry with it.
+  void OnDestroy() override { EndShow(); }
   std::vector<Item*> GetRandomItems(int n);
   std::vector<Item*> GetAllSpecialItems();
   void SaveLevelInfo();

@@ -18,6 +18,12 @@ struct Clock {
   int64_t nowUnits = 0;
   int64_t frameCount = 0;
   int64_t nextFixedUnits = 0;
+  // Game time run ahead of what was shown, by frames run without being shown (a hurried
+  // end-of-level show). What the player lives through is the shown time: the session's and
+  // the player's date and time follow it; the game's routines and animations follow nowUnits.
+  int64_t aheadUnits = 0;
+  int64_t shownUnits() const { return nowUnits - aheadUnits; }
+  float shownTime() const { return static_cast<float>(UnitsToSeconds(shownUnits())); }
   float time() const { return static_cast<float>(UnitsToSeconds(nowUnits)); }
   float deltaTime() const { return static_cast<float>(UnitsToSeconds(kFrameUnits)); }
   float fixedDeltaTime() const { return static_cast<float>(UnitsToSeconds(kFixedUnits)); }

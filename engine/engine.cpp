@@ -363,6 +363,15 @@ static bool Live(const Component* c) {
 }
 
 void Engine::Step(const std::function<void()>& draw) {
+  // Looked at again after each frame: the frame that ends the hurry stops it.
+  for (int ahead = 0; ahead < fastForward; ++ahead) {
+    RunFrame({});
+    clock.aheadUnits += kFrameUnits;
+  }
+  RunFrame(draw);
+}
+
+void Engine::RunFrame(const std::function<void()>& draw) {
   inFrame_ = true;
   frameRequested_ = false;
   clock.frameCount += 1;
@@ -469,6 +478,13 @@ int64_t Engine::NextEventUnits() const {
 }
 
 bool Engine::StepToNextEvent(int64_t limitUnits) {
+  if (fastForward > 0) {
+    // Every shown frame of a hurry runs frames of its own: none to skip.
+    if (clock.shownUnits() + kFrameUnits > limitUnits) return false;
+    Step();
+    return true;
+  }
+  limitUnits += clock.aheadUnits;  // in game time from here on
   int64_t due = NextEventUnits();
   if (due == INT64_MAX || due > limitUnits) {
     // Nothing happens before the limit: jump to the last whole frame at or before it.

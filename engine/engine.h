@@ -77,12 +77,17 @@ class Engine {
 
   // ---- frames ----
   // Runs one frame of 1/60 s: fixed steps due, input, Start/Update, routines, tweens,
-  // then draw (if given), then end-of-frame routines, destruction and scene loading.
+  // then draw (if given), then end-of-frame routines, destruction and scene loading. With
+  // `fastForward` set, the `fastForward` frames before it run first, not drawn.
   void Step(const std::function<void()>& draw = {});
   // Headless: moves time straight to the next frame at which anything can happen (a routine
-  // or tween due, queued input, a frame request), never past limitUnits, and runs that frame.
-  // Returns false when nothing is scheduled before the limit (time is then at the limit).
+  // or tween due, queued input, a frame request), never past limitUnits of shown time
+  // (Clock::shownUnits), and runs that frame. Returns false when nothing is scheduled before
+  // the limit (time is then at the limit). While fast-forwarding it runs the next frame.
   bool StepToNextEvent(int64_t limitUnits);
+  // Frames run, not drawn, ahead of each frame shown: the game goes on exactly as it would,
+  // only faster for the player (a hurried end-of-level show). 0: every frame is shown.
+  int fastForward = 0;
   // Anything that must see the next frame (a pending tap, say) asks for it here.
   void RequestNextFrame() { frameRequested_ = true; }
 
@@ -128,6 +133,7 @@ class Engine {
   void RunDueRoutines(detail::WaitKind kind);
   void Resume(RoutineRecord* record);
   void FinishFrame();
+  void RunFrame(const std::function<void()>& draw);
   void ProcessDestroyQueue();
   void SweepDeadRoutines();
   void DeleteObject(Object* object);

@@ -48,7 +48,7 @@ int64_t SystemLocalNow() {
 
 int64_t LocalClock::Now() const {
   const int64_t base =
-      game_ ? start_ + game_->nowUnits / kUnitsPerSecond : SystemLocalNow();
+      game_ ? start_ + game_->shownUnits() / kUnitsPerSecond : SystemLocalNow();
   return base + offset_;
 }
 

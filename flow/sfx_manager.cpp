@@ -62,6 +62,8 @@ void SFXManager::OnDestroy() {
 
 bool SFXManager::PlayIfSoundOn(const engine::AudioClip& clip) {
   if (engine::E().settings.GetInt(kSoundOn) != 1) return false;
+  // A hurried show runs many frames a shown one: its sounds would come as one din.
+  if (engine::E().fastForward > 0) return false;
   if (efxSource) efxSource->PlayOneShot(clip);
   return true;
 }

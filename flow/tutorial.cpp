@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/component_registry.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_template.h"
 #include "flow/booster.h"
 #include "flow/popup.h"
@@ -98,10 +99,11 @@ bool HoldsPiece(const Node* node) {
   return node && node->item && !node->item->destroying && node->item->Matchable();
 }
 
-// The cells a "tap this group" step points at: the biggest group of two or more of a goal
-// colour (of any colour when no goal asks for one), the first in board order among equals; a
-// special piece when there is no group. Read from the board only: no draw of any generator.
-std::vector<std::pair<int, int>> GroupToTap(itemGrid& board) {
+// The cells a "tap this group" step points at: a group of `least` to `most` pieces (two or
+// more when no group fits), of a goal colour before any other (any colour when no goal asks
+// for one), the biggest, the first in board order among equals; a special piece when there
+// is no group. Read from the board only: no draw of any generator.
+std::vector<std::pair<int, int>> GroupToTap(itemGrid& board, int least, int most) {
   std::vector<int> goalColors;
   if (const StageLoader* level = StageLoader::instance) {
     const std::pair<TARGET_TYPE, int> goals[] = {{level->target1Type, level->target1Color},
@@ -113,8 +115,11 @@ std::vector<std::pair<int, int>> GroupToTap(itemGrid& board) {
   }
   const int rows = board.height(), cols = board.width();
   std::vector<char> seen(static_cast<size_t>(rows * cols), 0);
-  std::vector<std::pair<int, int>> best;
-  bool bestOfGoal = false;
+  struct Found {
+    std::vector<std::pair<int, int>> cells;
+    bool ofGoal = false;
+  };
+  std::vector<Found> groups;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       Node* start = board.GetNode(r, c);
@@ -135,15 +140,62 @@ std::vector<std::pair<int, int>> GroupToTap(itemGrid& board) {
       }
       if (group.size() < 2) continue;
       const bool ofGoal = std::find(goalColors.begin(), goalColors.end(), color) != goalColors.end();
-      if ((ofGoal && !bestOfGoal) || (ofGoal == bestOfGoal && group.size() > best.size()))
-        best = std::move(group), bestOfGoal = ofGoal;
+      groups.push_back({std::move(group), ofGoal});
     }
+  auto pick = [&](bool inRange) {
+    const Found* best = nullptr;
+    for (const Found& g : groups) {
+      const int n = static_cast<int>(g.cells.size());
+      if (inRange && (n < least || n > most)) continue;
+      if (!best || (g.ofGoal && !best->ofGoal) ||
+          (g.ofGoal == best->ofGoal && g.cells.size() > best->cells.size()))
+        best = &g;
+    }
+    return best;
+  };
+  const Found* chosen = pick(true);
+  if (!chosen) chosen = pick(false);
+  std::vector<std::pair<int, int>> best = chosen ? chosen->cells : std::vector<std::pair<int, int>>{};
   if (best.empty()) {
     board.HideHint();
     if (board.GetHintBySpecial())
       for (const auto& item : board.hintItems)
         if (item && item->node) best.emplace_back(item->node->i, item->node->j);
     board.hintItems.clear();
+  }
+  return best;
+}
+
+// The cell of a group the arrow points at: in the group's top row, the one nearest the middle
+// of its box, passing over a piece marked to become a special (a tap there would trade the
+// mark for the tapped group's own breaker).
+std::pair<int, int> CellToPointAt(itemGrid& board, const std::vector<std::pair<int, int>>& cells) {
+  if (cells.empty()) return {-1, -1};
+  auto marked = [&](const std::pair<int, int>& cell) {
+    Node* n = board.GetNode(cell.first, cell.second);
+    return n && n->item && n->item->next != ITEM_TYPE::NONE;
+  };
+  const bool anyUnmarked = std::any_of(cells.begin(), cells.end(), [&](const auto& c) { return !marked(c); });
+  int c0 = cells.front().second, c1 = c0;
+  for (const auto& [i, j] : cells) c0 = std::min(c0, j), c1 = std::max(c1, j);
+  const float middle = (c0 + c1) * 0.5f;
+  // Top of its column within the group, so nothing of the group lies between it and the arrow.
+  auto topOfColumn = [&](const std::pair<int, int>& cell) {
+    return std::none_of(cells.begin(), cells.end(), [&](const auto& o) {
+      return o.second == cell.second && o.first < cell.first;
+    });
+  };
+  const bool anyOpen = std::any_of(cells.begin(), cells.end(), [&](const auto& c) {
+    return !marked(c) && topOfColumn(c);
+  });
+  std::pair<int, int> best{-1, -1};
+  for (const auto& cell : cells) {
+    if (anyUnmarked && marked(cell)) continue;
+    if (anyOpen && !topOfColumn(cell)) continue;
+    if (best.first < 0 || cell.first < best.first ||
+        (cell.first == best.first &&
+         std::fabs(static_cast<float>(cell.second) - middle) < std::fabs(static_cast<float>(best.second) - middle)))
+      best = cell;
   }
   return best;
 }
@@ -251,6 +303,11 @@ void Help::Update() {
   itemGrid* board = BoardOf(Kept(board_, "Board"));
   if (board && (board->state != GAME_STATE::WAITING_USER_SWAP || board->lockSwap))
     turnSinceStep_ = true;
+  // The booster step's booster was disarmed without being used (a use ends the tutorial as
+  // it happens): back to the step that shows the button, which the player may skip.
+  if (help && board && step == 2 && In(kBoosterLevels, Level()) && board->booster == BOOSTER_TYPE::NONE &&
+      current && current->activeSelf())
+    ShowStep(Level(), 1, false);
   auto* group = gameObject()->GetComponent<engine::CanvasGroup>();
   if (!group) return;
   bool aside = DimmingPopupOpen(Kept(canvas_, "Canvas"));
@@ -281,8 +338,31 @@ engine::Object* Help::ShowStep(int level, int number, bool begin) {
   panel->name = StepName(level, number, begin);
   panel->localScale = engine::Vector3::one();
   if (auto* popup = panel->GetComponent<HelpPopup>()) {
-    if (popup->focus == "hint")
-      if (itemGrid* board = Board()) popup->cells = GroupToTap(*board);
+    std::istringstream words(popup->focus);
+    std::string kind;
+    words >> kind;
+    if (itemGrid* board = Board(); board && kind == "hint") {
+      int least = 2, most = board->width() * board->height();
+      char dash = 0;
+      if (std::string range; words >> range) {
+        std::istringstream(range) >> least >> dash >> most;
+      }
+      popup->cells = GroupToTap(*board, least, most);
+      popup->pointAt = CellToPointAt(*board, popup->cells);
+    } else if (itemGrid* board = Board(); board && kind == "rainbow") {
+      popup->cells.clear();
+      for (int i = 0; i < board->height() && popup->cells.empty(); ++i)
+        for (int j = 0; j < board->width(); ++j)
+          if (Node* n = board->GetNode(i, j); n && n->item && n->item->type == ITEM_TYPE::ITEM_COLORCONE) {
+            popup->cells.emplace_back(i, j);
+            break;
+          }
+      popup->pointAt = popup->cells.empty() ? std::pair{-1, -1} : popup->cells.front();
+    } else if (kind == "cells") {
+      int r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+      words >> r0 >> c0 >> r1 >> c1;
+      popup->pointAt = {std::min(r0, r1), std::min(c0, c1) + std::abs(c1 - c0) / 2};
+    }
     popup->Layout();
   }
   if (current && current.get() != panel) current->SetActive(false);
@@ -303,6 +383,10 @@ void Help::Show() {
   if (level == 1) {
     // Its step 2 comes from the next button, not from a ready board.
     next = step == 0 ? 1 : step == 2 ? 3 : 0;
+  } else if (level == 13) {
+    // Step 2 from the next button; then the move that lets a group of 10 form by itself, and
+    // the move that clears it and frees its rainbow, each followed by the step that shows it.
+    next = step == 0 ? 1 : step == 2 || step == 3 ? step + 1 : 0;
   } else if (auto s = std::find_if(std::begin(kShownSteps), std::end(kShownSteps),
                                    [&](const Steps& e) { return e.level == level; });
              s != std::end(kShownSteps)) {
@@ -321,9 +405,12 @@ void Help::ShowOnMap() {
   ShowStep(level, 1, true);
 }
 
-void Help::BoosterPressed(BOOSTER_TYPE) {
+void Help::BoosterPressed(BOOSTER_TYPE kind) {
   const int level = Level();
   if (!help || !In(kBoosterLevels, level) || step != 1 || !LevelIsNew()) return;
+  // With none in stock the press opens the purchase popup and arms nothing: step 1 stays, with
+  // its Skip, until the booster is really armed.
+  if (Booster::Stock(kind) <= 0) return;
   if (current) current->SetActive(false);
   ShowStep(level, 2, false);
 }
@@ -442,14 +529,14 @@ bool HelpPopup::FocusRect(engine::UIRect& out) const {
   int r0 = 0, c0 = 0, r1 = board->height() - 1, c1 = board->width() - 1;
   if (kind == "cells") {
     words >> r0 >> c0 >> r1 >> c1;
-  } else if (kind == "hint" && !cells.empty()) {
+  } else if ((kind == "hint" || kind == "rainbow") && !cells.empty()) {
     r0 = r1 = cells.front().first;
     c0 = c1 = cells.front().second;
     for (const auto& [i, j] : cells) {
       r0 = std::min(r0, i), r1 = std::max(r1, i);
       c0 = std::min(c0, j), c1 = std::max(c1, j);
     }
-  } else if (kind != "board" && kind != "hint") {
+  } else if (kind != "board" && kind != "hint" && kind != "rainbow") {
     // "hint" with no move to show (the board is about to shuffle) points at the whole board.
     return false;
   }
@@ -467,6 +554,67 @@ bool HelpPopup::FocusRect(engine::UIRect& out) const {
   return true;
 }
 
+bool HelpPopup::PointRect(engine::UIRect& out) const {
+  engine::Canvas* canvas = engine::CanvasOf(gameObject());
+  itemGrid* board = Board();
+  engine::Camera* cam = engine::Camera::main();
+  if (!canvas || !board || !cam || pointAt.first < 0 || pointAt.first >= board->height() ||
+      pointAt.second < 0 || pointAt.second >= board->width())
+    return false;
+  const float half = itemGrid::NodeSize() * 0.5f;
+  engine::Object* grid = board->gameObject();
+  const engine::Vector3 centre = board->NodeLocalPosition(pointAt.first, pointAt.second);
+  const engine::Vector3 s0 = cam->WorldToScreenPoint(grid->TransformPoint(centre + engine::Vector3{-half, half, 0}));
+  const engine::Vector3 s1 = cam->WorldToScreenPoint(grid->TransformPoint(centre + engine::Vector3{half, -half, 0}));
+  const engine::Vector3 a = engine::ScreenToCanvas(canvas, {s0.x, s0.y, 0});
+  const engine::Vector3 b = engine::ScreenToCanvas(canvas, {s1.x, s1.y, 0});
+  out = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+  return true;
+}
+
+bool HelpPopup::KeepClearRect(engine::Canvas* canvas, const std::string& path, engine::UIRect& out) {
+  engine::Object* gear = FindPath(path);
+  auto* rect = gear ? gear->GetComponent<engine::RectTransform>() : nullptr;
+  if (!canvas || !rect || !gear->activeInHierarchy()) return false;
+  const engine::UIRect s = rect->ScreenRect();
+  const engine::Vector3 a = engine::ScreenToCanvas(canvas, {s.x, s.y + s.h, 0});
+  const engine::Vector3 b = engine::ScreenToCanvas(canvas, {s.x + s.w, s.y, 0});
+  out = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+  return out.w > 0 && out.h > 0;
+}
+
+namespace {
+
+// The screen less the given rectangles, as rectangles: bands between the rectangles' edges,
+// each cut where a rectangle crosses it, neighbouring pieces of a band joined.
+std::vector<engine::UIRect> Darkened(float width, float height, const std::vector<engine::UIRect>& clear) {
+  std::vector<float> ys{0, height};
+  for (const engine::UIRect& r : clear)
+    for (float y : {r.y, r.y + r.h}) ys.push_back(std::clamp(y, 0.0f, height));
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<engine::UIRect> out;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    const float y0 = ys[k], y1 = ys[k + 1];
+    if (y1 <= y0) continue;
+    // The parts of this band the rectangles take, left to right.
+    std::vector<std::pair<float, float>> taken;
+    for (const engine::UIRect& r : clear)
+      if (r.w > 0 && r.y < y1 && r.y + r.h > y0)
+        taken.emplace_back(std::clamp(r.x, 0.0f, width), std::clamp(r.x + r.w, 0.0f, width));
+    std::sort(taken.begin(), taken.end());
+    float x = 0;
+    for (const auto& [a, b] : taken) {
+      if (a > x) out.push_back({x, y0, a - x, y1 - y0});
+      x = std::max(x, b);
+    }
+    if (x < width) out.push_back({x, y0, width - x, y1 - y0});
+  }
+  return out;
+}
+
+}  // namespace
+
 void HelpPopup::Layout() {
   engine::Canvas* canvas = engine::CanvasOf(gameObject());
   if (!canvas) return;
@@ -477,10 +625,37 @@ void HelpPopup::Layout() {
   constexpr float kMargin = 14;
   const bool any = hole.w > 0;
   if (any) hole = {hole.x - kMargin, hole.y - kMargin, hole.w + 2 * kMargin, hole.h + 2 * kMargin};
-  SetRect(maskBottom.get(), 0, 0, size.x, hole.y);
-  SetRect(maskTop.get(), 0, hole.y + hole.h, size.x, size.y - hole.y - hole.h);
-  SetRect(maskLeft.get(), 0, hole.y, hole.x, hole.h);
-  SetRect(maskRight.get(), hole.x + hole.w, hole.y, size.x - hole.x - hole.w, hole.h);
+  std::vector<engine::UIRect> clear;
+  if (any) clear.push_back(hole);
+  if (engine::UIRect gear; KeepClearRect(canvas, "UITop/Settings", gear)) clear.push_back(gear);
+  if (engine::UIRect more; !alsoClear.empty() && KeepClearRect(canvas, alsoClear, more)) clear.push_back(more);
+  const std::vector<engine::UIRect> dark = Darkened(size.x, size.y, clear);
+  std::vector<engine::Object*> masks;
+  // Bottom first: the pieces come bottom band first, and with no hole the bottom one is the
+  // whole screen under the settings button.
+  for (engine::Object* m : {maskBottom.get(), maskTop.get(), maskLeft.get(), maskRight.get()})
+    if (m) masks.push_back(m);
+  if (!masks.empty()) {
+    while (masks.size() + extraMasks_.size() < dark.size()) {
+      // A copy of the first dark piece, drawn with the others under the panel and the arrow.
+      engine::Object* extra = engine::E().CreateObject("Mask", gameObject());
+      auto* image = extra->AddComponent<engine::Image>();
+      if (const auto* model = masks.front()->GetComponent<engine::Image>()) {
+        image->picture = model->picture;
+        image->color = model->color;
+        image->raycastTarget = model->raycastTarget;
+      }
+      extra->SetSiblingIndex(masks.back()->SiblingIndex() + 1);
+      extraMasks_.emplace_back(extra);
+    }
+    for (const auto& extra : extraMasks_)
+      if (extra) masks.push_back(extra.get());
+    for (size_t k = 0; k < masks.size(); ++k) {
+      const bool used = k < dark.size();
+      masks[k]->SetActive(used);
+      if (used) SetRect(masks[k], dark[k].x, dark[k].y, dark[k].w, dark[k].h);
+    }
+  }
   if (shield) {
     shield->SetActive(any && !passThrough);
     SetRect(shield.get(), hole.x, hole.y, hole.w, hole.h);
@@ -496,14 +671,24 @@ void HelpPopup::Layout() {
   if (panel) {
     engine::RectTransform* r = engine::AddRect(panel.get());
     // A narrow screen draws the whole panel smaller rather than squeezing what is in it.
-    const float scale = std::min(1.0f, (size.x - 40) / std::max(r->sizeDelta.x, 1.0f));
-    panel->localScale = {scale, scale, 1};
-    const float h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
+    float scale = std::min(1.0f, (size.x - 40) / std::max(r->sizeDelta.x, 1.0f));
+    float h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
     const float room = panelAbove ? above : below;
     float y = panelAbove ? hole.y + hole.h + (room - h) * 0.5f : (room - h) * 0.5f;
     if (any) y = panelAbove ? std::max(hole.y + hole.h + 150, std::min(y, size.y - h - 330))
                             : std::min(hole.y - h - 150, std::max(y, 260.0f));
-    SetRect(panel.get(), (size.x - w) * 0.5f, y, r->sizeDelta.x, r->sizeDelta.y);
+    // Nor over the settings button: where it would reach the button's height, it is drawn
+    // smaller, in the room to the button's left.
+    float x = (size.x - w) * 0.5f;
+    if (engine::UIRect gear; KeepClearRect(canvas, "UITop/Settings", gear) && y + h > gear.y &&
+                             y < gear.y + gear.h && x + w > gear.x) {
+      const float roomLeft = std::max(gear.x - 30, 1.0f);
+      scale *= std::min(1.0f, roomLeft / std::max(w, 1.0f));
+      h = r->sizeDelta.y * scale, w = r->sizeDelta.x * scale;
+      x = std::max(0.0f, (roomLeft - w) * 0.5f + 10);
+    }
+    panel->localScale = {scale, scale, 1};
+    SetRect(panel.get(), x, y, r->sizeDelta.x, r->sizeDelta.y);
   }
   if (arrow) {
     engine::RectTransform* r = engine::AddRect(arrow.get());
@@ -527,6 +712,20 @@ void HelpPopup::Layout() {
     };
     place(arrow.get(), 1);
     if (second) place(second, 2);
+    // Over a group, the arrow points at one of its cells rather than between two of them.
+    if (engine::UIRect cell; !second && any && PointRect(cell)) {
+      engine::RectTransform* placed = engine::AddRect(arrow.get());
+      placed->anchoredPosition.x = cell.x + cell.w * 0.5f;
+      // Right over that cell, when it is not on the group's top edge.
+      if (arrowAbove) placed->anchoredPosition.y = cell.y + cell.h + 10 + h * 0.5f;
+    }
+  }
+  // The cell the arrow points at, as a spot a finger (or a scripted touch) can find.
+  if (engine::Object* spot = gameObject()->FindInSubtree("Point")) {
+    engine::UIRect cell;
+    const bool shown = any && PointRect(cell);
+    spot->SetActive(shown);
+    if (shown) SetRect(spot, cell.x, cell.y, cell.w, cell.h);
   }
 }
 
@@ -552,7 +751,8 @@ void RegisterTutorialClasses() {
          ObjectField("maskLeft", &HelpPopup::maskLeft),
          ObjectField("maskRight", &HelpPopup::maskRight), ObjectField("frame", &HelpPopup::frame),
          ObjectField("panel", &HelpPopup::panel), ObjectField("shield", &HelpPopup::shield),
-         ValueField("focus", &HelpPopup::focus), ValueField("passThrough", &HelpPopup::passThrough)},
+         ValueField("focus", &HelpPopup::focus), ValueField("passThrough", &HelpPopup::passThrough),
+         ValueField("alsoClear", &HelpPopup::alsoClear)},
         {Operation("NextButtonDown", &HelpPopup::NextButtonDown),
          Operation("SkipButtonDown", &HelpPopup::SkipButtonDown),
          Operation("MaskDown", &HelpPopup::MaskDown), Operation("MaskUp", &HelpPopup::MaskUp),

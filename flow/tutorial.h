@@ -10,6 +10,10 @@
 
 #include "engine/object.h"
 #include "engine/ui/rect_transform.h"
+
+namespace engine {
+class Canvas;
+}
 #include "foundation/board_types.h"
 
 class itemGrid;
@@ -71,15 +75,22 @@ class HelpPopup : public engine::Component {
   engine::Ref<engine::Object> arrow;  // may be absent
   // The dark parts around the hole, and the panel with the words and the buttons.
   engine::Ref<engine::Object> maskTop, maskBottom, maskLeft, maskRight, frame, panel;
-  // What the hole is over: "hint" (the move the board would hint), "board", "cells R0 C0 R1
-  // C1" (rows and columns from the top left, inclusive), "object Path/To/Object" (a screen
-  // element, first name found anywhere in the scene), or "" for no hole.
+  // What the hole is over: "hint" (a group to tap; "hint N-M" one of N to M pieces),
+  // "rainbow" (the first rainbow on the board),
+  // "board", "cells R0 C0 R1 C1" (rows and columns from the top left, inclusive), "object
+  // Path/To/Object" (a screen element, first name found anywhere in the scene), or "" for no
+  // hole.
   std::string focus;
-  std::vector<std::pair<int, int>> cells;  // the hinted move, for "hint"
+  std::vector<std::pair<int, int>> cells;  // the group to tap, for "hint"
+  // The cell the arrow points at (row, column), for "hint" and "cells"; -1 when none.
+  std::pair<int, int> pointAt{-1, -1};
   // A press in the hole goes to what is under it (a move, a booster button, a slot); when
   // false the hole only shows, and the step's own button is the way on.
   bool passThrough = true;
   engine::Ref<engine::Object> shield;  // covers the hole when it does not let presses through
+  // A screen element ("Path/To/Object") left uncovered besides the hole: the armed booster's
+  // button, which disarms it. The settings button is always left uncovered.
+  std::string alsoClear;
 
   void Start() override;
   void Update() override;
@@ -95,12 +106,19 @@ class HelpPopup : public engine::Component {
   // The hole in this panel's canvas units (bottom-left corner, size); false when there is
   // nothing to point at (yet).
   bool FocusRect(engine::UIRect& out) const;
+  // The canvas rectangle of an element the dark must leave uncovered, if it is shown.
+  static bool KeepClearRect(engine::Canvas* canvas, const std::string& path, engine::UIRect& out);
   // Places the dark parts, the frame, the panel and the arrow round the hole; every frame, and
   // once as the step is built, so its first frame already shows it in place.
   void Layout();
 
  private:
   void Swallow(bool on);
+  // The cell `pointAt` names, in this panel's canvas units; false when there is none.
+  bool PointRect(engine::UIRect& out) const;
+  // Dark pieces beyond the four named ones, made when the hole and the settings button
+  // leave more than four pieces of screen to darken.
+  std::vector<engine::Ref<engine::Object>> extraMasks_;
   bool holding_ = false;  // a finger went down on this panel and is still down
   bool swallowing_ = false;
 };

@@ -3,28 +3,32 @@
 Level<N>BeginStep1.json) from the table below, which is written for the levels it explains
 (assets/Levels/README.md): what each step says, what it points at, and its buttons.
 
-focus: "hint" (the move the board would hint), "board", "cells R0 C0 R1 C1", "object PATH",
-or "" for a message with nothing to point at.
+focus: "hint" (a group to tap; "hint N-M" one of N to M pieces), "rainbow" (the rainbow on
+the board), "board", "cells R0 C0 R1 C1", "object PATH", or "" for a message with nothing to
+point at.
 act: True when a press in the hole goes through (a move, a booster, a slot); False when the
 hole only shows and the step's own button leads on.
-buttons: "next" (the next step), "ok" (ends the tutorial), "skip" (a small skip link)."""
+buttons: "next" (the next step), "ok" (ends the tutorial), "skip" (a small skip link), or an
+"object PATH" left uncovered beside the hole (the armed booster strip's Cancel, which disarms it)."""
 import json, os
 
 UI = os.path.join(os.path.dirname(__file__), "..", "assets", "ui") + "/"
 
 BAR = "object BoosterBar/"
 SLOTS = "object LevelPopup(Clone)/Boosters/"
+# The armed booster's strip covers the bar; its Cancel disarms, so it stays uncovered.
+STRIP_CANCEL = "object ArmedStrip/Cancel"
 STEPS = [
     # level, step, begin, focus, act, buttons, text
     (1, 1, False, "", False, ["next", "skip"],
      "Welcome to Coral Rush! Tap two or more touching pieces of the same colour to clear them."),
-    (1, 2, False, "hint", True, ["skip"],
+    (1, 2, False, "hint 2-4", True, ["skip"],
      "Give it a try: tap this group!"),
     (1, 3, False, "object UITop/Goals", False, ["ok"],
      "Clear 12 blue pieces to win. Each tap uses one move, so make them count!"),
-    (2, 1, False, "hint", True, ["skip"],
+    (2, 1, False, "hint 2-4", True, ["skip"],
      "Two goals this time: green and red pieces. Tap this group."),
-    (2, 2, False, "hint", True, ["skip"],
+    (2, 2, False, "hint 2-4", True, ["skip"],
      "Pieces above fall into the gaps and new ones drop in. Tap here."),
     (2, 3, False, "object UITop/Goals", False, ["ok"],
      "Each goal counts down as you clear. Finish both before the moves run out!"),
@@ -48,35 +52,39 @@ STEPS = [
      "Three goals at once! Every colour counts. Tap this group."),
     (5, 2, False, "object UITop/Moves", False, ["ok"],
      "Plan ahead: save your moves for the colours that are behind."),
-    (6, 1, False, "hint", False, ["ok"],
-     "Tap a group of 5 or 6 to make a striped breaker. Tap the breaker to clear its whole row or column!"),
+    (6, 1, False, "hint 5-5", False, ["ok"],
+     "A group of 5 leaves a column breaker, 6 a bomb, 7 or more an X breaker. Tap these 5, then the breaker!"),
     (7, 1, False, BAR + "SingleBooster", True, ["skip"],
      "A new booster: the hammer! Tap it."),
-    (7, 2, False, "board", True, [],
+    (7, 2, False, "board", True, [STRIP_CANCEL],
      "Now tap any piece: the hammer breaks it without using a move."),
     (9, 1, False, "object UITop/Goals", False, ["ok"],
      "Pieces a breaker clears count for your goals too. Make breakers to clear green fast!"),
     (12, 1, False, BAR + "RowBooster", True, ["skip"],
      "A new booster: the row breaker! Tap it."),
-    (12, 2, False, "board", True, [],
+    (12, 2, False, "board", True, [STRIP_CANCEL],
      "Tap a piece to clear its whole row."),
     (13, 1, False, "board", False, ["next", "skip"],
-     "Tap a group of 10 or more pieces to make a rainbow."),
-    (13, 2, False, "board", False, ["ok"],
-     "Tap the rainbow to clear every piece of the colour it touches most!"),
+     "A group of 10 or more that forms by itself, as pieces fall, hides a rainbow. A group you tap makes an X breaker."),
+    (13, 2, False, "cells 4 3 5 4", True, ["skip"],
+     "Clear these four and watch the green pieces fall together."),
+    (13, 3, False, "hint 10-99", True, ["skip"],
+     "Ten came together by themselves: they hide a rainbow now. Clear them to set it free!"),
+    (13, 4, False, "rainbow", False, ["ok"],
+     "There is your rainbow! Tap it to clear the whole board, column by column."),
     (15, 1, False, BAR + "ColumnBooster", True, ["skip"],
      "A new booster: the column breaker! Tap it."),
-    (15, 2, False, "board", True, [],
+    (15, 2, False, "board", True, [STRIP_CANCEL],
      "Tap a piece to clear its whole column, floor layers and all."),
     (16, 1, False, "board", False, ["ok"],
      "Breakers clear the floor under every piece they hit: the quickest way through thick layers."),
     (18, 1, False, BAR + "RainbowBooster", True, ["skip"],
      "A new booster: the rainbow! Tap it."),
-    (18, 2, False, "board", True, [],
+    (18, 2, False, "board", True, [STRIP_CANCEL],
      "Tap a piece: every piece of its colour goes at once."),
     (25, 1, False, BAR + "OvenBooster", True, ["skip"],
      "A new booster: the oven! Tap it."),
-    (25, 2, False, "board", True, [],
+    (25, 2, False, "board", True, [STRIP_CANCEL],
      "Tap two pieces to swap them: build a bigger group or move a piece where you need it."),
     (31, 1, False, "board", False, ["ok"],
      "A shaped board: pieces fall only inside the shape. Plan your taps from the bottom up."),
@@ -118,6 +126,8 @@ MASK = {"color": "#010A12C4"}
 
 def step(level, number, begin, focus, act, buttons, text):
     name = f"Level{level}{'Begin' if begin else ''}Step{number}"
+    clear = [b[len("object "):] for b in buttons if b.startswith("object ")]
+    buttons = [b for b in buttons if not b.startswith("object ")]
     # About 28 characters a line at this size in the text's 700 units.
     lines = max(2, -(-len(text) // 28))
     row = 150 if buttons else 0
@@ -148,7 +158,8 @@ def step(level, number, begin, focus, act, buttons, text):
         "components": [{"type": "HelpPopup", "fields": {
             "maskTop": "MaskTop", "maskBottom": "MaskBottom", "maskLeft": "MaskLeft",
             "maskRight": "MaskRight", "shield": "Shield", "frame": "Frame", "panel": "Panel",
-            "arrow": "Arrow", "focus": focus, "passThrough": act}}],
+            "arrow": "Arrow", "focus": focus, "passThrough": act,
+            **({"alsoClear": clear[0]} if clear else {})}}],
         "children": masks + [
             {"name": "Shield", "rect": at(0, 0, 0, 0, "bottom-left"), "image": {"color": "#00000000"}},
             {"name": "Frame", "rect": at(0, 0, 0, 0, "bottom-left"),
@@ -157,6 +168,7 @@ def step(level, number, begin, focus, act, buttons, text):
             {"name": "Panel", "rect": at(0, 0, 1000, panel_h, "bottom-left"),
              "image": {"picture": "art/UI/Panel.svg", "type": "sliced", "border": [48, 48, 48, 56]},
              "animator": {"preset": "popup"}, "children": kids},
+            {"name": "Point", "rect": at(0, 0, 0, 0, "bottom-left")},
             {"name": "Arrow", "rect": at(0, 0, 120, 150, "bottom-left"),
              "image": {"picture": "art/UI/HelpArrow.svg", "preserveAspect": True, "raycastTarget": False}},
         ]}

@@ -187,9 +187,10 @@ void Life::Update() {
 namespace {
 
 // Headless runs jump over idle frames: a countdown on screen wakes on every whole second of
-// game time, which is when a session's local clock moves on, so both runs show the same.
+// shown time, which is when a session's local clock moves on, so both runs show the same
+// (shown and game time differ by the frames a hurried end-of-level show ran ahead).
 float ToNextWholeSecond() {
-  const int64_t into = engine::E().clock.nowUnits % engine::kUnitsPerSecond;
+  const int64_t into = engine::E().clock.shownUnits() % engine::kUnitsPerSecond;
   return static_cast<float>(engine::kUnitsPerSecond - into) / static_cast<float>(engine::kUnitsPerSecond);
 }
 

@@ -326,7 +326,18 @@ std::vector<Item*> itemGrid::GetAllSpecialItems() {
   return specials;
 }
 
+void itemGrid::HurryShow() {
+  if (showRunning) engine::E().fastForward = kHurryFrames;
+}
+
+void itemGrid::EndShow() {
+  if (!showRunning) return;
+  showRunning = false;
+  engine::E().fastForward = 0;
+}
+
 engine::Routine itemGrid::PreWinAutoPlay() {
+  showRunning = true;
   HideHint();
   dropTime = 1;
   state = GAME_STATE::OPENING_POPUP;
@@ -402,6 +413,8 @@ engine::Routine itemGrid::PreWinAutoPlay() {
 
   state = GAME_STATE::OPENING_POPUP;
   SaveLevelInfo();
+  // The win popup opens at the pace it always does.
+  EndShow();
   if (SFXManager* sfx = Sfx()) sfx->PopupWinAudio();
   if (winPopup) winPopup->OpenPopup();
 }

@@ -1,11 +1,14 @@
 // Taps: the board's per-frame touch handling, the piece's own update that resolves a pending
 // tap, and the tap operations that fire a special or mark the special a group will leave.
+#include <algorithm>
+
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/node.h"
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/tween.h"
+#include "engine/ui/event_system.h"
 #include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 
@@ -25,11 +28,39 @@ void SetSortingOrder(Item& piece, int order) {
     sprite->sortingOrder = order;
 }
 
+// Whether the pointer is over the board's cells, pieces or not.
+bool PointerOnBoard(itemGrid& board) {
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera || board.height() < 1 || board.width() < 1) return false;
+  const engine::Vector3 world = camera->ScreenToWorldPoint(engine::E().input.mousePosition());
+  const engine::Vector3 local = board.gameObject()->InverseTransformPoint(world);
+  const float half = itemGrid::NodeSize() * 0.5f;
+  const engine::Vector3 a = board.NodeLocalPosition(0, 0), b = board.NodeLocalPosition(board.height() - 1, board.width() - 1);
+  return local.x >= std::min(a.x, b.x) - half && local.x <= std::max(a.x, b.x) + half &&
+         local.y >= std::min(a.y, b.y) - half && local.y <= std::max(a.y, b.y) + half;
+}
+
+// The show's own words ("Level Complete!") dim the board and take the press; a press there
+// is still a press on the board for the hurry.
+bool PressReachesBoard() {
+  engine::Engine& eng = engine::E();
+  if (!eng.input.PointerDown()) return false;
+  if (!eng.input.pressConsumed()) return true;
+  if (!eng.hasEventSystem()) return false;
+  for (const engine::Object* o = eng.eventSystem().pressedObject(); o; o = o->parent())
+    if (o->name == "CompletedPopup(Clone)") return true;
+  const engine::Object* hit = eng.eventSystem().pressedObject();
+  return hit && hit->name == "PopupBackground" && eng.Find("CompletedPopup(Clone)");
+}
+
 }  // namespace
 
 void itemGrid::Update() {
   const bool isclick = Configuration::isclick;  // UISettings::isclick: no settings popup open
   const bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
+  // The end-of-level show takes no move, but a press on the board hurries it.
+  if (showRunning && isclick && engine::E().fastForward == 0 && PressReachesBoard() && PointerOnBoard(*this))
+    HurryShow();
   if (!isclick || state != GAME_STATE::WAITING_USER_SWAP || lockSwap || moveLeft < 1 || swallowed)
     return;
 

@@ -143,7 +143,7 @@ bool Session::Start() {
   driver_->stepEveryFrame = host_.stepsEveryFrame();
   if (driver_->stepEveryFrame) driver_->stepFrame = [this] { host_.RunFrame(*eng_); };
   driver_->Settle(0);
-  StepOnce(eng_->clock.nowUnits + engine::kFrameUnits);  // the scene builds itself
+  StepOnce(eng_->clock.shownUnits() + engine::kFrameUnits);  // the scene builds itself
   return true;
 }
 
@@ -163,7 +163,7 @@ void Session::Stop() {
 
 void Session::StepOnce(int64_t limitUnits) {
   if (host_.stepsEveryFrame()) {
-    if (eng_->clock.nowUnits + engine::kFrameUnits <= limitUnits) host_.RunFrame(*eng_);
+    if (eng_->clock.shownUnits() + engine::kFrameUnits <= limitUnits) host_.RunFrame(*eng_);
   } else {
     eng_->StepToNextEvent(limitUnits);
   }
@@ -175,13 +175,13 @@ bool Session::RunFor(double seconds) {
 }
 
 bool Session::Settle(std::string* why) {
-  const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(kSettleLimitSeconds);
+  const int64_t limit = eng_->clock.shownUnits() + engine::SecondsToUnits(kSettleLimitSeconds);
   // A popup waits for the player once it has finished opening and nothing has changed for a
   // while: popups that close by themselves (the goals, praise) are gone by then.
   const int64_t quiet = engine::SecondsToUnits(kPopupQuietSeconds);
   std::vector<std::string> lastPopups;
   std::string lastState;
-  int64_t since = eng_->clock.nowUnits;
+  int64_t since = eng_->clock.shownUnits();
   auto settled = [&] {
     if (eng_->input.HasPending() || TransitionRunning()) return false;
     itemGrid* board = driver_->board();
@@ -191,7 +191,7 @@ bool Session::Settle(std::string* why) {
     if (popups != lastPopups || state != lastState) {
       lastPopups = std::move(popups);
       lastState = std::move(state);
-      since = eng_->clock.nowUnits;
+      since = eng_->clock.shownUnits();
       return false;
     }
     // With a board, only a popup can hold the game still; without one (the title, the map),
@@ -201,10 +201,10 @@ bool Session::Settle(std::string* why) {
     if (popup && eng_->tweens.IsTweening(popup)) return false;
     if (auto* animator = popup ? popup->GetComponent<engine::Animator>() : nullptr; animator && animator->IsPlaying())
       return false;
-    return eng_->clock.nowUnits - since >= quiet;
+    return eng_->clock.shownUnits() - since >= quiet;
   };
   while (!settled()) {
-    if (eng_->clock.nowUnits >= limit) {
+    if (eng_->clock.shownUnits() >= limit) {
       *why = "the game did not settle within " + std::to_string(static_cast<int>(kSettleLimitSeconds)) +
              " s";
       return false;
@@ -212,7 +212,7 @@ bool Session::Settle(std::string* why) {
     // Headless, step to where the quiet time would end, not a whole quiet time on from now:
     // an event on the way (a routine waking) must not carry the check past the frame the
     // window would stop on.
-    StepOnce(std::min(limit, std::max(eng_->clock.nowUnits + engine::kFrameUnits, since + quiet)));
+    StepOnce(std::min(limit, std::max(eng_->clock.shownUnits() + engine::kFrameUnits, since + quiet)));
   }
   return true;
 }
@@ -275,8 +275,8 @@ bool Session::Press(const std::string& target, std::string* why, std::optional<e
   }
   eng_->input.Push(engine::Input::EventType::Down, at);
   eng_->input.Push(engine::Input::EventType::Up, at);
-  const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
-  while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
+  const int64_t limit = eng_->clock.shownUnits() + engine::SecondsToUnits(60);
+  while (eng_->input.HasPending() && eng_->clock.shownUnits() < limit) StepOnce(limit);
   // A button answers 0.1 s after the press: let that happen before the next command.
   RunFor(engine::AnimatedButton::kClickDelay + 1.0 / 60.0);
   return true;
@@ -427,13 +427,13 @@ bool Session::Execute(const std::string& rawLine, std::string* why, bool checkOn
     *why = "the level did not end within " + std::to_string(kMaxTaps) + " taps";
     return false;
   }
-  if (cmd == "tap") {
-    if (!need(1, "tap ROW,COL")) return false;
+  if (cmd == "tap" || cmd == "press-cell") {
+    if (!need(1, cmd == "tap" ? "tap ROW,COL" : "press-cell ROW,COL")) return false;
     const size_t comma = words[1].find(',');
     auto r = comma == std::string::npos ? std::nullopt : ParseInteger(words[1].substr(0, comma), 0, 1000);
     auto c = comma == std::string::npos ? std::nullopt : ParseInteger(words[1].substr(comma + 1), 0, 1000);
     if (!r || !c) {
-      *why = "tap needs ROW,COL, got '" + words[1] + "'";
+      *why = cmd + " needs ROW,COL, got '" + words[1] + "'";
       return false;
     }
     if (checkOnly) return true;
@@ -441,7 +441,18 @@ bool Session::Execute(const std::string& rawLine, std::string* why, bool checkOn
       *why = "there is no board in this scene";
       return false;
     }
-    driver_->Tap(static_cast<int>(*r), static_cast<int>(*c));
+    if (cmd == "tap") {
+      driver_->Tap(static_cast<int>(*r), static_cast<int>(*c));
+      return true;
+    }
+    // A finger on the cell now, whatever the board is doing: the press lands and the session
+    // goes on with the next command without waiting for any turn.
+    if (!driver_->Press(static_cast<int>(*r), static_cast<int>(*c))) {
+      *why = "no cell " + words[1] + " on this board";
+      return false;
+    }
+    const int64_t limit = eng_->clock.shownUnits() + engine::SecondsToUnits(60);
+    while (eng_->input.HasPending() && eng_->clock.shownUnits() < limit) StepOnce(limit);
     return true;
   }
   if (cmd == "wait") {
@@ -534,8 +545,8 @@ bool Session::Execute(const std::string& rawLine, std::string* why, bool checkOn
     if (!need(0, "back")) return false;
     if (checkOnly) return true;
     eng_->input.Push(engine::Input::EventType::Back);
-    const int64_t limit = eng_->clock.nowUnits + engine::SecondsToUnits(60);
-    while (eng_->input.HasPending() && eng_->clock.nowUnits < limit) StepOnce(limit);
+    const int64_t limit = eng_->clock.shownUnits() + engine::SecondsToUnits(60);
+    while (eng_->input.HasPending() && eng_->clock.shownUnits() < limit) StepOnce(limit);
     // The app closes as it does on a phone: quit notifications, and nothing more runs.
     if (eng_->quitRequested()) Stop();
     return true;
@@ -593,6 +604,6 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
 }
 
 std::vector<std::string> SessionCommandNames() {
-  return {"press",  "touch", "tap",  "play", "wait", "settle",  "clock", "video", "ad", "store", "drag",
-          "pause",  "resume", "back", "restart", "dump",  "shot"};
+  return {"press",  "touch", "tap",  "press-cell", "play", "wait", "settle",  "clock", "video", "ad", "store",
+          "drag",   "pause",  "resume", "back", "restart", "dump",  "shot"};
 }

@@ -26,14 +26,14 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 SimDriver::SimDriver(engine::Engine& eng, bool recordEvents) : eng_(eng), record_(recordEvents) {
   if (record_ && SFXManager::instance) {
     SFXManager::instance->onRequest = [this](const SfxRequest& r) {
-      SimEvent e{eng_.clock.time(), "sound", r.name, r.played ? 1 : 0};
+      SimEvent e{eng_.clock.shownTime(), "sound", r.name, r.played ? 1 : 0};
       events_.push_back(std::move(e));
     };
   }
-  if (record_) CoreData::onSave = [this] { events_.push_back({eng_.clock.time(), "save", "items.dat"}); };
+  if (record_) CoreData::onSave = [this] { events_.push_back({eng_.clock.shownTime(), "save", "items.dat"}); };
   if (record_) {
     Analytics::onEvent = [this](const nlohmann::ordered_json& line) {
-      SimEvent e{eng_.clock.time(), "analytics", line.value("type", std::string())};
+      SimEvent e{eng_.clock.shownTime(), "analytics", line.value("type", std::string())};
       for (auto& [k, v] : line.items())
         if (k != "type" && k != "time") e.fields[k] = v;
       events_.push_back(std::move(e));
@@ -98,7 +98,7 @@ engine::Object* SimDriver::FrontPopup() const {
 
 void SimDriver::Observe() {
   if (!record_) return;
-  const double t = eng_.clock.time();
+  const double t = eng_.clock.shownTime();
   if (const itemGrid* b = board()) {
     int s = static_cast<int>(b->state);
     if (s != lastState_) {
@@ -117,7 +117,7 @@ void SimDriver::Observe() {
 bool SimDriver::StepOnce(int64_t limitUnits) {
   bool stepped = true;
   if (stepEveryFrame) {
-    if (eng_.clock.nowUnits + engine::kFrameUnits > limitUnits) return false;
+    if (eng_.clock.shownUnits() + engine::kFrameUnits > limitUnits) return false;
     if (stepFrame)
       stepFrame();
     else
@@ -131,7 +131,7 @@ bool SimDriver::StepOnce(int64_t limitUnits) {
 }
 
 bool SimDriver::RunUntilReady() {
-  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(kPatienceSeconds);
+  const int64_t limit = eng_.clock.shownUnits() + engine::SecondsToUnits(kPatienceSeconds);
   Observe();
   while (!ReadyForPress() && !LevelEnded()) {
     if (!StepOnce(limit)) return false;
@@ -162,7 +162,7 @@ SimTap SimDriver::Tap(int row, int col) {
   SimTap tap{row, col, false};
   if (!RunUntilReady() || LevelEnded()) return tap;
   if (!Press(row, col)) return tap;
-  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(kPatienceSeconds);
+  const int64_t limit = eng_.clock.shownUnits() + engine::SecondsToUnits(kPatienceSeconds);
   while (eng_.input.HasPending()) StepOnce(limit);
   // The press resolves on its own frame or the next one, always before the release.
   tap.accepted = board()->lockSwap;
@@ -171,8 +171,8 @@ SimTap SimDriver::Tap(int row, int col) {
 }
 
 void SimDriver::Settle(double seconds) {
-  const int64_t limit = eng_.clock.nowUnits + engine::SecondsToUnits(seconds);
-  while (eng_.clock.nowUnits < limit)
+  const int64_t limit = eng_.clock.shownUnits() + engine::SecondsToUnits(seconds);
+  while (eng_.clock.shownUnits() < limit)
     if (!StepOnce(limit)) break;
   Observe();
 }

@@ -64,7 +64,7 @@ class SimDriver {
   // Runs the clock on for that many simulated seconds.
   void Settle(double seconds);
 
-  double time() const { return eng_.clock.time(); }
+  double time() const { return eng_.clock.shownTime(); }
   // Called after every simulated frame.
   std::function<void()> onFrame;
   // Step every frame as the window does, instead of jumping over idle frames (same game,

@@ -55,9 +55,44 @@ PATTERNS = {
 }
 
 
-def L(what, size, shape, colours, goals, put, band):
+def L(what, size, shape, colours, goals, put, band, fixed=None):
     return dict(what=what, size=size, shape=shape, colours=colours, goals=goals, put=put,
-                band=band)
+                band=band, fixed=fixed or {})
+
+
+def fixed_cells(rows):
+    """Pieces a tutorial counts on, as board text: one string a row, two characters a cell
+    ('??' leaves the cell to the draw)."""
+    return {(r, c): code for r, row in enumerate(rows) for c, code in enumerate(row.split())
+            if code != "??"}
+
+
+# Level 6: a line of exactly five blue pieces that nothing of its colour touches, the group
+# its tutorial step asks to tap.
+LEVEL6_FIXED = fixed_cells([
+    "?? ?? ?? ?? ?? ?? ??",
+    "?? ?? ?? ?? ?? ?? ??",
+    "?? ?? ?? ?? ?? ?? ??",
+    "?? ?? ?? ?? ?? ?? ??",
+    "?? ?? ?? ?? ?? ?? ??",
+    "?? G  R  Y  G  R  ??",
+    "Y  B  B  B  B  B  G ",
+    "?? R  Y  G  R  Y  ??",
+])
+
+# Level 13: two groups of five green pieces kept apart by four orange ones; clearing the
+# orange drops the upper five onto the lower five, a group of 10 that forms by itself.
+LEVEL13_FIXED = fixed_cells([
+    "?? ?? P  O  P  P  ?? ??",
+    "?? ?? O  G  P  O  ?? ??",
+    "?? ?? P  G  G  P  ?? ??",
+    "?? ?? O  G  G  O  ?? ??",
+    "?? ?? P  O  O  P  ?? ??",
+    "?? ?? P  O  O  P  ?? ??",
+    "?? ?? O  G  G  O  ?? ??",
+    "?? ?? P  G  G  P  ?? ??",
+    "?? ?? O  G  O  O  ?? ??",
+])
 
 
 # Goal numbering: 2 colour, 3 marshmallow, 4 floor layers, 5 collectible, 6 column/row
@@ -66,7 +101,8 @@ def L(what, size, shape, colours, goals, put, band):
 # resolved when the level is built.
 DESIGN = {
     # --- 6-10: the breakers made by big groups
-    6: L("column and row breakers: tap a group of 5", (8, 7), "rect", 4, [(6, 2)], [], "easy"),
+    6: L("column and row breakers: tap a group of 5", (8, 7), "rect", 4, [(6, 2)], [], "easy",
+         fixed=LEVEL6_FIXED),
     7: L("bomb breakers: a group of 6; the single breaker booster opens", (8, 8), "rect", 4, [(7, 1)], [], "easy"),
     8: L("X breakers: a group of 7 or more", (8, 8), "rect", 4, [(8, 1)], [], "easy"),
     9: L("breakers mixed with a colour goal", (8, 8), "rect", 4, [(6, 2), ("c", 20, 0)], [], "medium"),
@@ -76,7 +112,8 @@ DESIGN = {
     11: L("breather: two colour goals", (7, 7), "rect", 4, [("c", 16, 0), ("c", 16, 2)], [], "breather"),
     12: L("marks of 6: an untapped group of 6 leaves a breaker; the row breaker booster opens", (8, 8), "rect", 3,
           [(6, 4)], [], "easy"),
-    13: L("the rainbow: a group of 10 leaves one", (9, 8), "rect", 3, [(10, 1)], [], "easy"),
+    13: L("the rainbow: a group of 10 that forms by itself leaves one", (9, 8), "rect", 3, [(10, 1)], [],
+          "easy", fixed=LEVEL13_FIXED),
     14: L("floor layers (waffle), one layer", (8, 8), "rect", 4, [(4, 16)], [("waffle1", "bottom2")], "easy"),
     15: L("floor layers, two layers; the column breaker booster opens", (8, 8), "rect", 4, [(4, 24)], [("waffle2", "centre"), ("waffle1", "corners")], "easy"),
     16: L("floor layers with breakers", (9, 8), "rect", 4, [(4, 24), (6, 2)], [("waffle1", "bottom3")], "medium"),

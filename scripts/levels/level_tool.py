@@ -817,6 +817,9 @@ def designed_level(n, measured):
                     locks.append((r, c))
             elif grid[r][c] == "??":
                 grid[r][c] = _PUT_CODE[what]
+    for (r, c), code in d.get("fixed", {}).items():
+        if playable(r, c):
+            grid[r][c] = code
     colours = level_design.colour_set(n, d["colours"])
     flags = ",".join("1" if k in colours else "0" for k in range(6))
     weights = ",".join("10" if k in colours else "0" for k in range(6))

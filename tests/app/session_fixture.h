@@ -94,11 +94,13 @@ class SessionTest : public ::testing::Test {
   }
   // Saved progress on the data folder "data": levels up to openedLevel open, 200 coins and three
   // of every booster.
-  void SaveProgress(int openedLevel) {
+  void SaveProgress(int openedLevel, int boosterStock = 3) {
     std::filesystem::create_directories(dir + "data");
+    const std::string n = std::to_string(boosterStock);
     const std::string text = R"({"player_coin":200,"opened_level":)" + std::to_string(openedLevel) +
-                             R"(,"single_breaker":3,"row_breaker":3,"column_breaker":3,)"
-                             R"("rainbow_breaker":3,"oven_breaker":3,"begin_five_moves":3,)"
+                             R"(,"single_breaker":)" + n + R"(,"row_breaker":)" + n +
+                             R"(,"column_breaker":)" + n + R"(,"rainbow_breaker":)" + n +
+                             R"(,"oven_breaker":)" + n + R"(,"begin_five_moves":3,)"
                              R"("begin_rainbow":3,"begin_bomb_breaker":3,"level_statistics":[]})";
     std::ofstream(dir + "data/items.dat", std::ios::binary) << nrbf::EncodeString(text);
   }

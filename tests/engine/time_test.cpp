@@ -371,3 +371,54 @@ TEST(EngineHeadless, JumpingGivesTheSameEventsAsSteppingEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames run unseen ahead of each shown one: the game's times are those of a plain run, the
+// shown clock moves one frame a step, and a headless run to a shown limit stops at it.
+TEST(EngineFastForward, TheGameRunsItsOwnFramesAheadOfTheShownClock) {
+  std::vector<std::pair<std::string, float>> plain, hurried;
+  for (auto* out : {&plain, &hurried}) {
+    Recorder r;
+    Engine eng;
+    eng.StartRoutine(Waiter(r, "a", 0.5f));
+    eng.StartRoutine(Waiter(r, "b", 1.25f));
+    const bool hurry = out == &hurried;
+    if (hurry) eng.fastForward = 9;
+    // Half a shown second: five seconds of game when hurried.
+    const int64_t limit = eng.clock.shownUnits() + engine::SecondsToUnits(0.5);
+    while (eng.StepToNextEvent(limit)) {
+    }
+    EXPECT_EQ(eng.clock.shownUnits(), limit);
+    EXPECT_EQ(eng.clock.nowUnits, hurry ? 10 * limit : limit);
+    EXPECT_EQ(eng.clock.aheadUnits, hurry ? 9 * limit : 0);
+    if (!hurry) {
+      // The plain run gets to see the second waiter end too, later.
+      while (eng.StepToNextEvent(engine::SecondsToUnits(5.0))) {
+      }
+    }
+    *out = r.events;
+  }
+  EXPECT_EQ(hurried, plain) << "the same waits end at the same game times";
+  ASSERT_EQ(hurried.size(), 4u);
+}
+
+TEST(EngineFastForward, EndingTheHurryMidStepStopsItThere) {
+  Engine eng;
+  int frames = 0;
+  auto body = [&]() -> Routine {
+    for (;;) {
+      ++frames;
+      if (frames == 3) eng.fastForward = 0;  // the show ends on its third frame
+      co_await engine::NextFrame();
+    }
+  };
+  eng.StartRoutine(body());
+  frames = 0;
+  eng.fastForward = 20;
+  eng.Step();
+  EXPECT_EQ(frames, 4) << "three frames ahead (the last one ends it), then the shown one";
+  EXPECT_EQ(eng.clock.aheadUnits, 3 * engine::kFrameUnits);
+}
+
+}  // namespace

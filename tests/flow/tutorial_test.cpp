@@ -3,6 +3,7 @@
 // step panel of the game builds and leaves the player a way on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,15 +232,18 @@ TEST_F(TutorialFixture, ALevelWithoutStepsNeverShowsOne) {
   EXPECT_FALSE(board->hintItems.empty());
 }
 
-TEST_F(TutorialFixture, ABoardStepPointsAtTheBiggestGroupOfAGoalColour) {
+TEST_F(TutorialFixture, TheFirstBoardStepPointsAtOneCellOfASmallGroup) {
   Start(1);
   Panel()->NextButtonUp();
   HelpPopup* panel = Panel();
   ASSERT_NE(panel, nullptr);
-  ASSERT_EQ(panel->focus, "hint");
+  ASSERT_EQ(panel->focus, "hint 2-4");
   ASSERT_GE(panel->cells.size(), 2u);
+  EXPECT_LE(panel->cells.size(), 4u) << "a first tap makes no breaker";
   const int color = board->GetNode(panel->cells[0].first, panel->cells[0].second)->item->color;
   for (const auto& [i, j] : panel->cells) EXPECT_EQ(board->GetNode(i, j)->item->color, color);
+  EXPECT_NE(std::find(panel->cells.begin(), panel->cells.end(), panel->pointAt), panel->cells.end())
+      << "the arrow points at a cell of the group";
   engine::UIRect hole;
   EXPECT_TRUE(panel->FocusRect(hole));
   EXPECT_GT(hole.w, 0);
@@ -281,7 +285,7 @@ std::vector<StepCase> AllSteps() {
       steps.push_back({"Level" + std::to_string(level) + (begin ? "Begin" : "") + "Step" + std::to_string(k),
                        k == count && !begin});
   };
-  add(1, 3), add(2, 3), add(3, 5), add(4, 3), add(5, 2), add(6, 1), add(7, 2), add(9, 1), add(12, 2), add(13, 2);
+  add(1, 3), add(2, 3), add(3, 5), add(4, 3), add(5, 2), add(6, 1), add(7, 2), add(9, 1), add(12, 2), add(13, 4);
   add(15, 2), add(16, 1), add(18, 2), add(25, 2), add(31, 1), add(61, 1), add(76, 1);
   add(10, 1, true), add(20, 1, true), add(23, 1, true);
   return steps;
