@@ -121,7 +121,7 @@ TEST_P(StoreBuy, ConfirmedItAddsExactlyItsGoodsOnceAndReportsOneBusinessEvent) {
 
   const auto& bought = r.dumps[1];
   EXPECT_EQ(bought["popups"], nlohmann::json::array({"MessagePopup(Clone)"})) << "the shop closed itself";
-  EXPECT_EQ(Text(bought, "MessagePopup(Clone)/Panel/Text"), "Purchase Successfull!");
+  EXPECT_EQ(Text(bought, "MessagePopup(Clone)/Panel/Text"), "Purchase Successful!");
   EXPECT_EQ(Text(bought, "CoinText"), std::to_string(200 + c.coins)) << "the map's coin label";
   const auto progress = SavedProgress();
   EXPECT_EQ(progress["playerCoin"], 200 + c.coins);
@@ -196,7 +196,7 @@ TEST_F(StoreSessions, AStoreOfflineFromTheStartNeverAsksAndSaysItCannotConnect) 
   ASSERT_EQ(r.dumps.size(), 2u);
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_1/Title"), "Starter Pack") << "the shop's own name while the store is away";
   EXPECT_EQ(Text(r.dumps[0], "coral_rush_1/Price/Label"), "$1.99");
-  EXPECT_EQ(Text(r.dumps[1], "MessagePopup(Clone)/Panel/Text"), "Can't connect to Google's servers");
+  EXPECT_EQ(Text(r.dumps[1], "MessagePopup(Clone)/Panel/Text"), "Can't connect to the store");
   EXPECT_FALSE(Shown(r.dumps[1], "PurchaseSheet/Sheet/Question"));
   EXPECT_EQ(SavedProgress()["playerCoin"], 200);
 }
@@ -210,7 +210,7 @@ TEST_F(StoreSessions, APurchaseConfirmedJustBeforeTheAppDiesIsGrantedAtTheNextSt
   EXPECT_EQ(r.dumps[0]["progress"]["coins"], 200) << "paid for, not yet delivered";
   EXPECT_EQ(r.dumps[1]["progress"]["coins"], 450) << "delivered once the store is back";
   EXPECT_EQ(r.dumps[1]["progress"]["ovenBreaker"], 6);
-  EXPECT_EQ(Text(r.dumps[1], "MessagePopup(Clone)/Panel/Text"), "Purchase Successfull!");
+  EXPECT_EQ(Text(r.dumps[1], "MessagePopup(Clone)/Panel/Text"), "Purchase Successful!");
   EXPECT_EQ(r.dumps[2]["progress"]["coins"], 450) << "and never again";
   auto business = BusinessEvents();
   ASSERT_EQ(business.size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(StoreSessions, ThePlaySceneShopBuysCoinsAndTheLosePopupShowsTheNewBalance
   EXPECT_EQ(Text(shop, "ShopPopupPlay(Clone)/Product2/Buy/Label"), "$4.99");
   const auto& after = r.dumps[1];
   EXPECT_FALSE(Shown(after, "ShopPopupPlay(Clone)/Header/Title")) << "closed once bought";
-  EXPECT_EQ(Text(after, "MessagePopup(Clone)/Panel/Text"), "Purchase Successfull!");
+  EXPECT_EQ(Text(after, "MessagePopup(Clone)/Panel/Text"), "Purchase Successful!");
   EXPECT_EQ(after["progress"]["coins"], 175);
   EXPECT_EQ(Text(after, "LosePopup(Clone)/CoinsPanel/Coins"), "175") << "the lose popup's balance too";
   auto business = BusinessEvents();
