@@ -5,6 +5,7 @@
 // The commands are read in Session::Execute (session.cpp); the README's table lists them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -65,6 +66,10 @@ class Session {
   bool RunFor(double seconds);
   bool Settle(std::string* why);
   void StepOnce(int64_t limitUnits);
+  // Events go to a scratch file as they happen (the closing line copies it out), so memory
+  // stays flat however long the session runs.
+  void Spill(const nlohmann::ordered_json& event);
+  bool PrintEvents(std::string* why);
 
   GameOptions options_;
   SessionHost& host_;
@@ -75,7 +80,9 @@ class Session {
   double timeOffset_ = 0;          // game seconds of earlier runs (before a restart)
   int64_t localStart_ = 0;         // the simulated local clock when the session began
   int64_t localMoved_ = 0;         // seconds moved by `clock` so far
-  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  std::FILE* spill_ = nullptr;
+  bool spilledAny_ = false;
+  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();  // when no scratch file
 };
 
 // The state as `dump` prints it, for any running game: `time` is the game's seconds since it
