@@ -198,6 +198,10 @@ void Session::StepOnce(int64_t limitUnits) {
   } else {
     eng_->StepToNextEvent(limitUnits);
   }
+  // Every frame that ran is looked at, here as in the driver's own steps: a change is listed
+  // at the frame it happened on, which the window and a headless run share, not at whichever
+  // later frame each happens to look.
+  if (driver_) driver_->Observe();
 }
 
 bool Session::RunFor(double seconds) {
