@@ -114,6 +114,13 @@ json Rect(const engine::RectTransform& rect) {
 
 }  // namespace
 
+void PicturelessHost::RunFrame(engine::Engine& eng) { eng.Step(); }
+
+void PicturelessHost::ApplyScreenSize(engine::Engine& eng) {
+  eng.screenWidth = 540;
+  eng.screenHeight = 960;
+}
+
 Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
     : options_(std::move(options)), host_(host), out_(out) {
   LocalRewardedVideo::outcome = VideoOutcome::Reward;  // until the script says otherwise

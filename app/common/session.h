@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,23 @@ class SessionHost {
   virtual bool Shot(engine::Engine& eng, const std::string& file, std::string* error) = 0;
   // The app went to the background or came back (the window is hidden or shown).
   virtual void SetBackground(bool /*background*/) {}
+};
+
+// Headless and without pictures, for sessions run inside another program (the fuzz target,
+// tests): idle frames are jumped over and `shot` is refused with `why`.
+class PicturelessHost : public SessionHost {
+ public:
+  explicit PicturelessHost(std::string why = "no pictures here") : why_(std::move(why)) {}
+  bool stepsEveryFrame() const override { return false; }
+  void RunFrame(engine::Engine& eng) override;
+  void ApplyScreenSize(engine::Engine& eng) override;
+  bool Shot(engine::Engine&, const std::string&, std::string* error) override {
+    *error = why_;
+    return false;
+  }
+
+ private:
+  std::string why_;
 };
 
 class Session {

@@ -37,20 +37,6 @@ const std::string kToShop =
 const std::string kBuy = kToShop + "press coral_rush_1/Price\nwait 0.3\npress PurchaseSheet/Sheet/Buy\nsettle\ndump\n";
 const std::string kKept = "Your purchase is kept and will be delivered when it can be saved";
 
-class Headless : public SessionHost {
- public:
-  bool stepsEveryFrame() const override { return false; }
-  void RunFrame(engine::Engine& eng) override { eng.Step(); }
-  void ApplyScreenSize(engine::Engine& eng) override {
-    eng.screenWidth = 540;
-    eng.screenHeight = 960;
-  }
-  bool Shot(engine::Engine&, const std::string&, std::string* error) override {
-    *error = "no pictures here";
-    return false;
-  }
-};
-
 bool IsPurchaseFile(const std::string& path) {
   for (const char* name : {"/items.dat", "/items.dat.bak", "/transactions.json", "/analytics.jsonl"})
     if (path.size() >= std::strlen(name) && path.compare(path.size() - std::strlen(name), std::strlen(name), name) == 0)
@@ -113,7 +99,7 @@ class PurchaseFaults : public ::testing::Test {
       GameOptions options;
       options.dataDir = dir + "data/";
       options.tutorial = false;
-      Headless host;
+      PicturelessHost host;
       std::ofstream dumps(out);
       std::istringstream in(script);
       std::ostringstream err;
