@@ -16,8 +16,14 @@
 namespace engine::files {
 
 std::function<void()> onChanged;
+FaultHooks faults;
 
 namespace {
+// errno for a change the test hooks make fail, else 0.
+int InjectedFault(const std::string& path) { return faults.before ? faults.before(path) : 0; }
+void ChangeMade(const std::string& path) {
+  if (faults.after) faults.after(path);
+}
 bool Changed(bool ok) {
   if (ok && onChanged) onChanged();
   return ok;
@@ -143,7 +149,16 @@ bool WriteAside(const std::string& path, const std::string& bytes, std::string* 
   ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && (!durable || ::fsync(fd) == 0);
   if (!ok) fail("cannot write " + tmp);
   if (::close(fd) != 0 && ok) ok = fail("cannot write " + tmp);
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = fail("cannot replace " + path);
+  if (ok) {
+    if (const int injected = InjectedFault(path)) {
+      errno = injected;
+      ok = fail("cannot replace " + path);
+    } else if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+      ok = fail("cannot replace " + path);
+    } else {
+      ChangeMade(path);
+    }
+  }
   if (!ok) {
     const int saved = errno;
     ::unlink(tmp.c_str());
@@ -184,7 +199,7 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
 }
 
-bool AppendLine(const std::string& path, const std::string& line) {
+bool AppendLine(const std::string& path, const std::string& line, bool sync) {
   int fd =
       ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -200,9 +215,24 @@ bool AppendLine(const std::string& path, const std::string& line) {
   if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') bytes = "\n";
   bytes += line;
   if (bytes.empty() || bytes.back() != '\n') bytes += '\n';
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = false;
+  if (const int injected = InjectedFault(path)) {
+    errno = injected;
+  } else {
+    ok = WriteAll(fd, bytes.data(), bytes.size()) && (!sync || ::fsync(fd) == 0);
+  }
   ok = (::close(fd) == 0) && ok;
+  if (ok) ChangeMade(path);
   return Changed(ok);
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 // Renames without ever replacing what is at `to`: false with EEXIST when something is there.
@@ -247,7 +277,13 @@ bool Exists(const std::string& path) {
 }
 
 bool Rename(const std::string& from, const std::string& to) {
-  return Changed(std::rename(from.c_str(), to.c_str()) == 0);
+  if (const int injected = InjectedFault(to)) {
+    errno = injected;
+    return false;
+  }
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  ChangeMade(to);
+  return Changed(true);
 }
 
 bool Remove(const std::string& path) {

@@ -45,8 +45,12 @@ void RemoveLeftoverTemporaries(const std::string& path);
 // processes may write one path at once): for caches, whose reader checks what it reads.
 bool WriteFileAtomicUnflushed(const std::string& path, const std::string& bytes);
 // Adds one line at the end of a log file (created if missing) in a single write, starting it
-// on a fresh line when a crash left the last one unfinished. False when it could not.
-bool AppendLine(const std::string& path, const std::string& line);
+// on a fresh line when a crash left the last one unfinished. False when it could not. With
+// `sync` false the line is handed to the system (a killed game still loses nothing) but not
+// waited for on the disk: SyncFile does that for a batch.
+bool AppendLine(const std::string& path, const std::string& line, bool sync = true);
+// Waits until what was written to path is on the disk. False when it could not.
+bool SyncFile(const std::string& path);
 // Moves path to the first free "<path>.<tag>-<n>" (n from 1), never replacing a file kept
 // earlier, so a person can still look at every damaged copy. Returns the new name.
 std::optional<std::string> KeepAside(const std::string& path, const std::string& tag,
@@ -63,5 +67,15 @@ std::string DefaultDataDir();
 // renamed or removed). Where files live in memory and are only copied to lasting storage on
 // request (a browser's), this is where that copy is asked for. Unset by default.
 extern std::function<void()> onChanged;
+
+// For tests that make the disk fail or the game die at a chosen change: `before` is asked with
+// the path about to be replaced (a file renamed over it, or a line appended to it) and makes
+// that change fail with the errno it returns (0: go on); `after` is told once the change is
+// made. Both unset in the game.
+struct FaultHooks {
+  std::function<int(const std::string& path)> before;
+  std::function<void(const std::string& path)> after;
+};
+extern FaultHooks faults;
 
 }  // namespace engine::files

@@ -48,7 +48,13 @@ int64_t SystemLocalNow() {
 
 int64_t LocalClock::Now() const {
   const int64_t base =
-      game_ ? start_ + game_->shownUnits() / kUnitsPerSecond : SystemLocalNow();
+      game_ ? start_ + zone_ + game_->shownUnits() / kUnitsPerSecond : SystemLocalNow();
+  return base + offset_;
+}
+
+int64_t LocalClock::UtcNow() const {
+  const int64_t base =
+      game_ ? start_ + game_->shownUnits() / kUnitsPerSecond : static_cast<int64_t>(std::time(nullptr));
   return base + offset_;
 }
 

@@ -16,6 +16,13 @@ class LocalClock {
  public:
   // Seconds since 1970-01-01T00:00:00 of the local calendar.
   int64_t Now() const;
+  // Seconds since 1970-01-01T00:00:00 UTC: the same instant whatever the time zone, so a
+  // player crossing zones (or the end of daylight saving) neither gains nor loses time.
+  // Moved by Move like the local time (a phone's clock set by hand), not by SetZone.
+  int64_t UtcNow() const;
+  // Simulated runs: the local time's distance east of UTC in seconds (0 at the start): a
+  // trip across time zones. A real clock follows the system's zone instead.
+  void SetZone(int64_t secondsEastOfUtc) { zone_ = secondsEastOfUtc; }
   // Follow the game clock from `start` (local seconds) instead of the system clock.
   void Simulate(int64_t start, const Clock* game);
   void Move(int64_t seconds) { offset_ += seconds; }
@@ -29,6 +36,7 @@ class LocalClock {
   const Clock* game_ = nullptr;
   int64_t start_ = 0;
   int64_t offset_ = 0;
+  int64_t zone_ = 0;
 };
 
 }  // namespace engine

@@ -100,6 +100,9 @@ class Configuration : public engine::Component, public ConfigurationValues {
   static inline const std::string exit_date_time = "string_exit_date_time";
   static inline const std::string stringLife = "string_life";
   static inline const std::string stringTimer = "string_timer";
+  // Beside the local date: the same moment as seconds since 1970 UTC, which elapsed time is
+  // counted from (a save from before it was kept is measured by its local date).
+  static inline const std::string exit_utc = "string_exit_utc";
 
   // The stored date of a lives clock that has never run.
   static inline const std::string zeroDateTime = "0001-01-01T00:00:00";
@@ -110,6 +113,7 @@ class Configuration : public engine::Component, public ConfigurationValues {
   int life = 5;
   float timer = 0;  // seconds to the next life; 0 when full or not started
   std::string exitDateTime = zeroDateTime;
+  std::optional<int64_t> exitUtc;  // the same moment in UTC; none for an older save
 
   ~Configuration() override;
   void Awake() override;
@@ -123,8 +127,9 @@ class Configuration : public engine::Component, public ConfigurationValues {
   void LoadLifeInfo();
   // Brings the countdown up to the local time now, then stores it and flushes the settings.
   void SaveLifeInfo();
-  // Seconds from exitDateTime to now, which becomes the new exitDateTime. A never-set or
-  // unreadable date, or a clock turned back, counts as no time passed.
+  // Seconds from exitDateTime (from exitUtc when known) to now, which becomes the new
+  // exitDateTime and exitUtc. A never-set or unreadable date, or a clock turned back, counts
+  // as no time passed.
   double TakeElapsedTime();
   // Runs the countdown d seconds on: a life for each interval that ends, until full.
   void AdvanceLifeClock(double d);

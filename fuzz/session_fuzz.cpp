@@ -16,20 +16,6 @@
 
 namespace {
 
-class FuzzHost : public SessionHost {
- public:
-  bool stepsEveryFrame() const override { return false; }
-  void RunFrame(engine::Engine& eng) override { eng.Step(); }
-  void ApplyScreenSize(engine::Engine& eng) override {
-    eng.screenWidth = 540;
-    eng.screenHeight = 960;
-  }
-  bool Shot(engine::Engine&, const std::string&, std::string* error) override {
-    *error = "no pictures while fuzzing";
-    return false;
-  }
-};
-
 // A script that waits longer in all than the play target's bound, or starts the game over
 // and over, costs seconds and finds nothing a shorter one would not: such inputs are left out.
 bool TooLong(const std::string& text) {
@@ -58,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameOptions options;
   options.dataDir = fuzz::ScratchDir();
   options.levelFile = std::string(CORAL_SOURCE_DIR) + "/tests/fixtures/levels/small_3x3.json";
-  FuzzHost host;
+  PicturelessHost host("no pictures while fuzzing");
   std::ostringstream out, err;
   std::istringstream script(text);
   Session session(options, host, out);

@@ -1,6 +1,9 @@
 // Analytics events as JSON lines in the data folder, and the ad duration timers.
 #include "services/analytics.h"
 
+#include <filesystem>
+#include <sstream>
+
 #include "board/item_grid.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -8,6 +11,7 @@
 #include "foundation/stage_loader.h"
 
 Analytics::~Analytics() {
+  Flush();
   if (instance == this) instance = nullptr;
 }
 
@@ -26,6 +30,10 @@ void Analytics::OnDestroy() {
 
 void Analytics::OnApplicationQuit() {
   if (instance != this) return;
+  struct FlushAtEnd {
+    Analytics* self;
+    ~FlushAtEnd() { self->Flush(); }
+  } flushAtEnd{this};
   // Only a level being played is failed by leaving: quitting from the map, or after the
   // level has ended, abandons nothing.
   engine::Object* boardObject = engine::E().Find("Board");
@@ -38,6 +46,8 @@ void Analytics::OnApplicationQuit() {
 }
 
 void Analytics::OnApplicationPause(bool paused) {
+  // An app in the background may be ended without another word.
+  if (paused) Flush();
   for (auto& [unit, timer] : timers_) {
     (void)timer;
     if (paused)
@@ -85,15 +95,56 @@ const char* Analytics::Name(AdType type) {
   return "?";
 }
 
-void Analytics::Send(nlohmann::ordered_json fields) {
+void Analytics::Send(nlohmann::ordered_json fields, bool sync) {
   nlohmann::ordered_json line;
   // The local date and time: in a scripted session that is the simulated one, so the file
   // repeats byte for byte.
   line["time"] = engine::LocalClock::ToIso(engine::E().localClock.Now());
   for (auto& [k, v] : fields.items()) line[k] = v;
-  if (!dataDir.empty() && !engine::files::AppendLine(dataDir + fileName, line.dump()))
-    engine::Log("Analytics: could not write to " + dataDir + fileName);
+  if (!dataDir.empty()) Append(line.dump(), sync);
   if (onEvent) onEvent(line);
+}
+
+void Analytics::Append(const std::string& line, bool sync) {
+  const std::string path = dataDir + fileName;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0 && size + line.size() + 1 > maxBytes) {
+    // The lines moved aside are waited for first: the rename must not outrun them.
+    Flush();
+    if (!engine::files::Rename(path, dataDir + previousFileName))
+      engine::Log("Analytics: could not move " + path + " aside; it grows past its cap");
+  }
+  ++unsynced_;
+  const bool syncNow = sync || unsynced_ >= kSyncEvery;
+  if (!engine::files::AppendLine(path, line, syncNow)) {
+    engine::Log("Analytics: could not write to " + path);
+    return;
+  }
+  if (syncNow) unsynced_ = 0;
+}
+
+void Analytics::Flush() {
+  if (unsynced_ == 0 || dataDir.empty()) return;
+  if (engine::files::SyncFile(dataDir + fileName)) unsynced_ = 0;
+}
+
+bool Analytics::HasBusinessEvent(const std::string& receipt) {
+  if (dataDir.empty()) return false;
+  for (const std::string* name : {&previousFileName, &fileName}) {
+    engine::files::ReadResult file = engine::files::ReadRegularFile(dataDir + *name, 2 * maxBytes + 4096);
+    if (!file) continue;
+    std::istringstream lines(file.bytes);
+    for (std::string text; std::getline(lines, text);) {
+      // Cheap test first: most lines are not business events.
+      if (text.find("\"business\"") == std::string::npos) continue;
+      nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+      if (j.is_object() && j.value("type", std::string()) == "business" &&
+          j.value("receipt", std::string()) == receipt)
+        return true;
+    }
+  }
+  return false;
 }
 
 void Analytics::ProgressEvent(ProgressionStatus status, const std::string& progression01) {
@@ -140,7 +191,8 @@ void Analytics::BusinessEvent(int cost, const std::string& itemType, const std::
         {"itemType", itemType},
         {"itemId", itemId},
         {"cartType", cartType},
-        {"receipt", receipt}});
+        {"receipt", receipt}},
+       /*sync=*/true);
 }
 
 void Analytics::AdEvent(AdAction adAction, AdType adType, const std::string& sdkName,

@@ -1,6 +1,11 @@
 // Analytics: the game's progression, design and ad events, and ad duration timers. There is
 // no outside service behind it: every event is written as one JSON line to analytics.jsonl in
-// the player's data folder, so a person can read what the game would have sent.
+// the player's data folder, so a person can read what the game would have sent. The file is
+// kept under a size cap: past it, it becomes analytics.jsonl.1 (replacing the one before) and
+// a new one starts. Lines are handed to the system as they happen, so a game that is killed
+// loses none; the disk is waited for every kSyncEvery lines, when the app goes to the
+// background or quits, and at once for a business event (a purchase is complete only after).
+// A machine that loses power can lose the other lines since the last wait.
 #pragma once
 
 #include <functional>
@@ -23,6 +28,16 @@ class Analytics : public engine::Component {
   // Told of every event with its line's fields (the simulator lists them as events).
   static inline thread_local std::function<void(const nlohmann::ordered_json&)> onEvent;
   static inline const std::string fileName = "analytics.jsonl";
+  static inline const std::string previousFileName = "analytics.jsonl.1";
+  // The size past which the file is moved aside (set lower by tests).
+  static inline thread_local size_t maxBytes = 1024 * 1024;
+  static constexpr int kSyncEvery = 32;
+
+  // Whether the log (the file or the one before it) holds a business event with this receipt:
+  // how a purchase found granted after a crash knows whether its event went out.
+  static bool HasBusinessEvent(const std::string& receipt);
+  // Waits until every line written so far is on the disk.
+  void Flush();
 
   ~Analytics() override;
   void Awake() override;
@@ -57,11 +72,13 @@ class Analytics : public engine::Component {
   static const char* Name(AdType type);
 
  private:
-  void Send(nlohmann::ordered_json fields);
+  void Send(nlohmann::ordered_json fields, bool sync = false);
+  void Append(const std::string& line, bool sync);
   struct Timer {
     double total = 0;
     double since = 0;
     bool running = false;
   };
   std::map<std::string, Timer> timers_;
+  int unsynced_ = 0;
 };

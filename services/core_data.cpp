@@ -195,6 +195,12 @@ std::string CoreData::WhyUnusable(const std::string& path) {
   return "is damaged (" + file.why + ")";
 }
 
+int SaturatingAdd(int a, int b) {
+  const int64_t sum = static_cast<int64_t>(a) + b;
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<int32_t>::max()));
+}
+
 std::string CoreData::GameDataPath() {
   std::string dir = dataDir.empty() ? engine::files::DefaultDataDir() : dataDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -372,16 +378,24 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
   const std::string path = GameDataPath();
   // Writing a text we could not read back would lose the progress at the next start.
   std::string why;
-  if (!ParseProgressText(jsonString, why)) {
+  std::optional<SavedProgress> saving = ParseProgressText(jsonString, why);
+  if (!saving) {
     engine::Log("CoreData: not saving a progress text that cannot be read back: " + why);
     return false;
   }
   if (readOnly) return false;
-  if (!persist) {
+  auto saved = [] {
     if (onSave) onSave();
+    if (afterWrite) afterWrite();
     return true;
+  };
+  if (!persist) {
+    if (beforeWrite && !beforeWrite(saving->values)) return false;
+    return saved();
   }
   if (!saveBlocked_.empty()) return CannotSave(saveBlocked_);
+  if (beforeWrite && !beforeWrite(saving->values))
+    return CannotSave("the store could not note the purchases this progress holds");
   std::string bytes = nrbf::EncodeString(jsonString);
 
   ProgressFile current = ReadProgressFile(path);
@@ -389,7 +403,10 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
     case FileState::Missing:
       break;
     case FileState::Good:
-      if (current.bytes == bytes) return true;  // the file already holds this state
+      if (current.bytes == bytes) {  // the file already holds this state
+        if (afterWrite) afterWrite();
+        return true;
+      }
       // One generation back, for the day the file is damaged by something other than us.
       if (std::string err; !engine::files::WriteFileAtomic(BackupPath(), current.bytes, &err))
         engine::Log("CoreData: could not write the backup " + BackupPath() + ": " + err);
@@ -403,8 +420,7 @@ bool CoreData::SaveGameData(const std::string& jsonString) {
       break;
   }
   if (std::string err; !engine::files::WriteFileAtomic(path, bytes, &err)) return CannotSave(err);
-  if (onSave) onSave();
-  return true;
+  return saved();
 }
 
 bool CoreData::CannotSave(const std::string& why) {

@@ -33,6 +33,9 @@ struct CoreDataValues {
   int beginBombBreaker = 3;
 };
 
+// a + b held at the ends of an int's range: a balance or a stock never wraps round.
+int SaturatingAdd(int a, int b);
+
 class CoreData : public engine::Component, public CoreDataValues {
  public:
   // The first CoreData created; a later one removes its own object.
@@ -50,6 +53,11 @@ class CoreData : public engine::Component, public CoreDataValues {
   // Told once a run, at the first save that could not be written (a folder that cannot be
   // written, a full disk, a progress file that cannot be read): the window shows a notice.
   static inline thread_local std::function<void()> onCannotSave;
+  // Asked before the progress is written, with the values about to be saved: false holds the
+  // save back (the store could not note which purchases these values hold). Told after every
+  // save that reached the file (or, in memory only, was taken).
+  static inline thread_local std::function<bool(const CoreDataValues&)> beforeWrite;
+  static inline thread_local std::function<void()> afterWrite;
   // True: the progress is read (file, else backup) and nothing is ever written, moved or
   // created; for looking at a player's files.
   static inline thread_local bool readOnly = false;

@@ -1,6 +1,7 @@
 // The purchase manager and the local store behind it.
 #include "services/iap_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -55,13 +56,10 @@ json GrantedPart(const CoreDataValues& v) {
 
 void AddGoods(CoreDataValues& v, const std::string& productId) {
   const int boosters = Amount(productId + "_booster");
-  v.playerCoin += Amount(productId);
-  v.singleBreaker += boosters;
-  v.rowBreaker += boosters;
-  v.columnBreaker += boosters;
-  v.rainbowBreaker += boosters;
-  v.ovenBreaker += boosters;
-  v.beginFiveMoves += boosters;
+  v.playerCoin = SaturatingAdd(v.playerCoin, Amount(productId));
+  for (int* stock : {&v.singleBreaker, &v.rowBreaker, &v.columnBreaker, &v.rainbowBreaker, &v.ovenBreaker,
+                     &v.beginFiveMoves})
+    *stock = SaturatingAdd(*stock, boosters);
 }
 
 void Busy(const std::string& text) {
@@ -253,11 +251,31 @@ void IAPManager::Awake() {
 }
 
 void IAPManager::Start() {
+  if (instance != this) return;
+  // Goods that could not be saved go out with the next save that can.
+  engine::Ref<IAPManager> self(this);
+  CoreData::beforeWrite = [self](const CoreDataValues& saving) { return !self || self->NoteUnsaved(saving); };
+  CoreData::afterWrite = [self] {
+    if (self) self->UnsavedSaved();
+  };
   if (!initialized_) InitializePurchasing();
 }
 
 void IAPManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    instance = nullptr;
+    CoreData::beforeWrite = nullptr;
+    CoreData::afterWrite = nullptr;
+  }
+}
+
+void IAPManager::OnApplicationPause(bool paused) {
+  if (paused) OnApplicationQuit();
+}
+
+void IAPManager::OnApplicationQuit() {
+  if (instance == this && !unsaved_.empty() && CoreData::instance)
+    CoreData::instance->SaveGameData(CoreData::instance->PrepareGameData());
 }
 
 void IAPManager::InitializePurchasing() {
@@ -291,8 +309,13 @@ void IAPManager::OnInitializeFailed(const std::string& reason) {
 }
 
 void IAPManager::DeliverPending() {
-  for (const StoreTransaction& t : LocalStore::ReadTransactions(nullptr))
-    if (!t.complete) ProcessPurchase(t);
+  std::vector<std::string> seen;
+  for (const StoreTransaction& t : LocalStore::ReadTransactions(nullptr)) {
+    // One grant per transaction, however many times the file lists it.
+    if (t.complete || std::find(seen.begin(), seen.end(), t.id) != seen.end()) continue;
+    seen.push_back(t.id);
+    ProcessPurchase(t);
+  }
 }
 
 int IAPManager::AddOnItemPurchaseListener(PurchaseListener cb) {
@@ -424,37 +447,88 @@ engine::Routine IAPManager::ProcessLater(std::string productId, StoreOutcome res
 
 void IAPManager::ProcessPurchase(const StoreTransaction& transaction) {
   engine::Log("purchased: " + transaction.product);
-  int next = 1;
-  std::vector<StoreTransaction> list = LocalStore::ReadTransactions(&next);
-  auto mark = [&list, &transaction](auto change) {
-    for (StoreTransaction& t : list)
-      if (t.id == transaction.id) change(t);
-  };
+  // The file is the truth: a copy read earlier (two entries of one id, a purchase delivered
+  // since) must not grant again.
+  const StoreTransaction* current = nullptr;
+  std::vector<StoreTransaction> list = LocalStore::ReadTransactions(nullptr);
+  for (const StoreTransaction& t : list)
+    if (t.id == transaction.id && !current) current = &t;
+  if (!current || current->complete || std::find(unsaved_.begin(), unsaved_.end(), transaction.id) != unsaved_.end()) {
+    engine::Log("IAPManager: " + transaction.id + " is already granted or waiting to be saved; not again");
+    return;
+  }
   CoreData* data = CoreData::instance;
-  // Nothing else changes the progress between the two writes below, so the progress file
-  // holds either the coins and stocks from before the goods or exactly those noted here.
-  const bool alreadyGranted = data && !transaction.grantedProgress.empty() &&
-                              json::parse(transaction.grantedProgress, nullptr, false) == GrantedPart(*data);
+  if (!data) {
+    engine::Log("IAPManager: no progress to add " + transaction.product + " to; " + transaction.id + " stays open");
+    return;
+  }
+  // Nothing else changes the progress between the note and the save, so the progress file
+  // holds either the coins and stocks from before the goods or exactly those noted.
+  const bool alreadyGranted = !current->grantedProgress.empty() &&
+                              json::parse(current->grantedProgress, nullptr, false) == GrantedPart(*data);
   if (alreadyGranted) {
     engine::Log("IAPManager: " + transaction.id + " was granted before the app stopped; not again");
+    Complete(*current, /*eventMayBeSent=*/true);
   } else {
-    if (data) {
-      CoreDataValues after = *data;
-      AddGoods(after, transaction.product);
-      mark([&after](StoreTransaction& t) { t.grantedProgress = GrantedPart(after).dump(); });
-      LocalStore::WriteTransactions(list, next);
-    }
-    // Goods first, then the store is told: a crash between the two is recognised above at
-    // the next start rather than granting twice or losing the purchase.
-    Grant(transaction.product, transaction.receipt);
+    AddGoods(*data, transaction.product);
+    unsaved_.push_back(transaction.id);
+    // One write for the whole purchase: never half of it saved. The note and the completion
+    // ride on the save (SaveGameData's hooks), this one or, when it fails, a later one.
+    data->SaveGameData(data->PrepareGameData());
   }
-  mark([](StoreTransaction& t) { t.complete = true; });
-  LocalStore::WriteTransactions(list, next);
+  if (std::find(unsaved_.begin(), unsaved_.end(), transaction.id) != unsaved_.end()) {
+    engine::Log("IAPManager: the goods of " + transaction.id + " could not be saved; it stays open");
+    ShowMessage("Your purchase is kept and will be delivered when it can be saved");
+    return;
+  }
   // Listeners may close popups and add listeners: call a copy.
   std::vector<Listener> listeners = OnItemPurchased;
   for (const Listener& l : listeners)
     if (l.call) l.call(transaction.product, transaction.receipt);
   ShowMessage("Purchase Successful!");
+}
+
+bool IAPManager::NoteUnsaved(const CoreDataValues& saving) {
+  if (unsaved_.empty()) return true;
+  int next = 1;
+  std::vector<StoreTransaction> list = LocalStore::ReadTransactions(&next);
+  const std::string note = GrantedPart(saving).dump();
+  for (StoreTransaction& t : list)
+    if (std::find(unsaved_.begin(), unsaved_.end(), t.id) != unsaved_.end()) t.grantedProgress = note;
+  return LocalStore::WriteTransactions(list, next);
+}
+
+void IAPManager::UnsavedSaved() {
+  if (unsaved_.empty()) return;
+  const std::vector<std::string> saved = std::move(unsaved_);
+  unsaved_.clear();
+  std::vector<std::string> done;
+  for (const StoreTransaction& t : LocalStore::ReadTransactions(nullptr))
+    if (std::find(saved.begin(), saved.end(), t.id) != saved.end() && !t.complete &&
+        std::find(done.begin(), done.end(), t.id) == done.end()) {
+      done.push_back(t.id);
+      engine::Log("IAPManager: the goods of " + t.id + " are saved");
+      Complete(t, /*eventMayBeSent=*/false);
+    }
+}
+
+void IAPManager::Complete(const StoreTransaction& transaction, bool eventMayBeSent) {
+  // A run that died after the goods were saved may or may not have sent the event: the log
+  // says which. It is on the disk before the purchase is marked complete.
+  if (!eventMayBeSent || !Analytics::HasBusinessEvent(transaction.receipt)) {
+    if (Analytics::instance)
+      Analytics::instance->BusinessEvent(Amount(transaction.product + "_cost"),
+                                         transaction.product.find("coins") != std::string::npos ? "Coins" : "Pack",
+                                         transaction.product, "Shop_" + engine::E().activeScene(),
+                                         transaction.receipt);
+  }
+  int next = 1;
+  std::vector<StoreTransaction> list = LocalStore::ReadTransactions(&next);
+  for (StoreTransaction& t : list)
+    if (t.id == transaction.id) t.complete = true;
+  // Not written: still open, with its note matching the saved progress, so the next start
+  // completes it without granting again.
+  LocalStore::WriteTransactions(list, next);
 }
 
 void IAPManager::OnPurchaseFailed(const std::string& productId, const std::string& reason) {
@@ -477,21 +551,6 @@ engine::Routine IAPManager::RestoreLater() {
   const bool answered = LocalStore::outcome == StoreOutcome::Ok || LocalStore::outcome == StoreOutcome::Cancel;
   engine::Log(std::string("IAPManager: restore ") + (answered ? "succeeded" : "failed"));
   ShowMessage(answered ? "All transactions restored successfully!" : "Something went wrong!");
-}
-
-void IAPManager::Grant(const std::string& productId, const std::string& receipt) {
-  CoreData* data = CoreData::instance;
-  if (data) {
-    AddGoods(*data, productId);
-    // One write for the whole purchase: never half of it saved.
-    data->SaveGameData(data->PrepareGameData());
-  } else {
-    engine::Log("IAPManager: no progress to add " + productId + " to");
-  }
-  if (Analytics::instance)
-    Analytics::instance->BusinessEvent(Amount(productId + "_cost"),
-                                       productId.find("coins") != std::string::npos ? "Coins" : "Pack",
-                                       productId, "Shop_" + engine::E().activeScene(), receipt);
 }
 
 // ---------------------------------------------------------------- the sheet

@@ -16,6 +16,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "services/core_data.h"
 
 namespace engine {
 class Label;
@@ -104,6 +105,9 @@ class IAPManager : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // Goods still waiting to be saved are tried again before the app may be ended.
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   void InitializePurchasing();
   bool IsInitialized() const { return initialized_; }
@@ -129,8 +133,6 @@ class IAPManager : public engine::Component {
   void SheetConfirmed(const std::string& productId);
   void SheetCancelled(const std::string& productId);
 
-  // Adds a completed purchase's goods to the saved progress, sends its business event.
-  static void Grant(const std::string& productId, const std::string& receipt);
 
   const std::vector<StoreListing>& listings() const { return listings_; }
   bool purchasing() const { return purchasing_; }
@@ -142,10 +144,17 @@ class IAPManager : public engine::Component {
   engine::Routine RestoreLater();
   const StoreListing* Listing(const std::string& productId) const;
   void DeliverPending();
+  // A purchase is complete only once its goods are in the saved progress: then its business
+  // event goes out and it is marked complete. Before each save the purchases whose goods are
+  // in memory only are noted with the values being saved (false: not noted, not saved).
+  bool NoteUnsaved(const CoreDataValues& saving);
+  void UnsavedSaved();
+  void Complete(const StoreTransaction& transaction, bool eventMayBeSent);
 
   bool initializing_ = false, initialized_ = false, purchasing_ = false;
   std::vector<StoreListing> listings_;
   int nextListener_ = 1;
+  std::vector<std::string> unsaved_;  // transactions whose goods are in memory, not yet saved
 };
 
 // The store's confirmation sheet over every screen: "Buy <title> for <price>?".

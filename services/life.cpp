@@ -2,6 +2,8 @@
 // shows it, and the lives popup's refill for coins.
 #include "services/life.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +65,16 @@ void Configuration::LoadLifeInfo() {
                 "' is not a date; taking it as never set");
     exitDateTime = zeroDateTime;
   }
+  exitUtc.reset();
+  if (exitDateTime != zeroDateTime && settings.HasKey(exit_utc)) {
+    const std::string text = settings.GetString(exit_utc);
+    char* end = nullptr;
+    const long long utc = std::strtoll(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0')
+      exitUtc = utc;
+    else
+      engine::Log("Lives: the stored " + exit_utc + " '" + text + "' is not a moment; measuring from the local date");
+  }
 }
 
 void Configuration::SaveLifeInfo() {
@@ -72,16 +84,28 @@ void Configuration::SaveLifeInfo() {
   settings.SetFloat(stringTimer, timer);
   settings.SetInt(stringLife, life);
   settings.SetString(exit_date_time, exitDateTime);
+  if (exitUtc) settings.SetString(exit_utc, std::to_string(*exitUtc));
   settings.Save();
   // A lives bar shows the change on the next frame; a headless run must not jump over it.
   engine::E().RequestNextFrame();
 }
 
 double Configuration::TakeElapsedTime() {
-  const int64_t now = engine::E().localClock.Now();
-  const std::optional<int64_t> from =
-      exitDateTime == zeroDateTime ? std::nullopt : engine::LocalClock::FromIso(exitDateTime);
-  exitDateTime = engine::LocalClock::ToIso(now);
+  const int64_t localNow = engine::E().localClock.Now();
+  const int64_t utcNow = engine::E().localClock.UtcNow();
+  // The instant when there is one: local dates differ by the zones they were read in.
+  std::optional<int64_t> from;
+  int64_t now = utcNow;
+  if (exitDateTime != zeroDateTime) {
+    if (exitUtc) {
+      from = exitUtc;
+    } else {
+      from = engine::LocalClock::FromIso(exitDateTime);
+      now = localNow;
+    }
+  }
+  exitDateTime = engine::LocalClock::ToIso(localNow);
+  exitUtc = utcNow;
   // A clock turned back gives nothing, and the countdown runs on from the new time: turning
   // it back and forth again must not credit the same hour twice.
   const int64_t since = from.value_or(now);

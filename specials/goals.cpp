@@ -441,7 +441,7 @@ void itemGrid::SaveLevelInfo() {
                     : star == 2 ? tune.bonus2Star
                     : star == 3 ? tune.bonus3Star
                                 : 0;
-  if (bonus > 0) data->SavePlayerCoin(data->playerCoin + bonus);
+  if (bonus > 0) data->SavePlayerCoin(SaturatingAdd(data->playerCoin, bonus));
 }
 
 // ---------------------------------------------------------------- level popups

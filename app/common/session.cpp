@@ -114,6 +114,13 @@ json Rect(const engine::RectTransform& rect) {
 
 }  // namespace
 
+void PicturelessHost::RunFrame(engine::Engine& eng) { eng.Step(); }
+
+void PicturelessHost::ApplyScreenSize(engine::Engine& eng) {
+  eng.screenWidth = 540;
+  eng.screenHeight = 960;
+}
+
 Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
     : options_(std::move(options)), host_(host), out_(out) {
   LocalRewardedVideo::outcome = VideoOutcome::Reward;  // until the script says otherwise
@@ -122,7 +129,39 @@ Session::Session(GameOptions options, SessionHost& host, std::ostream& out)
   localStart_ = *engine::LocalClock::FromIso(kSessionLocalStart);
 }
 
-Session::~Session() { Stop(); }
+Session::~Session() {
+  Stop();
+  if (spill_) std::fclose(spill_);
+}
+
+void Session::Spill(const json& event) {
+  if (!spill_) {
+    events_.push_back(event);
+    return;
+  }
+  const std::string text = (spilledAny_ ? "," : "") + event.dump();
+  std::fwrite(text.data(), 1, text.size(), spill_);
+  spilledAny_ = true;
+}
+
+bool Session::PrintEvents(std::string* why) {
+  if (!spill_) {
+    json tail;
+    tail["events"] = events_;
+    out_ << tail.dump() << "\n";
+    return true;
+  }
+  // The same bytes as the whole list dumped at once.
+  out_ << "{\"events\":[";
+  if (std::fflush(spill_) != 0 || std::ferror(spill_) || std::fseek(spill_, 0, SEEK_SET) != 0) {
+    *why = "the session's events could not be kept in a scratch file";
+    return false;
+  }
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, spill_)) > 0;) out_.write(buffer, static_cast<std::streamsize>(n));
+  out_ << "]}\n";
+  return true;
+}
 
 bool Session::Start() {
   eng_ = std::make_unique<engine::Engine>();
@@ -140,6 +179,11 @@ bool Session::Start() {
     eng_->Pause(true);
   };
   driver_ = std::make_unique<SimDriver>(*eng_, /*recordEvents=*/true);
+  driver_->onEvent = [this](const SimEvent& e) {
+    json j = SimDriver::EventJson(e);
+    j["t"] = std::round((j["t"].get<double>() + timeOffset_) * 1000.0) / 1000.0;
+    Spill(j);
+  };
   driver_->stepEveryFrame = host_.stepsEveryFrame();
   if (driver_->stepEveryFrame) driver_->stepFrame = [this] { host_.RunFrame(*eng_); };
   driver_->Settle(0);
@@ -150,13 +194,7 @@ bool Session::Start() {
 void Session::Stop() {
   if (!eng_) return;
   eng_->Quit();
-  if (driver_) {
-    for (json e : driver_->EventsJson()) {
-      e["t"] = std::round((e["t"].get<double>() + timeOffset_) * 1000.0) / 1000.0;
-      events_.push_back(std::move(e));
-    }
-    timeOffset_ += driver_->time();
-  }
+  if (driver_) timeOffset_ += driver_->time();
   driver_.reset();
   eng_.reset();
 }
@@ -167,6 +205,10 @@ void Session::StepOnce(int64_t limitUnits) {
   } else {
     eng_->StepToNextEvent(limitUnits);
   }
+  // Every frame that ran is looked at, here as in the driver's own steps: a change is listed
+  // at the frame it happened on, which the window and a headless run share, not at whichever
+  // later frame each happens to look.
+  if (driver_) driver_->Observe();
 }
 
 bool Session::RunFor(double seconds) {
@@ -588,6 +630,7 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
     std::string why;
     if (!Execute(lines[i], &why, /*checkOnly=*/true)) return refuse(i, why);
   }
+  spill_ = std::tmpfile();
   if (!Start()) {
     err << startError_ << "\n";
     return 2;
@@ -597,9 +640,11 @@ int Session::Run(std::istream& script, const std::string& scriptName, std::ostre
     if (!Execute(lines[i], &why)) return refuse(i, why);
   }
   Stop();
-  json tail;
-  tail["events"] = events_;
-  out_ << tail.dump() << "\n";
+  std::string why;
+  if (!PrintEvents(&why)) {
+    err << scriptName << ": " << why << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -5,11 +5,13 @@
 // The commands are read in Session::Execute (session.cpp); the README's table lists them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +38,23 @@ class SessionHost {
   virtual bool Shot(engine::Engine& eng, const std::string& file, std::string* error) = 0;
   // The app went to the background or came back (the window is hidden or shown).
   virtual void SetBackground(bool /*background*/) {}
+};
+
+// Headless and without pictures, for sessions run inside another program (the fuzz target,
+// tests): idle frames are jumped over and `shot` is refused with `why`.
+class PicturelessHost : public SessionHost {
+ public:
+  explicit PicturelessHost(std::string why = "no pictures here") : why_(std::move(why)) {}
+  bool stepsEveryFrame() const override { return false; }
+  void RunFrame(engine::Engine& eng) override;
+  void ApplyScreenSize(engine::Engine& eng) override;
+  bool Shot(engine::Engine&, const std::string&, std::string* error) override {
+    *error = why_;
+    return false;
+  }
+
+ private:
+  std::string why_;
 };
 
 class Session {
@@ -65,6 +84,10 @@ class Session {
   bool RunFor(double seconds);
   bool Settle(std::string* why);
   void StepOnce(int64_t limitUnits);
+  // Events go to a scratch file as they happen (the closing line copies it out), so memory
+  // stays flat however long the session runs.
+  void Spill(const nlohmann::ordered_json& event);
+  bool PrintEvents(std::string* why);
 
   GameOptions options_;
   SessionHost& host_;
@@ -75,7 +98,9 @@ class Session {
   double timeOffset_ = 0;          // game seconds of earlier runs (before a restart)
   int64_t localStart_ = 0;         // the simulated local clock when the session began
   int64_t localMoved_ = 0;         // seconds moved by `clock` so far
-  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  std::FILE* spill_ = nullptr;
+  bool spilledAny_ = false;
+  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();  // when no scratch file
 };
 
 // The state as `dump` prints it, for any running game: `time` is the game's seconds since it

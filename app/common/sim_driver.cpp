@@ -26,17 +26,16 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 SimDriver::SimDriver(engine::Engine& eng, bool recordEvents) : eng_(eng), record_(recordEvents) {
   if (record_ && SFXManager::instance) {
     SFXManager::instance->onRequest = [this](const SfxRequest& r) {
-      SimEvent e{eng_.clock.shownTime(), "sound", r.name, r.played ? 1 : 0};
-      events_.push_back(std::move(e));
+      Record({eng_.clock.shownTime(), "sound", r.name, r.played ? 1 : 0});
     };
   }
-  if (record_) CoreData::onSave = [this] { events_.push_back({eng_.clock.shownTime(), "save", "items.dat"}); };
+  if (record_) CoreData::onSave = [this] { Record({eng_.clock.shownTime(), "save", "items.dat"}); };
   if (record_) {
     Analytics::onEvent = [this](const nlohmann::ordered_json& line) {
       SimEvent e{eng_.clock.shownTime(), "analytics", line.value("type", std::string())};
       for (auto& [k, v] : line.items())
         if (k != "type" && k != "time") e.fields[k] = v;
-      events_.push_back(std::move(e));
+      Record(std::move(e));
     };
   }
 }
@@ -103,14 +102,14 @@ void SimDriver::Observe() {
     int s = static_cast<int>(b->state);
     if (s != lastState_) {
       lastState_ = s;
-      events_.push_back({t, "state", Name(b->state)});
+      Record({t, "state", Name(b->state)});
     }
   }
   // Popups are copies named "<Template>(Clone)" under the canvas.
   std::vector<std::string> open = PopupNames();
   for (const std::string& name : open)
     if (std::find(openPopups_.begin(), openPopups_.end(), name) == openPopups_.end())
-      events_.push_back({t, "popup", name});
+      Record({t, "popup", name});
   openPopups_ = std::move(open);
 }
 
@@ -177,16 +176,25 @@ void SimDriver::Settle(double seconds) {
   Observe();
 }
 
+void SimDriver::Record(SimEvent e) {
+  if (onEvent)
+    onEvent(e);
+  else
+    events_.push_back(std::move(e));
+}
+
+nlohmann::ordered_json SimDriver::EventJson(const SimEvent& e) {
+  // Times in whole milliseconds keep the output identical across runs and machines.
+  double t = static_cast<double>(static_cast<long long>(e.t * 1000.0 + 0.5)) / 1000.0;
+  nlohmann::ordered_json j = {{"t", t}, {"type", e.type}, {"name", e.name}};
+  if (e.played >= 0) j["played"] = e.played == 1;
+  if (e.fields.is_object())
+    for (auto& [k, v] : e.fields.items()) j[k] = v;
+  return j;
+}
+
 nlohmann::ordered_json SimDriver::EventsJson() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const SimEvent& e : events_) {
-    // Times in whole milliseconds keep the output identical across runs and machines.
-    double t = static_cast<double>(static_cast<long long>(e.t * 1000.0 + 0.5)) / 1000.0;
-    nlohmann::ordered_json j = {{"t", t}, {"type", e.type}, {"name", e.name}};
-    if (e.played >= 0) j["played"] = e.played == 1;
-    if (e.fields.is_object())
-      for (auto& [k, v] : e.fields.items()) j[k] = v;
-    out.push_back(std::move(j));
-  }
+  for (const SimEvent& e : events_) out.push_back(EventJson(e));
   return out;
 }

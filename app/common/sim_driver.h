@@ -75,10 +75,18 @@ class SimDriver {
   std::function<void()> stepFrame;
   const std::vector<SimEvent>& events() const { return events_; }
   nlohmann::ordered_json EventsJson() const;
+  // Set: every event goes to it as it happens instead of being kept (a long session's
+  // memory then stays flat); events() stays empty.
+  std::function<void(const SimEvent&)> onEvent;
+  // One event as EventsJson lists it.
+  static nlohmann::ordered_json EventJson(const SimEvent& e);
+  // Notes what changed since the last look (the board's state, the popups open); run after
+  // every frame, whoever steps it.
+  void Observe();
 
  private:
   bool StepOnce(int64_t limitUnits);
-  void Observe();
+  void Record(SimEvent e);
   engine::Object* canvas() const;
 
   engine::Engine& eng_;

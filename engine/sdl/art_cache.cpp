@@ -79,34 +79,27 @@ SDL_Surface* ArtCache::Load(uint64_t svgHash, int width, int height) {
   if (dir_.empty()) return nullptr;
   ++misses_;  // until it proves good
   const std::string path = PathFor(svgHash, width, height);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+  // Through the same checked reader as the data folder: a FIFO or device planted here must
+  // not hold the window before its first frame, and no file larger than a raster is read.
+  engine::files::ReadResult file =
+      engine::files::ReadRegularFile(path, sizeof(Header) + kMaxPixels * 4);
+  if (!file || file.bytes.size() < sizeof(Header)) return nullptr;
   Header h{};
-  SDL_Surface* s = nullptr;
-  if (std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
-      h.svgHash == svgHash && h.askedWidth == static_cast<uint32_t>(width) &&
-      h.askedHeight == static_cast<uint32_t>(height) && h.width >= 1 && h.height >= 1 &&
-      h.width <= h.askedWidth + 1 && h.height <= h.askedHeight + 1 &&
-      static_cast<size_t>(h.width) * h.height <= kMaxPixels) {
-    s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32,
-                                       SDL_PIXELFORMAT_ARGB8888);
-  }
-  bool good = false;
-  if (s) {
-    const size_t row = static_cast<size_t>(h.width) * 4;
-    std::vector<unsigned char> pixels(row * h.height);
-    good = std::fread(pixels.data(), 1, pixels.size(), f) == pixels.size() &&
-           std::fgetc(f) == EOF && PixelSum(pixels.data(), pixels.size()) == h.pixelSum;
-    if (good)
-      for (uint32_t y = 0; y < h.height; ++y)
-        std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
-                    pixels.data() + y * row, row);
-  }
-  std::fclose(f);
-  if (!good) {
-    if (s) SDL_FreeSurface(s);
+  std::memcpy(&h, file.bytes.data(), sizeof h);
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.svgHash != svgHash ||
+      h.askedWidth != static_cast<uint32_t>(width) || h.askedHeight != static_cast<uint32_t>(height) ||
+      h.width < 1 || h.height < 1 || h.width > h.askedWidth + 1 || h.height > h.askedHeight + 1 ||
+      static_cast<size_t>(h.width) * h.height > kMaxPixels)
     return nullptr;
-  }
+  const size_t row = static_cast<size_t>(h.width) * 4;
+  const auto* pixels = reinterpret_cast<const unsigned char*>(file.bytes.data()) + sizeof h;
+  if (file.bytes.size() != sizeof h + row * h.height || PixelSum(pixels, row * h.height) != h.pixelSum)
+    return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (uint32_t y = 0; y < h.height; ++y)
+    std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, pixels + y * row, row);
   --misses_;
   ++hits_;
   ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // recently used: the last to be trimmed

@@ -1,5 +1,8 @@
 // Drawing without a window.
 #include "engine/sdl/offscreen.h"
+#include "engine/files.h"
+
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -51,8 +54,59 @@ bool OffscreenRenderer::Shot(const Engine& eng, const std::string& file, std::st
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch);
     for (int x = 0; x < target_->w; ++x) row[x] |= 0xFF000000u;
   }
-  if (IMG_SavePNG(target_, file.c_str()) != 0) {
-    *error = file + " could not be written (" + IMG_GetError() + ")";
+  return SavePng(target_, file, error);
+}
+
+namespace {
+
+// An SDL stream into a string, for the PNG encoder.
+struct MemorySink {
+  std::string bytes;
+  size_t at = 0;
+};
+
+MemorySink& SinkOf(SDL_RWops* rw) { return *static_cast<MemorySink*>(rw->hidden.unknown.data1); }
+
+}  // namespace
+
+bool SavePng(SDL_Surface* picture, const std::string& path, std::string* error) {
+  MemorySink sink;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    if (error) *error = path + " could not be written: " + SDL_GetError();
+    return false;
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &sink;
+  rw->size = [](SDL_RWops* r) -> Sint64 { return static_cast<Sint64>(SinkOf(r).bytes.size()); };
+  rw->seek = [](SDL_RWops* r, Sint64 offset, int whence) -> Sint64 {
+    MemorySink& m = SinkOf(r);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(m.at)
+                                                                           : static_cast<Sint64>(m.bytes.size());
+    if (base + offset < 0) return -1;
+    m.at = static_cast<size_t>(base + offset);
+    return static_cast<Sint64>(m.at);
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
+    MemorySink& m = SinkOf(r);
+    const size_t n = size * count;
+    if (m.bytes.size() < m.at + n) m.bytes.resize(m.at + n);
+    std::memcpy(m.bytes.data() + m.at, data, n);
+    m.at += n;
+    return count;
+  };
+  rw->close = [](SDL_RWops* r) -> int {
+    SDL_FreeRW(r);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(picture, rw, /*freedst=*/1) != 0) {
+    if (error) *error = path + " could not be written: " + IMG_GetError();
+    return false;
+  }
+  std::string why;
+  if (!files::WriteFileAtomic(path, sink.bytes, &why)) {
+    if (error) *error = path + " could not be written: " + why;
     return false;
   }
   return true;

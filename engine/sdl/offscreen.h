@@ -16,6 +16,11 @@ namespace engine::sdl {
 
 class SceneRenderer;
 
+// Writes the picture as a PNG file, whole or not at all: encoded in memory, then written
+// aside and renamed over the file, so a full disk or an unwritable folder leaves no partial
+// file. False with the file and the reason in *error.
+bool SavePng(SDL_Surface* picture, const std::string& path, std::string* error);
+
 class OffscreenRenderer {
  public:
   OffscreenRenderer();

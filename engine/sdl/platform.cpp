@@ -1,6 +1,7 @@
 // The game window: SDL start-up, event translation, the paced frame loop, screenshots and
 // frame statistics.
 #include "engine/sdl/platform.h"
+#include "engine/sdl/offscreen.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -337,10 +338,10 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
   }
 }
 
-bool Platform::SaveScreenshot(const std::string& path) {
+bool Platform::SaveScreenshot(const std::string& path, std::string* error) {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w < 1 || h < 1) {
-    Log(std::string("Screenshot failed: no output size (") + SDL_GetError() + ")");
+    if (error) *error = path + " could not be written: no output size (" + SDL_GetError() + ")";
     return false;
   }
   // The picture is the game's band: on a window wider than portrait, without the bars.
@@ -352,23 +353,29 @@ bool Platform::SaveScreenshot(const std::string& path) {
   }
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) {
-    Log(std::string("Screenshot failed: ") + SDL_GetError());
+    if (error) *error = path + " could not be written: " + SDL_GetError();
     return false;
   }
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                  shot->pitch) == 0;
-  if (!ok) Log(std::string("Screenshot failed: could not read the frame (") + SDL_GetError() + ")");
+  if (!ok && error) *error = path + " could not be written: could not read the frame (" + SDL_GetError() + ")";
   if (ok) {
     // Some back ends leave alpha at 0 in the frame buffer; the picture on screen is opaque.
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
       for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
     }
-    ok = IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) Log("Screenshot failed: " + path + " could not be written (" + IMG_GetError() + ")");
+    ok = SavePng(shot, path, error);
   }
   SDL_FreeSurface(shot);
   return ok;
+}
+
+void Platform::ScreenshotOrSay(const std::string& path, Loop& loop) {
+  std::string error;
+  if (SaveScreenshot(path, &error)) return;
+  std::fprintf(stderr, "coral-rush: screenshot %s\n", error.c_str());
+  loop.code = 1;
 }
 
 bool Platform::Frame(Engine& eng) {
@@ -383,11 +390,7 @@ bool Platform::Frame(Engine& eng) {
 bool Platform::Shot(Engine& eng, const std::string& path, std::string* error) {
   UpdateScreenSize(eng);
   scene_->Draw(eng);
-  if (!SaveScreenshot(path)) {
-    if (error) *error = path + " could not be written";
-    return false;
-  }
-  return true;
+  return SaveScreenshot(path, error);
 }
 
 void Platform::SetMinimized(bool minimized) {
@@ -468,7 +471,7 @@ bool Platform::LoopPass(Loop& loop) {
   const bool lastFrame = loop.counted && loop.stepped >= opt.frames;
   if (lastFrame && !opt.screenshot.empty()) {
     // Read back before presenting: after a present the back buffer's contents are undefined.
-    if (!SaveScreenshot(opt.screenshot)) loop.code = 1;
+    ScreenshotOrSay(opt.screenshot, loop);
     loop.shotTaken = true;
   }
   SDL_RenderPresent(renderer_);
@@ -498,7 +501,7 @@ int Platform::FinishRun(Loop& loop) {
     // Closed by the player: nothing has stepped since the last present, so drawing again
     // gives the picture that was on screen.
     scene_->Draw(eng);
-    if (!SaveScreenshot(opt.screenshot)) loop.code = 1;
+    ScreenshotOrSay(opt.screenshot, loop);
   }
   eng.Quit();
   if (opt.stats) {

@@ -106,7 +106,9 @@ class Platform {
   void HandleEvent(const SDL_Event& e, Engine& eng);
   void SetPaused(Engine& eng, bool paused);
   Vector3 WindowToPixels(float x, float y) const;
-  bool SaveScreenshot(const std::string& path);
+  bool SaveScreenshot(const std::string& path, std::string* error);
+  // On failure the message goes to stderr and the run's exit code becomes 1.
+  void ScreenshotOrSay(const std::string& path, Loop& loop);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -106,6 +106,28 @@ TEST_F(SdlSessions, TheWindowPlaysTheScriptLikeTheHeadlessRun) {
   EXPECT_EQ(window.out, headless.out);
 }
 
+// A change that happens while a command waits on the game (a press landing, a settle) is
+// listed at the frame it happened on, in the window as headless: not at whichever later frame
+// each run happened to look (the window looked at every frame it drew, headless at the next
+// command's first).
+TEST_F(SdlSessions, EventsDuringAPressOrASettleAreListedAtTheSameTimeInTheWindow) {
+  const char* scripts[] = {
+      "press @Booster.ColumnBoosterClick\nsettle\ntap 7,3\n",
+      "settle\npress @Booster.SingleBoosterClick\nwait 0.05\ntap 8,7\nsettle\n",
+  };
+  int n = 0;
+  for (const char* text : scripts) {
+    SCOPED_TRACE(text);
+    const std::string script = Script("events" + std::to_string(++n) + ".txt", text);
+    auto headless = Play(script, "h" + std::to_string(n));
+    auto window = RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Quote(kRush) + " --script " +
+                             Quote(script) + " --level 999 --data-dir " + Quote(dir + "w" + std::to_string(n)));
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    ASSERT_EQ(window.exitCode, 0) << window.err;
+    EXPECT_EQ(window.out, headless.out);
+  }
+}
+
 // The remote settings answer, the interstitial's load and its countdown wake the game between
 // frames; a settle over them stops on the frame the window stops on.
 TEST_F(SdlSessions, RemoteSettingsAndAdsOnTheStartScreenPlayTheSameInTheWindow) {

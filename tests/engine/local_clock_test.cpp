@@ -2,6 +2,9 @@
 // simulated clock that follows game time and can be moved by hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 
 #include "engine/clock.h"
@@ -49,6 +52,26 @@ TEST(LocalClock, ASimulatedClockFollowsGameTimeAndMovesByHand) {
   EXPECT_EQ(local.Now(), -910);
   local.Move(3600);
   EXPECT_EQ(local.Now(), 2690);
+}
+
+// The real clock: the zone moves the local time only.
+TEST(LocalClock, TheSystemZoneMovesTheLocalTimeNotTheInstant) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  engine::LocalClock clock;
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  const int64_t utcThere = clock.UtcNow();
+  EXPECT_LE(std::llabs(clock.Now() - utcThere), 1);
+  ::setenv("TZ", "EAST-9", 1);  // nine hours east
+  ::tzset();
+  EXPECT_LE(std::llabs(clock.UtcNow() - utcThere), 2);
+  EXPECT_LE(std::llabs(clock.Now() - clock.UtcNow() - 9 * 3600), 1);
+  if (before)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "tests/child_process.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render.h"
@@ -890,6 +892,40 @@ TEST(ArtCache, ADamagedFileIsIgnoredAndTheNextStoreReplacesIt) {
   EXPECT_EQ(cache.Load(hash, 8, 6), nullptr) << "another size";
   EXPECT_EQ(cache.Load(hash + 1, 8, 5), nullptr) << "another picture";
   SDL_FreeSurface(pixels);
+  std::filesystem::remove_all(dir);
+}
+
+// What stands at a cache file's name but is no regular file is a miss, at once: a FIFO with
+// no writer used to hold the window before its first frame. The load runs in a child with an
+// alarm, so a wait fails the test instead of hanging it.
+TEST(ArtCache, AnythingButARegularFileIsAMissWithoutWaiting) {
+  const std::string dir = FreshArtDir("not_files");
+  engine::sdl::ArtCache cache(dir);
+  const uint64_t hash = engine::sdl::ArtCache::Hash("<svg/>");
+  SDL_Surface* pixels = Checkerboard(8, 5);
+  ASSERT_TRUE(cache.Store(hash, 8, 5, *pixels));
+  SDL_FreeSurface(pixels);
+  const std::string file = std::filesystem::directory_iterator(dir)->path().string();
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { return ::mkfifo(file.c_str(), 0644) == 0; }},
+      {"a folder", [&] { return std::filesystem::create_directory(file); }},
+      {"a link to a device", [&] { return ::symlink("/dev/zero", file.c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    ASSERT_TRUE(c.make());
+    const int status = test_child::Run([&] {
+      ::alarm(10);
+      engine::sdl::ArtCache again(dir);
+      return again.Load(hash, 8, 5) == nullptr ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "128 + 14: the load waited on it";
+  }
   std::filesystem::remove_all(dir);
 }
 

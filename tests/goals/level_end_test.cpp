@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -82,6 +83,15 @@ TEST_F(GoalsSavedResult, AReplayPaysTheBonusAgain) {
   p.grid->SaveLevelInfo();
   p.grid->SaveLevelInfo();
   EXPECT_EQ(data->playerCoin, before + 2 * Configuration::instance->bonus3Star);
+}
+
+TEST_F(GoalsSavedResult, ABonusPastTheTopOfTheBalanceStopsThereInsteadOfWrapping) {
+  Play p(play::Row({"bluebox"}, {"2,1,1"}));
+  CoreData* data = MakeCoreData(p.eng);
+  data->playerCoin = std::numeric_limits<int>::max() - 1;
+  p.grid->score = 1000;
+  p.grid->SaveLevelInfo();
+  EXPECT_EQ(data->playerCoin, std::numeric_limits<int>::max());
 }
 
 struct OpenCase {

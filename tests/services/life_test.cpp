@@ -54,11 +54,13 @@ class Lives : public ::testing::Test {
     fs::remove_all(dir);
   }
 
-  // A fresh run on the same folder; `moved` seconds have passed on the local clock.
-  void StartGame(int64_t moved = 0) {
+  // A fresh run on the same folder; `moved` seconds have passed on the local clock, and the
+  // player is `zone` seconds east of where the first run was.
+  void StartGame(int64_t moved = 0, int64_t zone = 0) {
     eng.reset();
     eng.emplace();
     eng->localClock.Simulate(*engine::LocalClock::FromIso(kStart), &eng->clock);
+    eng->localClock.SetZone(zone);
     localMoved += moved;
     eng->localClock.Move(localMoved);
     eng->settings.Open(dir + "settings.json");
@@ -355,6 +357,35 @@ TEST_F(Lives, PauseSavesTheCountdownAndResumeMeasuresTheTimeAway) {
   EXPECT_FLOAT_EQ(cfg()->timer, 1600);
   EXPECT_EQ(bar->timerText->text, "26:40");
 }
+
+// The local date is stored as before, and beside it the same moment in UTC, which the time
+// away is counted from: 20 minutes away are 20 minutes in any time zone the player lands in.
+struct ZoneTrip {
+  const char* name;
+  int64_t zone;  // seconds east of the zone the lives were saved in
+};
+
+class LivesAcrossZones : public Lives, public ::testing::WithParamInterface<ZoneTrip> {};
+
+TEST_P(LivesAcrossZones, TimeAwayIsTheSameWhateverZoneTheNextStartIsIn) {
+  Store(2, 1800, kStart);
+  cfg()->LoadLifeInfo();
+  ASSERT_NE(OpenBar(), nullptr);
+  eng->Pause(true);
+  EXPECT_EQ(SavedSettings()[Configuration::exit_date_time], kStart) << "the local text as before";
+  StartGame(/*moved=*/1200, GetParam().zone);
+  ASSERT_NE(OpenBar(), nullptr);
+  EXPECT_EQ(cfg()->life, 2);
+  EXPECT_FLOAT_EQ(cfg()->timer, 600);
+  EXPECT_EQ(bar->timerText->text, "10:00");
+  EXPECT_EQ(cfg()->exitDateTime, At(1200 + GetParam().zone)) << "the local date where the player is now";
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, LivesAcrossZones,
+                         ::testing::Values(ZoneTrip{"SameZone", 0}, ZoneTrip{"ThreeHoursEast", 3 * 3600},
+                                           ZoneTrip{"OneHourWest", -3600},
+                                           ZoneTrip{"HalfAWorldWest", -11 * 3600 - 1800}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lives, QuittingAwayFromTheMapStillCreditsTheTimeSpentThere) {
   Store(2, 600, kStart);
