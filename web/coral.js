@@ -96,18 +96,24 @@
       return;
     }
     // No locks (a page served over plain http to a phone on the local network): the tabs ask
-    // each other over a channel. Two tabs opened in the same instant may both start.
+    // each other over a channel, and a waiting tab asks again now and then, as a closing tab's
+    // last word may never arrive. Two tabs opened in the same instant may both start.
     if (typeof BroadcastChannel !== 'function') { start(); return; }
     const channel = new BroadcastChannel(LOCK);
-    let mine = false, timer = 0, hint = null;
+    let mine = false, timer = 0, again = 0, hint = null;
     function ask() {
+      clearTimeout(timer);
+      clearTimeout(again);
       channel.postMessage('who');
       timer = setTimeout(function () { mine = true; stopWaiting(hint); start(); }, 300);
     }
     channel.onmessage = function (e) {
       if (e.data === 'who' && mine) channel.postMessage('mine');
-      else if (e.data === 'mine' && !mine) { clearTimeout(timer); if (!hint) hint = showWaiting(); }
-      else if (e.data === 'free' && !mine && hint) ask();
+      else if (e.data === 'mine' && !mine) {
+        clearTimeout(timer);
+        if (!hint) hint = showWaiting();
+        again = setTimeout(ask, 1500);
+      } else if (e.data === 'free' && !mine && hint) ask();
     };
     window.addEventListener('pagehide', function () { if (mine) channel.postMessage('free'); });
     ask();

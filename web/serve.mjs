@@ -146,7 +146,7 @@ export async function serve(dir, { host = '127.0.0.1', port = 0, quiet = true } 
         // Once the head is out a failure can only cut the answer short.
         if (err && !res.headersSent) answer(res, 404, {}, 'not found\n');
         else if (err) res.destroy();
-        log(req, err ? 'cut' : 200, found.info.size);
+        log(req, err ? `cut (${err.code || err.message})` : 200, found.info.size);
       });
     } catch (e) {
       if (!quiet) console.error(`serve: ${req.url}: ${e.message}`);

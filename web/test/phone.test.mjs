@@ -285,6 +285,27 @@ test('Page.Phone', async (t) => {
   });
 });
 
+test('Page.TwoTabsWithoutLocks: where the browser has no Web Locks (plain http) the tabs agree over a channel', async () => {
+  const context = await phoneContext(browser);
+  await context.addInitScript(() => { delete Navigator.prototype.locks; });
+  try {
+    const first = new Game(await context.newPage());
+    await first.open(base);
+    const second = new Game(await context.newPage());
+    const asked = requests(second.page);
+    await second.page.goto(base);
+    await until('the second tab to wait', async () => (await second.state()) === 'waiting');
+    await sleep(1000);
+    assert.equal(await second.state(), 'waiting', 'still waiting');
+    assert.deepEqual(asked.filter(isGameFile), [], 'the waiting tab loads no game');
+    await first.page.close({ runBeforeUnload: true });
+    await second.firstFrame();
+    assert.equal(await second.state(), 'playing');
+  } finally {
+    await context.close();
+  }
+});
+
 test('Page.RepeatVisit: the browser\'s own cache keeps the game where no service worker runs', async () => {
   const context = await phoneContext(browser, PHONE, { serviceWorkers: 'block' });
   const page = new Game(await context.newPage());
