@@ -151,7 +151,7 @@
   const bytes = { wasm: 0, data: 0 };
   const total = (SIZES[WASM] || 0) + (SIZES[DATA_PACKAGE] || 0);
   function progress() {
-    const done = bytes.wasm + bytes.data;
+    const done = Math.min(bytes.wasm, SIZES[WASM] || 0) + Math.min(bytes.data, SIZES[DATA_PACKAGE] || 0);
     showProgress(done, total);
     if (total > 0)
       status.textContent = 'Loading… ' + (Math.round(done / 1048576 * 10) / 10).toFixed(1) + ' of ' +
@@ -206,8 +206,9 @@
       }],
       setStatus: function (text) {
         // "Downloading data... (1234/5678)" while the packaged assets load
+        // (counted as the network gives it: compressed or not, it is the share that counts)
         const m = /\((\d+)\/(\d+)\)/.exec(text);
-        if (m) { bytes.data = +m[1]; progress(); }
+        if (m && +m[2] > 0) { bytes.data = Math.round(+m[1] / +m[2] * (SIZES[DATA_PACKAGE] || 0)); progress(); }
       },
       monitorRunDependencies: function (left) { if (left === 0) status.textContent = 'Starting…'; },
       onFirstFrame: function (ms) {

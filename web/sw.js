@@ -21,14 +21,25 @@ self.addEventListener('activate', (event) => {
     names.filter((n) => n.startsWith('coral-rush-') && n !== CACHE).map((n) => caches.delete(n)))));
 });
 
+// A network that neither answers nor fails (a weak signal) must not keep the game from
+// starting: after this long the kept page is taken.
+const PATIENCE_MS = 4000;
+
 async function page(request) {
+  const network = fetch(request).then((answer) => {
+    if (!answer.ok) throw new Error('status ' + answer.status);
+    return answer;
+  });
+  network.catch(() => {});  // once the kept page went out, a late failure is nobody's
+  const kept = () => caches.match(PAGE, { cacheName: CACHE });
+  const slow = new Promise((ok) => setTimeout(() => ok('slow'), PATIENCE_MS));
   try {
-    const answer = await fetch(request);
-    if (answer.ok) return answer;
-    throw new Error('status ' + answer.status);
+    const first = await Promise.race([network, slow]);
+    if (first !== 'slow') return first;
+    return (await kept()) || (await network);
   } catch (e) {
-    const kept = await caches.match(PAGE, { cacheName: CACHE });
-    if (kept) return kept;
+    const copy = await kept();
+    if (copy) return copy;
     throw e;
   }
 }

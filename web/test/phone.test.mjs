@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -267,20 +268,27 @@ test('Page.Phone', async (t) => {
     assert.ok(bytes < 50 * 1024, `${bytes} bytes`);
   });
 
-  await t.test('with no network a reload starts the game from what the service worker kept', async () => {
+  await t.test('with no network, or one that never answers, a reload starts the game from what the service worker kept', async () => {
     const port = server.address().port;
-    await stopServer();
-    try {
-      await game.page.reload();
-      await game.firstFrame();
-      const d = await until('the game offline', async () => {
-        const d = await game.dump();
-        return d && d.progress ? d : null;
-      });
-      assert.equal(d.scene, 'Start');
-      assert.deepEqual(d.progress, saved.progress);
-    } finally {
-      await startServer(port);
+    const silentSockets = new Set();
+    for (const network of ['none', 'silent']) {
+      await stopServer();
+      // A weak signal: the connection is taken and nothing ever comes back.
+      const silent = network === 'silent' ? createNetServer((socket) => silentSockets.add(socket)) : null;
+      if (silent) await new Promise((ok) => silent.listen(port, '127.0.0.1', ok));
+      try {
+        await game.page.reload({ waitUntil: 'commit', timeout: 20000 });
+        await game.firstFrame();
+        const d = await until(`the game (${network})`, async () => {
+          const d = await game.dump();
+          return d && d.progress ? d : null;
+        });
+        assert.equal(d.scene, 'Start', network);
+        assert.deepEqual(d.progress, saved.progress, network);
+      } finally {
+        if (silent) await new Promise((ok) => { silent.close(ok); for (const s of silentSockets) s.destroy(); });
+        await startServer(port);
+      }
     }
   });
 });
