@@ -157,9 +157,11 @@
       status.textContent = 'Loading… ' + (Math.round(done / 1048576 * 10) / 10).toFixed(1) + ' of ' +
                            (Math.round(total / 1048576 * 10) / 10).toFixed(1) + ' MB';
   }
-  // The game's code, compiled as it arrives, its bytes counted on the way.
+  // The game's code, compiled as it arrives, its bytes counted on the way. Its download starts
+  // with the game's script rather than once that has run, so a slow network is never idle.
+  let wasmAnswer = null;
   function instantiateWasm(imports, done) {
-    fetch(WASM, { credentials: 'same-origin' }).then(function (answer) {
+    (wasmAnswer || fetch(WASM, { credentials: 'same-origin' })).then(function (answer) {
       if (!answer.ok) throw new Error(WASM + ': ' + answer.status);
       let counted = answer;
       if (answer.body && typeof TransformStream === 'function') {
@@ -225,6 +227,8 @@
       },
       onAbort: function (what) { fail('The game stopped: ' + what); },
     };
+    wasmAnswer = fetch(WASM, { credentials: 'same-origin' });
+    wasmAnswer.catch(function () {});  // reported where it is waited for
     const script = document.createElement('script');
     script.src = GAME;
     script.onerror = function () { fail('The game could not load. Check the connection and reload the page.'); };
