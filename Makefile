@@ -23,7 +23,7 @@ FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 SOAK_PLAYS ?= 100
 SOAK_THREADS ?= 4
 
-.PHONY: all setup setup-window setup-unit build run test test-fast test-asan test-tsan test-web web serve-web bench bench-web clean \
+.PHONY: all setup setup-window setup-unit build run test test-fast test-asan test-tsan test-web test-serve web serve-web bench bench-web clean \
 	format clang fuzz-build fuzz-replay fuzz soak
 
 all: build
@@ -89,7 +89,7 @@ test-tsan: setup-window
 	done
 
 # The browser build: SDL libraries built for it from Debian's sources (once, cached in
-# $(WEB_BUILD)/deps), then the game; $(WEB_BUILD)/index.html is the page.
+# $(WEB_BUILD)/deps), then the game; $(WEB_BUILD)/site/ is what is served, index.html the page.
 web: setup
 	bash scripts/web/build-deps $(WEB_BUILD)/deps
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -97,9 +97,13 @@ web: setup
 
 # Serves the page to this machine and the local network (a phone on the same network).
 serve-web: web
-	node web/serve.mjs $(WEB_BUILD) --host 0.0.0.0 --port $(WEB_PORT)
+	node web/serve.mjs $(WEB_BUILD)/site --host 0.0.0.0 --port $(WEB_PORT)
 
-test-web: web build
+# The page's layout and its server alone, on a small build folder of their own (no browser build).
+test-serve:
+	node --test web/test/serve.test.mjs
+
+test-web: web build test-serve
 	CORAL_WEB_BUILD=$(abspath $(WEB_BUILD)) CORAL_SIM=$(abspath $(BUILD))/coral-sim \
 		node --test web/test/phone.test.mjs
 

@@ -1,22 +1,129 @@
-// The page around the game in a browser: the loading screen, the saved files in the browser's
-// storage (IndexedDB), the tab going to the background and back, sound on the first touch,
-// and what a test may read (coralDump, coralCellPoint, coralFrameStats, coralStorageIdle,
-// coralFirstFrameMs).
+// The page around the game in a browser: the check that this browser can run it, the one tab
+// that plays (another tab of the same game waits), the loading screen, the saved files in the
+// browser's storage (IndexedDB), the tab going to the background and back, sound on the first
+// touch, the service worker that keeps the game for offline starts, and what a test may read
+// (coralDump, coralCellPoint, coralFrameStats, coralStorageIdle, coralFirstFrameMs,
+// coralPageState).
 //
 // Options come from the address: index.html?args=--level-file%20/fixtures/rainbow_9x9.json
 // gives the game those command-line words, as coral-rush takes them.
 'use strict';
 (function () {
+  const self = document.currentScript;
+  // The build names the game's files with their content's hash (web/stage.mjs).
+  const GAME = self.dataset.game || 'coral-rush.js';
+  const WASM = self.dataset.wasm || 'coral-rush.wasm';
+  const DATA_PACKAGE = self.dataset.data || 'coral-rush.data';
+  const SIZES = JSON.parse(self.dataset.sizes || '{}');
+
   const loading = document.getElementById('loading');
   const fill = loading.querySelector('.fill');
   const status = loading.querySelector('.status');
   const params = new URLSearchParams(location.search);
   const args = (params.get('args') || '').split(/\s+/).filter(Boolean);
 
-  // The player's files live in /data (the game's data folder is /data/coral-rush/CoralRush).
-  // They are read from IndexedDB before the game starts, and every change the game makes is
-  // copied back: the game writes a file aside and renames it over the old one, so the copy
-  // only ever holds whole files.
+  // What the page is doing, for a test: checking, waiting (another tab plays), loading,
+  // playing, unsupported, failed.
+  function setState(state) {
+    window.coralPageState = state;
+    document.documentElement.dataset.state = state;
+  }
+  setState('checking');
+
+  function showProgress(done, total) {
+    if (total > 0) fill.style.width = Math.min(100, Math.round(100 * done / total)) + '%';
+  }
+  function fail(text) {
+    setState('failed');
+    loading.classList.remove('gone', 'waiting');
+    loading.classList.add('failed');
+    status.textContent = text;
+  }
+
+  // --- can this browser run the game at all? --------------------------------------------
+  // The game is built with WebAssembly tail calls (a routine handing over to the one waiting
+  // for it). A browser without them would download megabytes only to refuse them: ask it
+  // first with a module of 26 bytes whose one function ends in a tail call.
+  const TAIL_CALL_PROBE = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+    0x01, 0x04, 0x01, 0x60, 0x00, 0x00,              // one type: () -> ()
+    0x03, 0x02, 0x01, 0x00,                          // one function of that type
+    0x0a, 0x06, 0x01, 0x04, 0x00, 0x12, 0x00, 0x0b,  // its body: return_call 0, end
+  ]);
+  function missingFeature() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.validate !== 'function')
+      return 'This browser does not run WebAssembly, which the game is made of (on an iPhone or iPad, ' +
+             'Lockdown Mode switches it off). Turn it on, or open the game in another browser.';
+    if (!WebAssembly.validate(TAIL_CALL_PROBE))
+      return 'This browser is too old for Coral Rush: it lacks WebAssembly tail calls. Update it ' +
+             '(Safari 18.2, Chrome 112, Firefox 121 or newer have them), or open the game in ' +
+             'another browser, then come back to this page.';
+    return null;
+  }
+
+  // --- one tab plays --------------------------------------------------------------------
+  // Two tabs playing at once would each hold their own copy of the player's files and write
+  // it over the other's. The tab that holds the lock plays; another waits with a screen of its
+  // own, and starts when the first is closed (then reading what the first saved).
+  function showWaiting() {
+    setState('waiting');
+    loading.classList.add('waiting');
+    status.textContent = 'The game is open in another tab';
+    fill.style.width = '0';
+    const hint = document.createElement('div');
+    hint.className = 'hint';
+    hint.textContent = 'Play on there, or close it and the game goes on here.';
+    status.after(hint);
+    return hint;
+  }
+  function stopWaiting(hint) {
+    if (hint) hint.remove();
+    loading.classList.remove('waiting');
+  }
+  function own(start) {
+    const LOCK = 'coral-rush-game';
+    if (navigator.locks && navigator.locks.request) {
+      let hint = null;
+      navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+        if (lock) { start(); return new Promise(function () {}); }  // held as long as the page
+        hint = showWaiting();
+        return navigator.locks.request(LOCK, function () {
+          stopWaiting(hint);
+          start();
+          return new Promise(function () {});
+        });
+      });
+      return;
+    }
+    // No locks (a page served over plain http to a phone on the local network): the tabs ask
+    // each other over a channel, and a waiting tab asks again now and then, as a closing tab's
+    // last word may never arrive. Two tabs opened in the same instant may both start.
+    if (typeof BroadcastChannel !== 'function') { start(); return; }
+    const channel = new BroadcastChannel(LOCK);
+    let mine = false, timer = 0, again = 0, hint = null;
+    function ask() {
+      clearTimeout(timer);
+      clearTimeout(again);
+      channel.postMessage('who');
+      timer = setTimeout(function () { mine = true; stopWaiting(hint); start(); }, 300);
+    }
+    channel.onmessage = function (e) {
+      if (e.data === 'who' && mine) channel.postMessage('mine');
+      else if (e.data === 'mine' && !mine) {
+        clearTimeout(timer);
+        if (!hint) hint = showWaiting();
+        again = setTimeout(ask, 1500);
+      } else if (e.data === 'free' && !mine && hint) ask();
+    };
+    window.addEventListener('pagehide', function () { if (mine) channel.postMessage('free'); });
+    ask();
+  }
+
+  // --- the player's files ---------------------------------------------------------------
+  // They live in /data (the game's data folder is /data/coral-rush/CoralRush), read from
+  // IndexedDB before the game starts; every change the game makes is copied back. The game
+  // writes a file aside and renames it over the old one, so the copy only ever holds whole
+  // files, and only the tab that owns the game copies at all.
   const DATA = '/data';
   const storage = { busy: false, again: false, waiting: [], failures: 0 };
   function saveStorage() {
@@ -40,65 +147,115 @@
     setTimeout(function () { saveQueued = false; saveStorage(); }, 0);
   }
 
-  function showProgress(done, total) {
-    if (total > 0) fill.style.width = Math.min(100, Math.round(100 * done / total)) + '%';
+  // --- loading: every byte waited for counts on the bar -----------------------------------
+  const bytes = { wasm: 0, data: 0 };
+  const total = (SIZES[WASM] || 0) + (SIZES[DATA_PACKAGE] || 0);
+  function progress() {
+    const done = Math.min(bytes.wasm, SIZES[WASM] || 0) + Math.min(bytes.data, SIZES[DATA_PACKAGE] || 0);
+    showProgress(done, total);
+    if (total > 0)
+      status.textContent = 'Loading… ' + (Math.round(done / 1048576 * 10) / 10).toFixed(1) + ' of ' +
+                           (Math.round(total / 1048576 * 10) / 10).toFixed(1) + ' MB';
   }
-  function fail(text) {
-    loading.classList.remove('gone');
-    loading.classList.add('failed');
-    status.textContent = text;
+  // The game's code, compiled as it arrives, its bytes counted on the way. Its download starts
+  // with the game's script rather than once that has run, so a slow network is never idle.
+  let wasmAnswer = null;
+  function instantiateWasm(imports, done) {
+    (wasmAnswer || fetch(WASM, { credentials: 'same-origin' })).then(function (answer) {
+      if (!answer.ok) throw new Error(WASM + ': ' + answer.status);
+      let counted = answer;
+      if (answer.body && typeof TransformStream === 'function') {
+        const count = new TransformStream({
+          transform: function (chunk, out) { bytes.wasm += chunk.length; progress(); out.enqueue(chunk); },
+        });
+        counted = new Response(answer.body.pipeThrough(count), { headers: { 'Content-Type': 'application/wasm' } });
+      }
+      if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(counted, imports);
+      return counted.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
+    }).then(function (result) {
+      done(result.instance, result.module);
+    }).catch(function (e) {
+      fail('The game could not load: ' + (e && e.message || e) + '. Check the connection and reload the page.');
+    });
+    return {};
   }
 
   let lastError = '';
-  const Module = window.Module = {
-    canvas: document.getElementById('canvas'),
-    arguments: args,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); lastError = text; },
-    preRun: [function () {
-      FS.mkdir(DATA);
-      FS.mount(IDBFS, {}, DATA);
-      ENV.XDG_DATA_HOME = DATA;
-      Module.addRunDependency('coral-storage');
-      FS.syncfs(true, function (err) {
-        if (err) console.warn('Coral Rush: the saved files could not be read: ' + err);
-        Module.removeRunDependency('coral-storage');
-      });
-    }],
-    setStatus: function (text) {
-      // "Downloading data... (1234/5678)" while the packaged assets load
-      const m = /\((\d+)\/(\d+)\)/.exec(text);
-      if (m) {
-        showProgress(+m[1], +m[2]);
-        status.textContent = 'Loading… ' + Math.round(+m[2] / 1048576 * 10) / 10 + ' MB';
-      } else if (text) {
-        status.textContent = text.replace('...', '…');
-      }
-    },
-    monitorRunDependencies: function (left) { if (left === 0) status.textContent = 'Starting…'; },
-    onFirstFrame: function (ms) {
-      window.coralFirstFrameMs = ms;
-      showProgress(1, 1);
-      loading.classList.add('gone');
-    },
-    onStorageChanged: queueSave,
-    onRunEnded: function (code) {
-      window.coralRunEnded = code;
-      if (code !== 0) fail('The game could not start: ' + (lastError || 'exit code ' + code));
-    },
-    onAbort: function (what) { fail('The game stopped: ' + what); },
-  };
+  function start() {
+    setState('loading');
+    status.textContent = 'Loading…';
+    const Module = window.Module = {
+      canvas: document.getElementById('canvas'),
+      arguments: args,
+      locateFile: function (name) {
+        if (name === 'coral-rush.wasm') return WASM;
+        if (name === 'coral-rush.data') return DATA_PACKAGE;
+        return name;
+      },
+      instantiateWasm: instantiateWasm,
+      // The game's own log: lines for whoever reads the console, not warnings.
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.log(text); lastError = text; },
+      preRun: [function () {
+        FS.mkdir(DATA);
+        FS.mount(IDBFS, {}, DATA);
+        ENV.XDG_DATA_HOME = DATA;
+        Module.addRunDependency('coral-storage');
+        FS.syncfs(true, function (err) {
+          if (err) console.warn('Coral Rush: the saved files could not be read: ' + err);
+          Module.removeRunDependency('coral-storage');
+        });
+      }],
+      setStatus: function (text) {
+        // "Downloading data... (1234/5678)" while the packaged assets load
+        // (counted as the network gives it: compressed or not, it is the share that counts)
+        const m = /\((\d+)\/(\d+)\)/.exec(text);
+        if (m && +m[2] > 0) { bytes.data = Math.round(+m[1] / +m[2] * (SIZES[DATA_PACKAGE] || 0)); progress(); }
+      },
+      monitorRunDependencies: function (left) { if (left === 0) status.textContent = 'Starting…'; },
+      onFirstFrame: function (ms) {
+        window.coralFirstFrameMs = ms;
+        setState('playing');
+        showProgress(1, 1);
+        loading.classList.add('gone');
+        keepForOffline();
+      },
+      onStorageChanged: queueSave,
+      onRunEnded: function (code) {
+        window.coralRunEnded = code;
+        if (code !== 0) fail('The game could not start: ' + (lastError || 'exit code ' + code));
+      },
+      onAbort: function (what) { fail('The game stopped: ' + what); },
+    };
+    wasmAnswer = fetch(WASM, { credentials: 'same-origin' });
+    wasmAnswer.catch(function () {});  // reported where it is waited for
+    const script = document.createElement('script');
+    script.src = GAME;
+    script.onerror = function () { fail('The game could not load. Check the connection and reload the page.'); };
+    document.body.appendChild(script);
+  }
+
+  // --- offline --------------------------------------------------------------------------
+  // Once the game is on screen (not before: its files come first), the service worker keeps
+  // them, so the next start needs no network.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.log('Coral Rush: the game is not kept for offline play: ' + e.message);
+    });
+  }
 
   // The game's state as its scripted sessions' `dump` prints it.
+  const running = function () { return window.Module && Module.calledRun; };
   window.coralDump = function () {
-    return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_dump())) : null;
+    return running() ? JSON.parse(UTF8ToString(Module._coral_dump())) : null;
   };
   // Where a finger presses the board's cell, in the game's screen pixels: [x, y] or null.
   window.coralCellPoint = function (row, col) {
-    return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_cell_point(row, col))) : null;
+    return running() ? JSON.parse(UTF8ToString(Module._coral_cell_point(row, col))) : null;
   };
   window.coralFrameStats = function () {
-    return Module.calledRun ? JSON.parse(UTF8ToString(Module._coral_frame_stats())) : null;
+    return running() ? JSON.parse(UTF8ToString(Module._coral_frame_stats())) : null;
   };
   // Resolves once every change so far is in the browser's storage.
   window.coralStorageIdle = function () {
@@ -111,15 +268,15 @@
   // no frames), resume when shown; and whatever was saved goes to storage before the page
   // may be thrown away.
   document.addEventListener('visibilitychange', function () {
-    if (!Module.calledRun) return;
+    if (!running()) return;
     Module._coral_set_background(document.hidden ? 1 : 0);
     if (document.hidden) saveStorage();
   });
-  window.addEventListener('pagehide', function () { if (Module.calledRun) saveStorage(); });
+  window.addEventListener('pagehide', function () { if (running()) saveStorage(); });
 
   // Browsers keep sound off until the player touches the page: start it on the first touch.
   function startSound() {
-    const sdl = Module.SDL2;
+    const sdl = window.Module && Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
   }
   ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
@@ -129,4 +286,14 @@
   window.addEventListener('error', function (e) {
     if (!loading.classList.contains('gone')) fail('The game could not start: ' + e.message);
   });
+
+  const missing = missingFeature();
+  if (missing) {
+    setState('unsupported');
+    loading.classList.add('failed');
+    fill.parentNode.style.display = 'none';
+    status.textContent = missing;
+    return;
+  }
+  own(start);
 })();

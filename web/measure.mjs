@@ -1,14 +1,16 @@
-// Measures the browser build (make bench-web): what the page transfers, the time from
-// navigation to its first frame, and frame CPU time in the rainbow sweep scene, in headless
-// Chromium as a phone, beside the same scene in the native window (under xvfb-run).
+// Measures the browser build (make bench-web): what the page transfers on a first visit and
+// on a repeat one, the time from navigation to its first frame, the same on a mid-range phone
+// on 4G (CPU 4x slower, 1.6 Mbit/s, 150 ms) with the time until a touch works, the frames drawn
+// over 5 s at rest on the start screen, and frame CPU time in the rainbow sweep scene, in
+// headless Chromium as a phone, beside the same scene in the native window (under xvfb-run).
 //
 //   node web/measure.mjs [WEB_BUILD] [NATIVE_BUILD]      prints one JSON object
 import { execFileSync } from 'node:child_process';
-import { readdirSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 import { serve } from './serve.mjs';
-import { PHONE, launch, phoneContext } from './test/phone.mjs';
+import { PHONE, countSent, launch, phoneContext, sleep } from './test/phone.mjs';
 
 const web = resolve(process.argv[2] || 'build-web');
 const native = resolve(process.argv[3] || 'build');
@@ -16,13 +18,16 @@ const LOADS = 5;
 const SWEEP = ['--level-file', '/fixtures/rainbow_9x9.json', '--tap', '4,4', '--frames', '300', '--stats'];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const server = await serve(web);
+const site = join(web, 'site');
+const server = await serve(site);
+const sent = countSent(server);
 const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launch();
 const out = { files: {}, phone: PHONE };
 try {
-  for (const f of readdirSync(web))
-    if (/^(index\.html|coral\.js|coral-rush\.(js|wasm|data))$/.test(f)) out.files[f] = statSync(join(web, f)).size;
+  // Each file as built and as it goes over the wire.
+  const { files } = JSON.parse(readFileSync(join(site, 'files.json'), 'utf8'));
+  for (const [path, e] of Object.entries(files)) out.files[path] = { bytes: e.size, sent: e.br ?? e.gz ?? e.size };
 
   // Cold loads: a new profile each time, nothing cached.
   const first = [], transfer = [];
@@ -44,6 +49,58 @@ try {
   }
   out.transferBytes = median(transfer);
   out.firstFrameMs = { median: median(first), all: first.map((x) => Math.round(x)) };
+
+  // A second visit in the same profile (the service worker and the browser's cache at work),
+  // counted at the server.
+  {
+    const context = await phoneContext(browser);
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForFunction(() => window.coralFirstFrameMs !== undefined, null, { timeout: 60000 });
+    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.active,
+                               null, { timeout: 60000 });
+    sent.reset();
+    await page.reload();
+    await page.waitForFunction(() => window.coralFirstFrameMs !== undefined, null, { timeout: 60000 });
+    out.repeatVisitBytes = sent.bytes();
+
+    // The start screen at rest: frames drawn in 5 s.
+    await sleep(1000);
+    const before = await page.evaluate(() => window.coralFrameStats());
+    await sleep(5000);
+    const later = await page.evaluate(() => window.coralFrameStats());
+    out.idleFramesIn5s = { stepped: later.frames - before.frames,
+                           drawn: later.presentedFrames !== undefined ? later.presentedFrames - before.presentedFrames : null };
+    await context.close();
+  }
+
+  // The mid-range phone on 4G: first frame, then a touch on the screen at once; when the page
+  // takes it (its handler runs) and the game has had a frame to act on it.
+  {
+    const context = await phoneContext(browser);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+      downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await page.addInitScript(() => {
+      window.addEventListener('touchstart', () => {
+        if (window.coralTouchTakenMs !== undefined) return;
+        window.coralTouchTakenMs = performance.now();
+        requestAnimationFrame(() => requestAnimationFrame(() => { window.coralTouchFrameMs = performance.now(); }));
+      }, { capture: true });
+    });
+    await page.goto(base);
+    await page.waitForFunction(() => window.coralFirstFrameMs !== undefined, null, { timeout: 120000, polling: 20 });
+    await page.touchscreen.tap(PHONE.width / 2, PHONE.height * 0.9);
+    await page.waitForFunction(() => window.coralTouchFrameMs !== undefined, null, { timeout: 60000 });
+    const t = await page.evaluate(() => ({ first: window.coralFirstFrameMs, taken: window.coralTouchTakenMs,
+                                           frame: window.coralTouchFrameMs }));
+    out.phone4g = { firstFrameMs: Math.round(t.first), touchTakenAfterFirstFrameMs: Math.round(t.taken - t.first),
+                    touchFrameAfterFirstFrameMs: Math.round(t.frame - t.first) };
+    await context.close();
+  }
 
   // The rainbow sweep: 300 frames, one per display refresh; the stats line is the window's.
   const sweep = async (profile) => {

@@ -1,5 +1,6 @@
 # The browser build's page: coral-rush.js/.wasm, the packaged assets (coral-rush.data) and the
-# page around them (index.html, coral.js), all in the build folder.
+# page around them (index.html, coral.js, the service worker and the app's manifest), laid out
+# in the build folder's site/ for the server.
 
 set(CORAL_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVu Sans is (fonts-dejavu-core)")
 set(CORAL_WEB_PACK
@@ -37,7 +38,16 @@ file(GLOB_RECURSE CORAL_WEB_ASSETS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/sounds/* ${CMAKE_SOURCE_DIR}/assets/store/* ${CMAKE_SOURCE_DIR}/assets/ui/*)
 set_property(TARGET coral-rush APPEND PROPERTY LINK_DEPENDS ${CORAL_WEB_ASSETS})
 
-# The page itself.
-foreach(page index.html coral.js)
-  configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/${page} COPYONLY)
-endforeach()
+# What the server hands out (web/stage.mjs): the game's files and the page's, named by their
+# content's hash and compressed once, in site/, with the list of them the server keeps to.
+find_program(CORAL_NODE node REQUIRED)
+file(GLOB CORAL_WEB_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/icons/*.png)
+set(CORAL_WEB_PAGE index.html coral.js sw.js manifest.webmanifest stage.mjs)
+list(TRANSFORM CORAL_WEB_PAGE PREPEND ${CMAKE_SOURCE_DIR}/web/)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/site/files.json
+  COMMAND ${CORAL_NODE} ${CMAKE_SOURCE_DIR}/web/stage.mjs ${CMAKE_BINARY_DIR}
+  DEPENDS coral-rush ${CORAL_WEB_PAGE} ${CORAL_WEB_ICONS}
+  COMMENT "Laying out the page's files in site/"
+  VERBATIM)
+add_custom_target(coral-web-site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/files.json)

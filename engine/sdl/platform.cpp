@@ -185,6 +185,13 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   IMG_Init(IMG_INIT_PNG);
   p->imageStarted_ = true;
 
+#ifdef __EMSCRIPTEN__
+  // The 2D renderer never tests depth: no depth buffer beside the canvas, megabytes less on a
+  // 3x phone (and one reason less for Chromium to copy frames back from the GPU when it
+  // composites in software).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+#endif
   const bool software = KnownWithoutGpu();
   // Software frames go straight to the window, not through a GL context made only to show them.
   if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -406,12 +413,14 @@ void Platform::SetBackground(Engine& eng, bool background) {
 }
 
 std::string Platform::FrameStats() const {
-  char text[160];
+  char text[200];
   const FrameTimes empty;
   const FrameTimes& cpu = loop_ ? loop_->cpu : empty;
   std::snprintf(text, sizeof text,
-                "{\"frames\":%lld,\"frameCpuMsP50\":%.2f,\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f}",
-                static_cast<long long>(loop_ ? loop_->stepped : 0), cpu.Percentile(0.50),
+                "{\"frames\":%lld,\"presentedFrames\":%lld,\"frameCpuMsP50\":%.2f,"
+                "\"frameCpuMsP95\":%.2f,\"frameCpuMsP99\":%.2f}",
+                static_cast<long long>(loop_ ? loop_->stepped : 0),
+                static_cast<long long>(loop_ ? loop_->presented : 0), cpu.Percentile(0.50),
                 cpu.Percentile(0.95), cpu.Percentile(0.99));
   return text;
 }

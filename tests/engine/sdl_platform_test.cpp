@@ -225,7 +225,7 @@ TEST_F(SdlPlatform, BackgroundFromThePageTellsTheGameAtOnceAndOncePerChange) {
   platform_->Run(*eng_, opt);
   EXPECT_EQ(witness_->pauses, (std::vector<bool>{true, false, true, false}));
   // The page reads the run's frame times as the stats line gives them.
-  EXPECT_EQ(platform_->FrameStats().rfind("{\"frames\":2,\"frameCpuMsP50\":", 0), 0u)
+  EXPECT_EQ(platform_->FrameStats().rfind("{\"frames\":2,\"presentedFrames\":2,\"frameCpuMsP50\":", 0), 0u)
       << platform_->FrameStats();
 }
 

@@ -21,22 +21,43 @@ export function findChromium() {
   throw new Error('no chromium found on PATH (scripts/setup installs it; CORAL_CHROMIUM names another)');
 }
 
+// A closed network: no background connections, no first-run pages.
+const ARGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
+
 export async function launch() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    // A closed network: no background connections, no first-run pages.
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'],
-  });
+  return chromium.launch({ executablePath: findChromium(), args: ARGS });
 }
 
-export async function phoneContext(browser, phone = PHONE) {
-  return browser.newContext({
-    viewport: { width: phone.width, height: phone.height },
-    deviceScaleFactor: phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+const phoneOptions = (phone) => ({
+  viewport: { width: phone.width, height: phone.height },
+  deviceScaleFactor: phone.deviceScaleFactor,
+  isMobile: true,
+  hasTouch: true,
+});
+
+export async function phoneContext(browser, phone = PHONE, more = {}) {
+  return browser.newContext({ ...phoneOptions(phone), ...more });
+}
+
+// A browser with a profile of its own in dir, as a person's is (a context of launch() is
+// private browsing, where nothing can be installed).
+export async function profileContext(dir, phone = PHONE) {
+  return chromium.launchPersistentContext(dir, { executablePath: findChromium(), args: ARGS, ...phoneOptions(phone) });
+}
+
+// The bytes a server has sent since the last reset(), headers and all, as they went over the
+// wire: what a phone's data plan pays for.
+export function countSent(server) {
+  const sockets = new Set();
+  const at = new Map();  // socket -> bytes written when counting started
+  server.on('connection', (s) => { sockets.add(s); at.set(s, 0); s.on('close', () => sockets.delete(s)); });
+  let closed = 0;  // bytes of sockets gone since the reset
+  server.on('connection', (s) => s.on('close', () => { closed += s.bytesWritten - at.get(s); }));
+  return {
+    reset() { closed = 0; for (const s of sockets) at.set(s, s.bytesWritten); },
+    bytes() { let n = closed; for (const s of sockets) n += s.bytesWritten - at.get(s); return n; },
+  };
 }
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -63,6 +84,21 @@ export class Game {
   async open(url) {
     await this.page.goto(url);
     await this.firstFrame();
+  }
+
+  // What the page is doing: checking, waiting, loading, playing, unsupported or failed.
+  state() { return this.page.evaluate(() => window.coralPageState); }
+
+  // The player's files as the game sees them in its data folder: name -> size.
+  files() {
+    return this.page.evaluate(() => {
+      const dir = '/data/coral-rush/CoralRush';
+      const out = {};
+      for (const name of FS.readdir(dir))
+        if (name !== '.' && name !== '..' && FS.isFile(FS.stat(dir + '/' + name).mode))
+          out[name] = FS.stat(dir + '/' + name).size;
+      return out;
+    });
   }
 
   async firstFrame() {

@@ -6,27 +6,38 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../serve.mjs';
-import { Game, PHONE, clicks, groups, launch, pathEnds, phoneContext, sleep, until } from './phone.mjs';
+import { Game, PHONE, clicks, countSent, groups, launch, pathEnds, phoneContext, profileContext, sleep, until } from './phone.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ROOT = join(here, '..', '..');
 const BUILD = resolve(process.env.CORAL_WEB_BUILD || join(ROOT, 'build-web'));
+const SITE = join(BUILD, 'site');  // what the server hands out
 // The native simulator, to compare the browser's game with (make test builds it first).
 const SIM = resolve(process.env.CORAL_SIM || join(ROOT, 'build', 'coral-sim'));
 
-let server, browser, game, base;
+let server, sent, browser, context, game, base;
+
+async function startServer(port = 0) {
+  server = await serve(SITE, { port });
+  sent = countSent(server);
+  base = `http://127.0.0.1:${server.address().port}/`;
+}
+function stopServer() {
+  server.closeAllConnections();
+  return new Promise((ok) => server.close(ok));
+}
 
 before(async () => {
-  server = await serve(BUILD);
-  base = `http://127.0.0.1:${server.address().port}/`;
+  await startServer();
   browser = await launch();
-  const context = await phoneContext(browser);
+  context = await phoneContext(browser);
   game = new Game(await context.newPage());
 });
 
@@ -35,13 +46,31 @@ after(async () => {
   server?.close();
 });
 
+// Every request a page makes, by path.
+function requests(page) {
+  const paths = [];
+  page.on('request', (r) => paths.push(new URL(r.url()).pathname));
+  return paths;
+}
+const isGameFile = (path) => /\/coral-rush\.[0-9a-f]+\.(js|wasm|data)$/.test(path);
+
 const END_POPUPS = ['WinPopup(Clone)', 'LosePopup(Clone)'];
 // A tutorial over the first levels may hold the board until the player skips it.
 const isTutorialSkip = (e) =>
   !END_POPUPS.some((p) => e.path.includes(p)) && (/^skip$/i.test(e.text || '') || /(^|\/)Skip$/.test(e.path));
 
 test('Page.Phone', async (t) => {
-  await t.test('the start screen fills the phone screen at its pixel density', async () => {
+  await t.test('the start screen fills the phone screen at its pixel density, with a quiet console', async () => {
+    const console = [];
+    game.page.on('console', (m) => console.push(`${m.type()}: ${m.text()}`));
+    // Reading pixels back from the GPU stalls it: neither the game nor SDL may.
+    await game.page.addInitScript(() => {
+      window.coralReadPixels = 0;
+      for (const gl of [WebGLRenderingContext, WebGL2RenderingContext]) {
+        const read = gl.prototype.readPixels;
+        gl.prototype.readPixels = function (...a) { ++window.coralReadPixels; return read.apply(this, a); };
+      }
+    });
     await game.open(base);
     const d = await until('the start screen', async () => {
       const d = await game.dump();
@@ -55,6 +84,13 @@ test('Page.Phone', async (t) => {
     assert.equal(d.progress.openedLevel, 1, 'a new player');
     await game.page.screenshot({ path: join(BUILD, 'phone-start.png') });
     assert.deepEqual(game.errors, []);
+    // The game's own lines are plain log lines; nothing the page or the game does is a
+    // warning. Chromium's own are let be: SDL's sound plays through a ScriptProcessorNode, and
+    // headless Chromium drawing without a GPU copies frames back itself to composite them.
+    await sleep(1000);
+    assert.equal(await game.page.evaluate(() => window.coralReadPixels), 0, 'pixels read back');
+    const chromiums = /ScriptProcessorNode|GL Driver Message .*GPU stall due to ReadPixels/;
+    assert.deepEqual(console.filter((l) => /^(warning|error)/.test(l) && !chromiums.test(l)), []);
   });
 
   await t.test('turned sideways the game stands in a portrait band, and fills the screen again', async () => {
@@ -190,6 +226,179 @@ test('Page.Phone', async (t) => {
     assert.equal(d.lives.life, saved.lives.life);
     assert.deepEqual(game.errors, []);
   });
+
+  await t.test('a second tab waits for the first, goes to the background, and loses nothing', async () => {
+    await game.page.evaluate(() => window.coralStorageIdle());
+    const files = await game.files();
+    assert.ok(files['items.dat'] && files['items.dat.bak'] && files['analytics.jsonl'], JSON.stringify(files));
+    const second = new Game(await context.newPage());
+    const asked = requests(second.page);
+    await second.page.goto(base);
+    await until('the second tab to wait', async () => (await second.state()) === 'waiting');
+    assert.equal(await second.page.textContent('#loading .status'), 'The game is open in another tab');
+    await second.page.screenshot({ path: join(BUILD, 'phone-other-tab.png') });
+    // What a phone does to a tab it switches away from, then back.
+    for (const hidden of [true, false])
+      await second.page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+        window.dispatchEvent(new Event(h ? 'pagehide' : 'pageshow'));
+      }, hidden);
+    assert.deepEqual(asked.filter(isGameFile), [], 'the waiting tab loads no game');
+    // The first tab goes on playing and saving; then it is closed and the second takes over.
+    await game.page.close({ runBeforeUnload: true });
+    await second.firstFrame();
+    const d = await until('the game in the second tab', async () => {
+      const d = await second.dump();
+      return d && d.progress ? d : null;
+    });
+    assert.deepEqual(d.progress, saved.progress, 'the progress the first tab saved');
+    assert.deepEqual(await second.files(), files, 'every file, each as the first tab left it');
+    game = second;
+  });
+
+  await t.test('a repeat visit transfers a few kilobytes', async () => {
+    await until('the service worker', () => game.page.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.active));
+    sent.reset();
+    await game.page.reload();
+    await game.firstFrame();
+    const bytes = sent.bytes();
+    assert.ok(bytes < 50 * 1024, `${bytes} bytes`);
+  });
+
+  await t.test('with no network, or one that never answers, a reload starts the game from what the service worker kept', async () => {
+    const port = server.address().port;
+    const silentSockets = new Set();
+    for (const network of ['none', 'silent']) {
+      await stopServer();
+      // A weak signal: the connection is taken and nothing ever comes back.
+      const silent = network === 'silent' ? createNetServer((socket) => silentSockets.add(socket)) : null;
+      if (silent) await new Promise((ok) => silent.listen(port, '127.0.0.1', ok));
+      try {
+        await game.page.reload({ waitUntil: 'commit', timeout: 20000 });
+        await game.firstFrame();
+        const d = await until(`the game (${network})`, async () => {
+          const d = await game.dump();
+          return d && d.progress ? d : null;
+        });
+        assert.equal(d.scene, 'Start', network);
+        assert.deepEqual(d.progress, saved.progress, network);
+      } finally {
+        if (silent) await new Promise((ok) => { silent.close(ok); for (const s of silentSockets) s.destroy(); });
+        await startServer(port);
+      }
+    }
+  });
+});
+
+test('Page.TwoTabsWithoutLocks: where the browser has no Web Locks (plain http) the tabs agree over a channel', async () => {
+  const context = await phoneContext(browser);
+  await context.addInitScript(() => { delete Navigator.prototype.locks; });
+  try {
+    const first = new Game(await context.newPage());
+    await first.open(base);
+    const second = new Game(await context.newPage());
+    const asked = requests(second.page);
+    await second.page.goto(base);
+    await until('the second tab to wait', async () => (await second.state()) === 'waiting');
+    await sleep(1000);
+    assert.equal(await second.state(), 'waiting', 'still waiting');
+    assert.deepEqual(asked.filter(isGameFile), [], 'the waiting tab loads no game');
+    await first.page.close({ runBeforeUnload: true });
+    await second.firstFrame();
+    assert.equal(await second.state(), 'playing');
+  } finally {
+    await context.close();
+  }
+});
+
+test('Page.RepeatVisit: the browser\'s own cache keeps the game where no service worker runs', async () => {
+  const context = await phoneContext(browser, PHONE, { serviceWorkers: 'block' });
+  const page = new Game(await context.newPage());
+  await page.open(base);
+  sent.reset();
+  await page.page.reload();
+  await page.firstFrame();
+  const bytes = sent.bytes();
+  await context.close();
+  assert.ok(bytes < 50 * 1024, `${bytes} bytes`);
+});
+
+test('Page.Install: Chromium finds nothing that keeps the game from being installed', async () => {
+  const profile = mkdtempSync(join(tmpdir(), 'coral-web-profile-'));
+  const context = await profileContext(profile);
+  try {
+    const page = new Game(await context.newPage());
+    await page.open(base);
+    const cdp = await context.newCDPSession(page.page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'the manifest parses');
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const touchIcon = await page.page.getAttribute('link[rel=apple-touch-icon]', 'href');
+    const icon = await page.page.request.get(base + touchIcon);
+    assert.equal(icon.headers()['content-type'], 'image/png');
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('Page.NoTailCalls: a browser without WebAssembly tail calls is told so before any download', async () => {
+  const context = await phoneContext(browser);
+  // The browsers in question refuse any module that holds a return_call (opcode 0x12).
+  await context.addInitScript(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => !new Uint8Array(bytes.buffer || bytes).includes(0x12) && validate(bytes);
+  });
+  const page = await context.newPage();
+  const asked = requests(page);
+  await page.goto(base);
+  await until('the answer', async () => (await page.evaluate(() => window.coralPageState)) === 'unsupported');
+  const text = await page.textContent('#loading .status');
+  assert.match(text, /tail calls/);
+  assert.match(text, /Update it/);
+  await sleep(500);
+  assert.deepEqual(asked.filter(isGameFile), []);
+  await page.screenshot({ path: join(BUILD, 'phone-no-tail-calls.png') });
+  await context.close();
+});
+
+// A small phone, a phone with a notch and a home indicator, and a tablet, each held both ways:
+// a level on screen, for a person to look at (build-web/screen-*.png). The game stands in its
+// portrait band, and nothing of it lies under the phone's own edges.
+test('Page.Screens', async () => {
+  const none = { top: 0, right: 0, bottom: 0, left: 0 };
+  const screens = [
+    ['small-portrait', { width: 320, height: 568, deviceScaleFactor: 2 }, none],
+    ['small-landscape', { width: 568, height: 320, deviceScaleFactor: 2 }, none],
+    ['notch-portrait', { width: 390, height: 844, deviceScaleFactor: 3 }, { ...none, top: 47, bottom: 34 }],
+    ['notch-landscape', { width: 844, height: 390, deviceScaleFactor: 3 }, { top: 0, right: 47, bottom: 21, left: 47 }],
+    ['tablet-portrait', { width: 820, height: 1180, deviceScaleFactor: 2 }, { ...none, bottom: 20 }],
+    ['tablet-landscape', { width: 1180, height: 820, deviceScaleFactor: 2 }, { ...none, bottom: 20 }],
+  ];
+  for (const [name, phone, insets] of screens) {
+    const context = await phoneContext(browser, phone);
+    const page = new Game(await context.newPage());
+    const cdp = await context.newCDPSession(page.page);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.open(`${base}?args=${encodeURIComponent('--level 1 --no-tutorial')}`);
+    const g = await until('the level', async () => {
+      const d = await page.dump();
+      return d && d.board && d.board.state === 'WAITING_USER_SWAP' ? page.geometry() : null;
+    });
+    const px = phone.deviceScaleFactor;
+    assert.deepEqual([g.left, g.top, g.cssWidth, g.cssHeight],
+                     [insets.left, insets.top, phone.width - insets.left - insets.right,
+                      phone.height - insets.top - insets.bottom], `${name}: the canvas keeps off the edges`);
+    assert.equal(g.width, g.cssWidth * px, name);
+    assert.equal(g.gameWidth, Math.min(g.width, Math.floor(g.height * 0.75)), name);
+    await page.page.screenshot({ path: join(BUILD, `screen-${name}.png`) });
+    assert.deepEqual(page.errors, [], name);
+    await context.close();
+  }
 });
 
 test('Page.BadStart: a level that cannot be read is refused on the page with its name', async () => {
