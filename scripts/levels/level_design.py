@@ -228,7 +228,8 @@ DESIGN.update({
           "medium"),
     99: L("floor layers two deep, bombs and a colour on the cup board", (10, 9), "cup", 4,
           [(4, 24), (7, 1), ("c", 20, 2)], [("waffle2", "bottom2")], "medium"),
-    100: L("final level: a little of everything", (9, 9), "rect", 4, [(4, 18), (9, 9), (11, 2), (5, 1, 1)],
-           [("waffle1", "bottom2"), ("lock", "low_line"), ("ginger", "top_two"), ("coll1", "top_mid")], "hard"),
+    100: L("final level: a little of everything around the window", (10, 9), "window", 4,
+           [(4, 18), (9, 9), (11, 2), (5, 1, 1)],
+           [("waffle1", "bottom2"), ("lock", "top_band"), ("ginger", "top_two"), ("coll1", "top_mid")], "hard"),
 })
 assert sorted(DESIGN) == list(range(6, 101))
