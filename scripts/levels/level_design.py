@@ -5,7 +5,11 @@ star scores come from measured play (measured.json, written by `level_tool.py ca
 A level is built from:
   size        (rows, columns)
   shape       rect | diamond (corners cut) | hourglass (a waist of holes) | notch (a hole
-              in the bottom middle) | pass (pass-through cells across the middle row)
+              in the bottom middle) | pass (pass-through cells across the middle row) |
+              split (a column of holes down the middle: two boards side by side) | cup
+              (bottom corners cut in steps) | roof (top corners cut) | window (a hole in the
+              middle) | chutes (pass-through columns through the middle rows) | comb (holes
+              under every other bottom cell)
   colours     how many piece colours are in play (the first N of a fixed rotation)
   goals       up to four (kind, amount[, colour]) in the level file's goal numbering
   put         obstacles: (what, where) with what one of waffle1..3, marsh, choc1..3, rock,
@@ -52,6 +56,10 @@ PATTERNS = {
     "low_line": lambda R, C: [(R - 3, c) for c in range(C)],
     "pillars": lambda R, C: [(r, c) for r in range(R - 4, R) for c in (2, C - 3)],
     "pairs": lambda R, C: [(R - 2, c) for c in range(0, C, 3)] + [(R - 4, c) for c in range(1, C, 3)],
+    "diagonal": lambda R, C: [(R - 1 - k, k) for k in range(min(R, C))],
+    "stripes": lambda R, C: [(r, c) for r in range(R - 4, R) for c in range(1, C, 3)],
+    "vee": lambda R, C: [(R - 1 - abs(c - C // 2), c) for c in range(C) if abs(c - C // 2) < 4],
+    "top_band": lambda R, C: [(r, c) for r in (2, 3) for c in range(1, C - 1)],
 }
 
 
@@ -123,7 +131,7 @@ DESIGN = {
     20: L("closing level: layers, marshmallow, bombs; the rainbow pre-level booster opens", (9, 9), "rect", 4, [(4, 27), (3, 10), (7, 1)],
           [("waffle1", "bottom3"), ("marsh", "band_mid")], "hard"),
     # --- 21-30: chocolate, rock candy, the first shaped board
-    21: L("breather: big groups", (7, 7), "rect", 3, [("c", 25, 0)], [], "breather"),
+    21: L("breather: big groups", (9, 7), "rect", 3, [("c", 25, 0)], [], "breather"),
     22: L("chocolate, one layer", (8, 8), "rect", 4, [(12, 8)], [("choc1", "corners")], "easy"),
     23: L("chocolate, more layers; the bomb pre-level booster opens", (8, 8), "rect", 4, [(12, 14), ("c", 14, 0)],
           [("choc2", "pillars")], "medium"),
@@ -136,9 +144,9 @@ DESIGN = {
     30: L("closing level: chocolate, rock candy, layers", (9, 9), "rect", 4, [(12, 12), (13, 6), (4, 18)],
           [("choc2", "corners"), ("rock", "pairs"), ("waffle1", "bottom2")], "hard"),
     # --- 31-40: locks, pass-through cells, shapes
-    31: L("breather: the diamond again", (9, 9), "diamond", 3, [("c", 24, 0)], [], "breather"),
+    31: L("breather: a board cut at the top", (9, 9), "roof", 3, [("c", 24, 0)], [], "breather"),
     32: L("locks", (8, 8), "rect", 4, [(9, 8)], [("lock", "low_line")], "easy"),
-    33: L("locks and a colour", (8, 8), "rect", 4, [(9, 8), ("c", 18, 2)], [("lock", "low_line")], "medium"),
+    33: L("locks and a colour", (8, 8), "rect", 4, [(9, 8), ("c", 18, 2)], [("lock", "sides")], "medium"),
     34: L("locks over floor layers", (9, 8), "rect", 4, [(9, 8), (4, 16)], [("lock", "low_line"), ("waffle1", "bottom2")], "medium"),
     35: L("locks and chocolate", (9, 8), "rect", 4, [(9, 8), (12, 8)], [("lock", "pillars"), ("choc1", "corners")], "medium"),
     36: L("pass-through cells: pieces fall through the gap", (9, 8), "pass", 4, [("c", 22, 0)], [], "easy"),
@@ -150,7 +158,7 @@ DESIGN = {
     # --- 41-50: gingerbread
     41: L("breather: a notched board", (9, 8), "notch", 3, [("c", 24, 1)], [], "breather"),
     42: L("gingerbread: bring it down", (8, 8), "rect", 4, [(11, 2)], [("ginger", "top_two")], "easy"),
-    43: L("gingerbread and a colour", (8, 8), "rect", 4, [(11, 2), ("c", 18, 0)], [("ginger", "top_two")], "medium"),
+    43: L("gingerbread and a colour", (9, 8), "rect", 4, [(11, 2), ("c", 18, 0)], [("ginger", "top_two")], "medium"),
     44: L("gingerbread over floor layers", (9, 8), "rect", 4, [(11, 2), (4, 16)], [("ginger", "top_two"), ("waffle1", "bottom2")], "medium"),
     45: L("gingerbread and locks", (9, 8), "rect", 4, [(11, 2), (9, 8)], [("ginger", "top_two"), ("lock", "low_line")], "medium"),
     46: L("gingerbread on the diamond", (9, 9), "diamond", 4, [(11, 2)], [("ginger", "top_mid")], "medium"),
@@ -160,7 +168,7 @@ DESIGN = {
     50: L("closing level: gingerbread, locks, layers", (9, 9), "rect", 4, [(11, 3), (9, 9), (4, 18)],
           [("ginger", "top_three"), ("lock", "low_line"), ("waffle1", "bottom2")], "hard"),
     # --- 51-60: collectibles and their exits
-    51: L("breather: the hourglass", (10, 9), "hourglass", 3, [("c", 24, 0)], [], "breather"),
+    51: L("breather: the hourglass", (10, 8), "hourglass", 3, [("c", 24, 0)], [], "breather"),
     52: L("collectibles: bring the shell to an exit", (8, 8), "rect", 4, [(5, 1, 1)], [("coll1", "top_mid")], "easy"),
     53: L("two kinds of collectible", (8, 8), "rect", 4, [(5, 1, 1), (5, 1, 2)], [("coll1", "top_two"), ("coll2", "top_mid")], "easy"),
     54: L("collectibles over floor layers", (9, 8), "rect", 4, [(5, 2, 1), (4, 16)], [("coll1", "top_two"), ("waffle1", "bottom2")], "medium"),
@@ -174,8 +182,8 @@ DESIGN = {
           [("coll1", "top_two"), ("ginger", "top_mid"), ("lock", "low_line")], "hard"),
 }
 
-# 61-100: every mechanic mixed with the others, four more groups of ten, each closed by a
-# hard level and opened by a breather.
+# 61-80: every mechanic mixed with the others, two groups of ten, each closed by a hard level
+# and opened by a breather on a shape of its own.
 _MIXES = [
     ("floor layers, two deep, and breakers", "rect", [(4, 32), (7, 1)], [("waffle2", "bottom2")]),
     ("chocolate two deep", "rect", [(12, 16)], [("choc2", "corners")]),
@@ -191,12 +199,10 @@ _SIZES = [(9, 8), (9, 9), (10, 8), (10, 9)]
 
 
 def _fill_mixed():
-    for group in range(4):
+    for group in range(2):
         base = 61 + 10 * group
-        DESIGN[base] = L("breather: colours on the %s" % ["diamond", "hourglass", "notched board", "pass-through board"][group],
-                         (9, 9) if group < 2 else (9, 8),
-                         ["diamond", "hourglass", "notch", "pass"][group], 3,
-                         [("c", 24, 0)], [], "breather")
+        DESIGN[base] = L("breather: colours on the %s" % ["split board", "hourglass"][group], (9, 9),
+                         ["split", "hourglass"][group], 3, [("c", 24, 0)], [], "breather")
         for k in range(1, 9):
             what, shape, goals, put = _MIXES[(k - 1 + 3 * group) % len(_MIXES)]
             extra = []
@@ -210,14 +216,57 @@ def _fill_mixed():
              [("waffle1", "bottom2"), ("ginger", "top_two"), ("coll1", "top_mid")]),
             ("closing level: chocolate, rock candy, locks on the hourglass", "hourglass", 4,
              [(12, 8), (13, 4), (9, 9)], [("choc1", "corners"), ("rock", "pillars"), ("lock", "low_line")]),
-            ("closing level: marshmallow, layers, bombs", "rect", 4, [(3, 10), (4, 27), (7, 1)],
-             [("marsh", "band_mid"), ("waffle1", "bottom3")]),
-            ("final level: a little of everything", "rect", 4, [(4, 18), (9, 9), (11, 2), (5, 1, 1)],
-             [("waffle1", "bottom2"), ("lock", "low_line"), ("ginger", "top_two"), ("coll1", "top_mid")]),
         ]
         what, shape, n, goals, put = closers[group]
         DESIGN[base + 9] = L(what, (9, 9) if shape != "hourglass" else (10, 9), shape, n, goals, put, "hard")
 
 
 _fill_mixed()
+
+# 81-100: the mixes again, on the newer shapes and in pairings the earlier groups did not
+# make, so no board repeats one already played.
+DESIGN.update({
+    # --- 81-90: the cup, the comb, pass-through columns
+    81: L("breather: colours on the cup board", (9, 8), "cup", 3, [("c", 24, 0)], [], "breather"),
+    82: L("rock candy and floor layers on the cup board", (10, 9), "cup", 4, [(13, 8), (4, 14)],
+          [("rock", "pillars"), ("waffle1", "bottom2")], "easy"),
+    83: L("chocolate and locks on the split board", (9, 9), "split", 4, [(9, 12), (12, 8)],
+          [("choc1", "corners"), ("lock", "ring")], "medium"),
+    84: L("gingerbread past pass-through columns over floor layers two deep", (10, 9), "chutes", 4,
+          [(11, 2), (4, 18)], [("ginger", "top_two"), ("waffle2", "centre")], "medium"),
+    85: L("collectibles on the comb board and a colour", (9, 8), "comb", 4, [(5, 2, 1), ("c", 18, 1)],
+          [("coll1", "top_two")], "easy"),
+    86: L("marshmallow and chocolate around a window", (10, 9), "window", 4, [(3, 12), (12, 8)],
+          [("choc1", "corners"), ("marsh", "cross")], "medium"),
+    87: L("rock candy in a checker and locks high up, under the roof", (10, 8), "roof", 4,
+          [(13, 10), (9, 10)], [("rock", "checker_low"), ("lock", "top_band")], "medium"),
+    88: L("floor layers three deep on a diagonal and a colour", (9, 9), "rect", 4, [(4, 24), ("c", 16, 2)],
+          [("waffle3", "diagonal")], "easy"),
+    89: L("collectibles and gingerbread through pass-through cells", (10, 9), "pass", 4,
+          [(5, 2, 1), (11, 2)], [("coll1", "top_two"), ("ginger", "top_three")], "medium"),
+    90: L("closing level: marshmallow, layers, bombs on the split board", (9, 9), "split", 4,
+          [(3, 10), (4, 24), (7, 1)], [("waffle1", "bottom3"), ("marsh", "band_mid")], "hard"),
+    # --- 91-100: the window, the roof, and everything together
+    91: L("breather: colours on the window board", (9, 8), "window", 3, [("c", 24, 0)], [], "breather"),
+    92: L("chocolate two deep on the cup board and a colour", (9, 8), "cup", 4, [(12, 16), ("c", 20, 0)],
+          [("choc2", "pillars")], "medium"),
+    93: L("locks and marshmallow across pass-through columns", (9, 9), "chutes", 4, [(9, 6), (3, 10)],
+          [("marsh", "band_mid"), ("lock", "pairs")], "medium"),
+    94: L("marshmallow in a vee under the roof and a colour", (10, 8), "roof", 4, [(3, 10), ("c", 20, 1)],
+          [("marsh", "vee")], "easy"),
+    95: L("gingerbread and rock candy on the split board", (10, 9), "split", 4, [(11, 2), (13, 8)],
+          [("ginger", "top_two"), ("rock", "stripes")], "medium"),
+    96: L("collectibles around the window, with locks", (9, 8), "window", 4, [(5, 2, 1), (9, 8)],
+          [("coll1", "top_two"), ("lock", "low_line")], "medium"),
+    97: L("rock candy in a vee and a floor line on the comb board", (9, 9), "comb", 4,
+          [(13, 7), (4, 9)], [("rock", "vee"), ("waffle1", "low_line")], "easy"),
+    98: L("floor layers under locks and chocolate on the hourglass", (10, 8), "hourglass", 4,
+          [(4, 14), (9, 8), (12, 8)], [("waffle1", "bottom2"), ("lock", "low_line"), ("choc1", "corners")],
+          "medium"),
+    99: L("floor layers two deep, bombs and a colour on the cup board", (10, 9), "cup", 4,
+          [(4, 24), (7, 1), ("c", 20, 2)], [("waffle2", "bottom2")], "medium"),
+    100: L("final level: a little of everything around the window", (10, 9), "window", 4,
+           [(4, 18), (9, 9), (11, 2), (5, 1, 1)],
+           [("waffle1", "bottom2"), ("lock", "top_band"), ("ginger", "top_two"), ("coll1", "top_mid")], "hard"),
+})
 assert sorted(DESIGN) == list(range(6, 101))

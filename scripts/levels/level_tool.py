@@ -11,6 +11,10 @@ fixtures, conversion to the layout current Tiled writes, and a sanity check for 
   level_tool.py table DIR              print the progression of DIR's levels as Markdown
   level_tool.py to-tiled IN OUT        convert a level to the layout Tiled 1.8+ writes
   level_tool.py check IN...            sanity-check level files (exit 1 on any fault)
+  level_tool.py layouts IN... [--beside IN...]
+                                       refuse levels sharing a layout up to colours and a
+                                       left-right mirror (exit 1 on any pair); --beside
+                                       levels are compared with IN, not with each other
   level_tool.py show IN                draw a level's board as text
   level_tool.py regenerate             rewrite all of the above in the repository, and the
                                        Tiled-saved fixture when the Tiled editor is installed
@@ -793,6 +797,18 @@ def _shape_cell(shape, r, c, R, C):
         return "--"
     if shape == "pass" and r == R // 2 and 1 <= c < C - 1 and c % 3 != 0:
         return "::"
+    if shape == "split" and c == C // 2:
+        return "--"
+    if shape == "cup" and r >= R - 2 and min(c, C - 1 - c) < r - (R - 3):
+        return "--"
+    if shape == "roof" and min(c, C - 1 - c) + r < 2:
+        return "--"
+    if shape == "window" and R // 2 - 1 <= r <= R // 2 and C // 2 - 1 <= c <= C // 2 + C % 2:
+        return "--"
+    if shape == "chutes" and R // 2 - 1 <= r <= R // 2 + 1 and c in (2, C - 3):
+        return "::"
+    if shape == "comb" and r == R - 1 and c % 2 == 1:
+        return "--"
     return None
 
 
@@ -967,7 +983,8 @@ def cmd_table(args):
         colours = props["items"].count("1")
         print("| %d | %s | %s | %s | %d x %d %s, %d colours | %s |" % (
             n, what, ", ".join(goals), props["moves"], level.width, level.height,
-            {"rect": "rectangle", "pass": "pass-through cells"}.get(shape, shape), colours, band))
+            {"rect": "rectangle", "pass": "pass-through cells", "chutes": "pass-through columns",
+             "split": "split board"}.get(shape, shape), colours, band))
 
 
 def cmd_tileset(args):
@@ -1016,6 +1033,96 @@ def cmd_check(args):
                                                   if warnings else ""))
         failed = failed or bool(errors)
     return 1 if failed else 0
+
+
+# ---------------------------------------------------------------------------------------
+# Layouts: two levels whose boards differ only by which colours the pieces wear, or by a
+# left-right mirror, play as the same level to a player. The layout is what the board is
+# made of: the cells and holes, every placed piece (obstacles, collectibles, coloured
+# pieces), locks, floor layers and the collectible exits. Random pieces, moves, goals and
+# the colours in play are not part of it. An up-down mirror is a different level: pieces
+# fall down, so turning the board over moves where they pile up, where collectibles leave
+# and where gingerbread has to travel.
+
+def _layout_cells(level):
+    """Rows of (floor, piece, floor layers, lock, exit) per cell, piece colours and
+    collectible numbers as found in the file."""
+    w, h = level.width, level.height
+    layers = dict((n, d) for n, d in level.layers if d is not None)
+    names = {tid: image_base(p) for tid, p in level.tiles.items()}
+    props = dict(level.properties)
+
+    def name_at(layer, k):
+        data = layers.get(layer)
+        if not data or k >= len(data):
+            return None
+        g = data[k] & ~GID_FLAG_MASK
+        return names.get(g - 1) if g else None
+
+    def int_set(key):
+        value = props.get(key)
+        if not isinstance(value, str):
+            return set()
+        return {int(x) for x in value.split(",") if re.fullmatch(r"\s*-?\d+\s*", x)}
+
+    signs, nodes = int_set("collectible_signs"), int_set("collectible_node")
+    rows = []
+    for r in range(h):
+        row = []
+        for c in range(w):
+            k = r * w + c
+            floor = name_at("Tiles", k)
+            floor = {"none_tile": "-", "pass_through_tile": ":"}.get(floor, "o" if floor else "-")
+            piece = name_at("items", k)
+            waffle = name_at("breakable", k)
+            exit_ = (r == h - 1 and c in signs) or k in nodes
+            row.append((floor, piece_to_code(piece) if piece and piece != "random_item" else "",
+                        waffle[-1] if waffle else "", bool(name_at("Lock", k)), exit_))
+        rows.append(row)
+    return rows
+
+
+def _relabelled(rows):
+    """The cells as text with colours and collectible numbers renamed in reading order, so a
+    recoloured board reads the same."""
+    colour, number, out = {}, {}, []
+    for row in rows:
+        for floor, code, waffle, lock, exit_ in row:
+            if code and code[0] in COLOUR_LETTERS and code[1:] in _SUFFIX:
+                code = "k%d%s" % (colour.setdefault(code[0], len(colour)), code[1:])
+            elif re.fullmatch(r"\d\d", code):
+                code = "n%d" % number.setdefault(code, len(number))
+            out.append("%s%s/%s/%s/%s" % (floor, code, waffle, "L" if lock else "",
+                                          "E" if exit_ else ""))
+        out.append("|")
+    return " ".join(out)
+
+
+def layout_key(level):
+    """The same text for every level that is this one recoloured or mirrored left-right."""
+    rows = _layout_cells(level)
+    mirrored = [list(reversed(row)) for row in rows]
+    return "%dx%d " % (level.width, level.height) + min(_relabelled(rows), _relabelled(mirrored))
+
+
+def same_layouts(paths, beside=()):
+    """Groups (lists of paths, in the order given) of files that share a layout. Files in
+    beside are compared with paths but not with each other."""
+    groups = {}
+    for path in list(paths) + list(beside):
+        groups.setdefault(layout_key(read_level(path)), []).append(path)
+    return [g for g in groups.values() if len(g) > 1 and any(p in paths for p in g)]
+
+
+def cmd_layouts(args):
+    groups = same_layouts(args.files, args.beside or ())
+    for g in groups:
+        print("same layout (up to colours and a left-right mirror): %s" % ", ".join(g))
+    if groups:
+        print("%d layouts are shared" % len(groups))
+        return 1
+    print("%d levels, every layout its own" % len(args.files))
+    return 0
 
 
 def cmd_show(args):
@@ -1094,6 +1201,12 @@ def main(argv=None):
     s = sub.add_parser("check", help="sanity-check level files")
     s.add_argument("files", nargs="+")
     s.set_defaults(func=cmd_check)
+    s = sub.add_parser("layouts", help="refuse levels that share a layout up to colours "
+                       "and a left-right mirror (exit 1)")
+    s.add_argument("files", nargs="+")
+    s.add_argument("--beside", nargs="+", metavar="IN",
+                   help="levels the files must differ from, not checked against each other")
+    s.set_defaults(func=cmd_layouts)
     s = sub.add_parser("show", help="draw a level's board as text")
     s.add_argument("input")
     s.set_defaults(func=cmd_show)
