@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/routine.h"
+#include "rules/kinds.h"
 
 // The clip of that name under assets/sounds/.
 inline engine::AudioClip SfxClip(const std::string& name) {
@@ -137,6 +138,8 @@ class SFXManager : public engine::Component {
   void Star1Audio();
   void Star2Audio();
   void Star3Audio();
+  // The operation a cue names; NONE plays nothing.
+  void Play(SOUND_CUE cue);
 
   // Each waits `delay` seconds, then lets its effect play again.
   engine::Routine ResetCookieCrushAudio();

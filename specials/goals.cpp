@@ -102,45 +102,22 @@ std::string CollectibleTemplate(int color) {
   return color >= 1 && color <= 20 ? kGetters[color - 1]() : std::string{};
 }
 
-struct GoalCategory {
-  TARGET_TYPE type;
-  bool byColor;
-  const char* flyingName;
-  // The flying piece's template path from the piece's colour (empty: no picture); worked out
-  // only once a goal takes the piece, which most destroyed pieces find none does.
-  std::string (*sprite)(int color);
-};
-
-// The first category the destroyed piece falls in; pieces of none count for nothing.
-std::optional<GoalCategory> CategoryOf(const Item& item) {
-  const ITEM_TYPE t = item.type;
-  if (item.IsCookie())
-    return GoalCategory{TARGET_TYPE::ITEM, true, "Flying Cookie", PlainPieceTemplate};
-  if (item.IsGingerbread())
-    return GoalCategory{TARGET_TYPE::ROCKET, false, "Flying Gingerbread",
-                        [](int) { return Configuration::RocketGeneric(); }};
-  if (item.IsMarshmallow())
-    return GoalCategory{TARGET_TYPE::BREAKABLE, false, "Flying Marshmallow",
-                        [](int) { return Configuration::Breakable(); }};
-  if (item.IsChocolate())
-    return GoalCategory{TARGET_TYPE::TOYMINE, false, "Flying Chocolate",
-                        [](int) { return Configuration::ToyMine1(); }};
-  if (Item::IsColumnBreaker(t) || Item::IsRowBreaker(t))
-    return GoalCategory{TARGET_TYPE::COLUMN_ROW_BREAKER, false, "Flying Column Row Breaker",
-                        [](int) { return Configuration::ColumnRowBreaker(); }};
-  if (Item::IsBombBreaker(t))
-    return GoalCategory{TARGET_TYPE::BOMB_BREAKER, false, "Flying Bomb Breaker",
-                        [](int) { return Configuration::GenericBombBreaker(); }};
-  if (Item::IsXBreaker(t))
-    return GoalCategory{TARGET_TYPE::X_BREAKER, false, "Flying X Breaker",
-                        [](int) { return Configuration::GenericXBreaker(); }};
-  if (t == ITEM_TYPE::ITEM_COLORCONE)
-    return GoalCategory{TARGET_TYPE::COLORCONE, false, "Flying Rainbow",
-                        [](int) { return Configuration::ItemColorCone(); }};
-  if (item.IsRockCandy())
-    return GoalCategory{TARGET_TYPE::ROCK_CANDY, false, "Flying Rock Candy",
-                        [](int) { return Configuration::LegoBoxGeneric(); }};
-  return std::nullopt;
+// The picture a flying piece of a goal kind shows, from the piece's colour (empty: none);
+// worked out only once a goal takes the piece, which most destroyed pieces find none does.
+std::string GoalPicture(TARGET_TYPE goal, int color) {
+  switch (goal) {
+    case TARGET_TYPE::ITEM: return PlainPieceTemplate(color);
+    case TARGET_TYPE::ROCKET: return Configuration::RocketGeneric();
+    case TARGET_TYPE::BREAKABLE: return Configuration::Breakable();
+    case TARGET_TYPE::TOYMINE: return Configuration::ToyMine1();
+    case TARGET_TYPE::COLUMN_ROW_BREAKER: return Configuration::ColumnRowBreaker();
+    case TARGET_TYPE::BOMB_BREAKER: return Configuration::GenericBombBreaker();
+    case TARGET_TYPE::X_BREAKER: return Configuration::GenericXBreaker();
+    case TARGET_TYPE::COLORCONE: return Configuration::ItemColorCone();
+    case TARGET_TYPE::ROCK_CANDY: return Configuration::LegoBoxGeneric();
+    case TARGET_TYPE::COLLECTIBLE: return CollectibleTemplate(color);
+    default: return {};
+  }
 }
 
 // The small sprite object that carries one counted unit to its goal slot.
@@ -199,13 +176,14 @@ bool Contains(const std::vector<int>& list, int value) {
 
 void itemGrid::CollectItem(Item* item) {
   if (!item || !item->gameObject()) return;
-  std::optional<GoalCategory> category = CategoryOf(*item);
-  if (!category) return;
-  const int slot = TakeGoalSlot(*this, category->type,
-                                category->byColor ? std::optional<int>(item->color) : std::nullopt);
+  // Pieces of a kind no goal counts, and those counted at an exit, count for nothing here.
+  const KindTraits& kind = Traits(item->type);
+  if (kind.goal == TARGET_TYPE::NONE || kind.countedAtExit) return;
+  const int slot = TakeGoalSlot(*this, kind.goal,
+                                kind.goalByColor ? std::optional<int>(item->color) : std::nullopt);
   if (slot == 0) return;
-  LaunchFlyingPiece(*this, category->flyingName, item->gameObject()->position(),
-                    category->sprite(item->color), std::nullopt, slot);
+  LaunchFlyingPiece(*this, kind.flyingName, item->gameObject()->position(),
+                    GoalPicture(kind.goal, item->color), std::nullopt, slot);
 }
 
 void itemGrid::CollectWaffle(Waffle* waffle) {
@@ -239,8 +217,8 @@ bool itemGrid::CollectCollectible() {
     if (!atExit) continue;
     const int slot = TakeGoalSlot(*this, TARGET_TYPE::COLLECTIBLE, item->color);
     if (slot == 0) continue;  // its colour is done: it stays where it is
-    LaunchFlyingPiece(*this, "Flying Collectible", item->gameObject()->position(),
-                      CollectibleTemplate(item->color), std::nullopt, slot);
+    LaunchFlyingPiece(*this, Traits(item->type).flyingName, item->gameObject()->position(),
+                      GoalPicture(TARGET_TYPE::COLLECTIBLE, item->color), std::nullopt, slot);
     item->Destroy(true);
     return true;
   }

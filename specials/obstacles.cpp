@@ -54,8 +54,7 @@ bool ShowTemplateSprite(engine::Object* target, const std::string& templatePath)
 // play clears the board with its own breakers only.
 bool HurtsNeighbours(const itemGrid& grid, const Item& destroyed) {
   if (grid.state == GAME_STATE::PRE_WIN_AUTO_PLAYING) return false;
-  return !(destroyed.IsMarshmallow() || destroyed.IsCollectible() || destroyed.IsGingerbread() ||
-           destroyed.IsChocolate() || destroyed.IsRockCandy());
+  return Traits(destroyed.type).hurtsNeighbours;
 }
 
 // The live pieces of the four neighbour cells, top, right, bottom, left, that `wanted` picks.
@@ -79,38 +78,24 @@ void HitAll(const std::vector<engine::Ref<Item>>& pieces) {
 
 // ---------------------------------------------------------------- obstacle explosions
 
-void Item::GingerbreadExplosion() {
-  if (Sfx()) Sfx()->GingerbreadExplodeAudio();
-  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
+void Item::ObstacleBurst() {
+  const KindTraits& kind = Traits(type);
+  if (Sfx()) Sfx()->Play(kind.explodeSound);
+  SpawnAt(Configuration::BurstOf(kind.burst, color), gameObject());
 }
 
-void Item::MarshmallowExplosion() {
-  if (Sfx()) Sfx()->MarshmallowExplodeAudio();
-  SpawnAt(Configuration::BreakableExplosion(), gameObject());
-}
-
-void Item::ChocolateExplosion() {
-  if (Sfx()) Sfx()->ChocolateExplodeAudio();
-  SpawnAt(Configuration::MineExplosion(), gameObject());
-}
-
-void Item::RockCandyExplosion() {
-  if (Sfx()) Sfx()->RockCandyExplodeAudio();
-  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
-}
-
-void Item::CollectibleExplosion() {
-  if (Sfx()) Sfx()->CollectibleExplodeAudio();
-}
+void Item::GingerbreadExplosion() { ObstacleBurst(); }
+void Item::MarshmallowExplosion() { ObstacleBurst(); }
+void Item::ChocolateExplosion() { ObstacleBurst(); }
+void Item::RockCandyExplosion() { ObstacleBurst(); }
+void Item::CollectibleExplosion() { ObstacleBurst(); }
 
 // ---------------------------------------------------------------- floor layers and locks
 
 void Node::WaffleExplode() {
   if (!waffle || !item) return;
   // Only pieces that were matched or fired break the floor; obstacles going on it do not.
-  const Item& piece = *item;
-  if (!piece.IsCookie() && !Item::IsBreaker(piece.type) && piece.type != ITEM_TYPE::ITEM_COLORCONE)
-    return;
+  if (!Traits(item->type).breaksFloor) return;
   if (Sfx()) Sfx()->WaffleExplodeAudio();
   if (grid) grid->CollectWaffle(waffle.get());
   switch (waffle->type) {
@@ -147,7 +132,7 @@ void itemGrid::DestroyNeighborItems(Item* item) {
   // Most pieces go with no obstacle beside them: then none of the three hits anything.
   if (!item || !HurtsNeighbours(*this, *item) ||
       NeighbourPieces(*item, [](const Item& p) {
-        return p.IsMarshmallow() || p.IsChocolate() || p.IsRockCandy();
+        return Traits(p.type).hitBy != NEIGHBOUR_HIT::NONE;
       }).empty())
     return;
   DestroyMarshmallow(item);
