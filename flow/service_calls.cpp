@@ -30,6 +30,3 @@ void GiveLife() {
 
 int LivesLeft() { return Configuration::instance ? Configuration::instance->life : 0; }
 
-void SendDesignEvent(const std::string& name) {
-  if (Analytics::instance) Analytics::instance->DesignEvent(name);
-}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "services/analytics.h"
+
 // Asks for a rewarded video; `onReward` runs once a video was watched to its end. False when
 // none can be shown now (nothing is granted then).
 bool RequestRewardedVideo(std::function<void()> onReward, std::function<void()> onClose = {});
@@ -15,5 +17,4 @@ void SendProgression(const std::string& status, int level, int score);
 bool TakeLife();
 void GiveLife();
 int LivesLeft();
-// An analytics design event ("RevModel:IAP").
-void SendDesignEvent(const std::string& name);
+// An analytics design event ("RevModel:IAP"): SendDesignEvent of services/analytics.h.

@@ -44,6 +44,7 @@ void SFXManager::Awake() {
     return;
   }
   instance = this;
+  SoundCues::instance = this;
   gameObject()->dontDestroyOnLoad = true;
   ReconcileMusicKeys();
   // The listener is what the effects switch turns down: start where the player left it.
@@ -58,6 +59,7 @@ engine::Routine SFXManager::DestroyDuplicate() {
 
 void SFXManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (SoundCues::instance == this) SoundCues::instance = nullptr;
 }
 
 bool SFXManager::PlayIfSoundOn(const engine::AudioClip& clip) {

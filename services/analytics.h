@@ -65,3 +65,6 @@ class Analytics : public engine::Component {
   };
   std::map<std::string, Timer> timers_;
 };
+
+// An analytics design event ("RevModel:IAP"); nothing without an analytics service.
+void SendDesignEvent(const std::string& name);

@@ -13,9 +13,9 @@
 #include "engine/ui/component_registry.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_template.h"
-#include "flow/popup.h"
 #include "services/analytics.h"
 #include "services/core_data.h"
+#include "services/notices.h"
 
 using json = nlohmann::json;
 
@@ -64,11 +64,7 @@ void AddGoods(CoreDataValues& v, const std::string& productId) {
   v.beginFiveMoves += boosters;
 }
 
-void Busy(const std::string& text) {
-  PopupManager* manager = PopupManager::instance;
-  if (!manager) manager = engine::E().CreateObject("PopupManager")->AddComponent<PopupManager>();
-  manager->Load(text);
-}
+void Busy(const std::string& text) { ShowServiceBusy(text); }
 
 // Where a run that keeps no files (the bot's) keeps its transactions.
 thread_local std::vector<StoreTransaction> inMemory;
@@ -339,13 +335,13 @@ void IAPManager::BuyProduct(const std::string& productId) {
 void IAPManager::BuyProductID(const std::string& productId) {
   if (!initialized_) {
     engine::Log("BuyProductID FAIL. Not initialized.");
-    ShowMessage("Can't connect to Google's servers");
+    ShowServiceMessage("Can't connect to Google's servers");
     return;
   }
   const StoreListing* listing = Listing(productId);
   if (!listing || !packsAmountData.count(productId)) {
     engine::Log("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
-    ShowMessage("Transaction Failed!");
+    ShowServiceMessage("Transaction Failed!");
     return;
   }
   if (purchasing_) {
@@ -454,12 +450,12 @@ void IAPManager::ProcessPurchase(const StoreTransaction& transaction) {
   std::vector<Listener> listeners = OnItemPurchased;
   for (const Listener& l : listeners)
     if (l.call) l.call(transaction.product, transaction.receipt);
-  ShowMessage("Purchase Successfull!");
+  ShowServiceMessage("Purchase Successfull!");
 }
 
 void IAPManager::OnPurchaseFailed(const std::string& productId, const std::string& reason) {
   engine::Log("OnPurchaseFailed: FAIL. Product: '" + productId + "', PurchaseFailureReason: " + reason);
-  ShowMessage("Purchase Failed! Reason: " + reason);
+  ShowServiceMessage("Purchase Failed! Reason: " + reason);
 }
 
 void IAPManager::RestoreTransactions() {
@@ -476,7 +472,8 @@ engine::Routine IAPManager::RestoreLater() {
   // Consumables have nothing to restore: only whether the store answered is news.
   const bool answered = LocalStore::outcome == StoreOutcome::Ok || LocalStore::outcome == StoreOutcome::Cancel;
   engine::Log(std::string("IAPManager: restore ") + (answered ? "succeeded" : "failed"));
-  ShowMessage(answered ? "All transactions restored successfully!" : "Something went wrong!");
+  ShowServiceMessage(answered ? "All transactions restored successfully!"
+                              : "Something went wrong!");
 }
 
 void IAPManager::Grant(const std::string& productId, const std::string& receipt) {

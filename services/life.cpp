@@ -11,8 +11,6 @@
 #include "engine/log.h"
 #include "engine/ui/component_registry.h"
 #include "engine/ui/label.h"
-#include "flow/popup.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "services/ads_local.h"
 #include "services/core_data.h"
@@ -257,78 +255,6 @@ void Life::OnApplicationPause(bool paused) {
   Refresh();
 }
 
-// ---------------------------------------------------------------- the lives popup
-
-void LifePopup::Start() {
-  Configuration* cfg = Configuration::instance;
-  if (!cfg) return;
-  cfg->UpdateLifeClock();
-  if (cfg->life < cfg->maxLife) {
-    SetText(lifeRemain, "Life: " + std::to_string(cfg->life) + "/" + std::to_string(cfg->maxLife));
-    cost = (cfg->maxLife - cfg->life) * cfg->recoveryCostPerLife;
-    SetText(recoveryCost, std::to_string(cost));
-  } else {
-    ShowFull();
-  }
-}
-
-void LifePopup::ShowFull() {
-  Configuration* cfg = Configuration::instance;
-  if (!cfg) return;
-  SetText(lifeRemain, "Life: " + std::to_string(cfg->maxLife) + "/" + std::to_string(cfg->maxLife));
-  if (recoveryButton) recoveryButton->SetActive(false);
-  if (recoveryCost && recoveryCost->gameObject()->parent())
-    recoveryCost->gameObject()->parent()->SetActive(false);
-}
-
-void LifePopup::RecoveryButtonClick() {
-  Configuration* cfg = Configuration::instance;
-  CoreData* data = CoreData::instance;
-  if (!cfg || !data) return;
-  // Lives may have come in while the popup was open: the price is what is missing now.
-  cfg->UpdateLifeClock();
-  if (cfg->life >= cfg->maxLife) {
-    ShowFull();
-    return;
-  }
-  cost = (cfg->maxLife - cfg->life) * cfg->recoveryCostPerLife;
-  SetText(recoveryCost, std::to_string(cost));
-  if (data->playerCoin < cost) {
-    engine::Log("LifePopup: " + std::to_string(data->playerCoin) + " coins, the refill costs " +
-                std::to_string(cost));
-    PopupOpener* shop = shopPopup ? shopPopup->GetComponent<PopupOpener>() : nullptr;
-    if (shop && shop->HasTemplate()) shop->OpenPopup();
-    return;
-  }
-  data->SavePlayerCoin(data->playerCoin - cost);
-  if (SFXManager::instance) SFXManager::instance->PlaySingleSound(SFXManager::instance->coinPay);
-  Life* bar = nullptr;
-  if (engine::Object* lifeBar = engine::E().Find("LifeBar")) bar = lifeBar->GetComponent<Life>();
-  if (bar) {
-    bar->AddLife(cfg->maxLife);
-  } else {
-    // Paid for is paid for, bar or no bar.
-    cfg->life = cfg->maxLife;
-    cfg->timer = 0;
-    cfg->SaveLifeInfo();
-  }
-  ShowFull();
-}
-
-void LifePopup::ButtonClickAudio() {
-  if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
-}
-
-void LifePopup::CloseButtonClick() {
-  ButtonClickAudio();
-  for (engine::Object* o = gameObject(); o; o = o->parent())
-    if (auto* popup = o->GetComponent<Popup>()) {
-      popup->Close();
-      return;
-    }
-  engine::Destroy(gameObject());
-}
-
 // ---------------------------------------------------------------- registration
 
 namespace {
@@ -344,19 +270,7 @@ void RegisterOnce() {
       {WidgetField<Life, engine::Label>("lifeText", &Life::lifeText),
        WidgetField<Life, engine::Label>("timerText", &Life::timerText)},
       {Operation("AddLife", &Life::AddLife), Operation("ReduceLife", &Life::ReduceLife)});
-  registry.Register<LifePopup>(
-      "LifePopup",
-      {WidgetField<LifePopup, engine::Label>("lifeRemain", &LifePopup::lifeRemain),
-       WidgetField<LifePopup, engine::Label>("recoveryCost", &LifePopup::recoveryCost),
-       ObjectField("recoveryButton", &LifePopup::recoveryButton),
-       ObjectField("shopPopup", &LifePopup::shopPopup),
-       ValueField("cost", &LifePopup::cost)},
-      {Operation("RecoveryButtonClick", &LifePopup::RecoveryButtonClick),
-       Operation("ButtonClickAudio", &LifePopup::ButtonClickAudio),
-       Operation("CloseButtonClick", &LifePopup::CloseButtonClick)});
   RegisterVideoAdClasses();
-  // The lives popup holds the opener of the coin shop.
-  RegisterPopupClasses();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Lives: the map's lives bar (`Life`, on the object "LifeBar") that runs the refill clock and
-// shows the count and the countdown, and the lives popup (`LifePopup`) that refills the stock
-// for coins. The stock itself and its saving are Configuration's (its lives operations are
-// defined in life.cpp).
+// shows the count and the countdown (the lives popup, `LifePopup`, is a screen of flow/). The
+// stock itself and its saving are Configuration's (its lives operations are defined in
+// life.cpp).
 #pragma once
 
 #include "engine/object.h"
@@ -38,26 +38,6 @@ class Life : public engine::Component {
   engine::Routine Tick();
 };
 
-class LifePopup : public engine::Component {
- public:
-  engine::Label* lifeRemain = nullptr;
-  engine::Label* recoveryCost = nullptr;
-  engine::Ref<engine::Object> recoveryButton;
-  int cost = 0;  // coins for a full refill
-  // The coin shop, opened when the refill costs more than the player has.
-  engine::Ref<engine::Object> shopPopup;
-
-  void Start() override;
-  // Refills the stock for `cost` coins; with too few coins, spends nothing.
-  void RecoveryButtonClick();
-  void ButtonClickAudio();
-  // Closes the popup (its Popup when it was opened by one, else the copy itself).
-  void CloseButtonClick();
-
- private:
-  void ShowFull();
-};
-
-// The screen classes of lives and rewarded videos (Life, LifePopup, VideoAdPanel) for
-// templates; safe to call more than once.
+// The screen classes of lives and rewarded videos (Life, VideoAdPanel) for templates; safe to
+// call more than once.
 void RegisterLivesAndAdsClasses();

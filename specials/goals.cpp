@@ -15,9 +15,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render.h"
-#include "flow/popup.h"
-#include "flow/sfx_manager.h"
-#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
@@ -30,10 +27,6 @@ constexpr float kFlightCurveEnd = 0.4f;
 // Pre-win play fires specials until none is left; a special that refuses to go away must not
 // hold the win popup back for ever.
 constexpr int kMaxAutoPlaySpecials = 1000;
-
-SFXManager* Sfx() {
-  return SFXManager::instance;
-}
 
 struct GoalSlot {
   TARGET_TYPE type;
@@ -264,8 +257,8 @@ engine::Routine itemGrid::CollectItemAnim(engine::Object* flying, int slot) {
     co_await engine::FixedStep();
   }
 
-  if (SFXManager* sfx = Sfx()) sfx->CollectTargetAudio();
-  if (UITarget) UITarget->UpdateTargetAmount(slot);
+  PlayCue(SOUND_CUE::CollectTargetAudio);
+  if (listener) listener->GoalCounted(slot);
   if (piece) engine::Destroy(piece.get());
   flyingItems -= 1;
 }
@@ -310,10 +303,10 @@ engine::Routine itemGrid::PreWinAutoPlay() {
   state = GAME_STATE::OPENING_POPUP;
   co_await engine::Wait(0.5f);
 
-  if (completedPopup) completedPopup->OpenPopup();
-  if (SFXManager* sfx = Sfx()) sfx->PopupCompletedAudio();
+  OpenBoardPopup(completedPopup);
+  PlayCue(SOUND_CUE::PopupCompletedAudio);
   co_await engine::Wait(1.0f);
-  ClosePopup("CompletedPopup(Clone)");
+  CloseBoardPopup("CompletedPopup(Clone)");
   co_await engine::Wait(0.5f);
 
   // Every move left becomes a breaker, fetched by a star from the moves counter.
@@ -325,9 +318,9 @@ engine::Routine itemGrid::PreWinAutoPlay() {
     piece->SetRandomNextType();
     piece->nextSound = false;
     moveLeft -= 1;
-    if (UITop) UITop->DecreaseMoves(1);
+    if (listener) listener->MovesTaken(1);
 
-    const engine::Vector3 start = UITop ? UITop->MovesWorldPosition() : engine::Vector3{};
+    const engine::Vector3 start = listener ? listener->MovesPosition() : engine::Vector3{};
     const engine::Vector3 end = piece->gameObject()->position();
     engine::Object* star = engine::E().resources.Instantiate(Configuration::StarGold());
     if (!star) star = engine::E().CreateObject("StarGold(Clone)");
@@ -380,8 +373,8 @@ engine::Routine itemGrid::PreWinAutoPlay() {
 
   state = GAME_STATE::OPENING_POPUP;
   SaveLevelInfo();
-  if (SFXManager* sfx = Sfx()) sfx->PopupWinAudio();
-  if (winPopup) winPopup->OpenPopup();
+  PlayCue(SOUND_CUE::PopupWinAudio);
+  OpenBoardPopup(winPopup);
 }
 
 void itemGrid::SaveLevelInfo() {
@@ -414,10 +407,10 @@ void itemGrid::SaveLevelInfo() {
 engine::Routine itemGrid::StartTargetPopup() {
   state = GAME_STATE::OPENING_POPUP;
   co_await engine::Wait(0.5f);
-  if (SFXManager* sfx = Sfx()) sfx->PopupTargetAudio();
-  if (targetPopup) targetPopup->OpenPopup();
+  PlayCue(SOUND_CUE::PopupTargetAudio);
+  OpenBoardPopup(targetPopup);
   co_await engine::Wait(1.0f);
-  ClosePopup("Target(Clone)");
+  CloseBoardPopup("Target(Clone)");
   co_await engine::Wait(0.2f);
   state = GAME_STATE::WAITING_USER_SWAP;
   ReadyForMove();
@@ -431,26 +424,25 @@ void itemGrid::TargetPopup() {
 
 engine::Routine itemGrid::Plus5MovesPopup() {
   if (Configuration::instance) Configuration::instance->beginFiveMoves = false;
-  if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
+  OpenBoardPopup(plus5MovesPopup);
   co_await engine::Wait(1.0f);
-  ClosePopup("Plus5MovesPopup(Clone)");
+  CloseBoardPopup("Plus5MovesPopup(Clone)");
 }
 
 void itemGrid::ShowInspiringPopup() {
   // Which praise shows changes nothing on the board, so it leaves the board's draws alone.
   const int index = engine::E().cosmetic.Range(0, 3);
-  SFXManager* sfx = Sfx();
   switch (index) {
     case 0:
-      if (sfx) sfx->amazingAudio();
+      PlayCue(SOUND_CUE::amazingAudio);
       StartCoroutine(InspiringPopup(amazingPopup, 0));
       break;
     case 1:
-      if (sfx) sfx->exellentAudio();
+      PlayCue(SOUND_CUE::exellentAudio);
       StartCoroutine(InspiringPopup(excellentPopup, 1));
       break;
     default:
-      if (sfx) sfx->greatAudio();
+      PlayCue(SOUND_CUE::greatAudio);
       StartCoroutine(InspiringPopup(greatPopup, 2));
       break;
   }
@@ -460,9 +452,9 @@ engine::Routine itemGrid::InspiringPopup(PopupOpener* popup, int index) {
   static const char* const kOpenNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)",
                                            "GreatPopup(Clone)"};
   showingInspiringPopup = true;
-  if (popup) popup->OpenPopup();
+  OpenBoardPopup(popup);
   co_await engine::Wait(1.0f);
-  if (index >= 0 && index <= 2) ClosePopup(kOpenNames[index]);
+  if (index >= 0 && index <= 2) CloseBoardPopup(kOpenNames[index]);
   co_await engine::Wait(1.0f);
   showingInspiringPopup = false;
 }

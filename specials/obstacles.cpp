@@ -11,7 +11,6 @@
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/render.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
@@ -29,8 +28,6 @@ void SpawnAt(const std::string& path, const engine::Object* at) {
   if (path.empty() || !at) return;
   engine::EffectPool::Spawn(path, at->position());
 }
-
-SFXManager* Sfx() { return SFXManager::instance; }
 
 // Shows a template's picture on an object's own sprite. The template is built under an
 // inactive holder so that, for the moment it exists, nothing updates or touches it. False when
@@ -80,7 +77,7 @@ void HitAll(const std::vector<engine::Ref<Item>>& pieces) {
 
 void Item::ObstacleBurst() {
   const KindTraits& kind = Traits(type);
-  if (Sfx()) Sfx()->Play(kind.explodeSound);
+  PlayCue(kind.explodeSound);
   SpawnAt(Configuration::BurstOf(kind.burst, color), gameObject());
 }
 
@@ -96,7 +93,7 @@ void Node::WaffleExplode() {
   if (!waffle || !item) return;
   // Only pieces that were matched or fired break the floor; obstacles going on it do not.
   if (!Traits(item->type).breaksFloor) return;
-  if (Sfx()) Sfx()->WaffleExplodeAudio();
+  PlayCue(SOUND_CUE::WaffleExplodeAudio);
   if (grid) grid->CollectWaffle(waffle.get());
   switch (waffle->type) {
     case WAFFLE_TYPE::WAFFLE_3:
@@ -118,7 +115,7 @@ void Node::CageExplode() {
   if (!cage) return;
   if (item) SpawnAt(Configuration::CookieExplosionOf(CookieColor(Item::GetCookie(item->type))), item->gameObject());
   if (grid) grid->CollectCage(cage.get());
-  if (Sfx()) Sfx()->CageExplodeAudio();
+  PlayCue(SOUND_CUE::CageExplodeAudio);
   engine::E().Destroy(cage->gameObject());
   cage.reset();
   // The piece was marked as being destroyed when the lock took its hit; it stays out of
@@ -220,7 +217,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
   if (board && node)
     if (Item* up = board->GetUpperItem(node); up && up->IsGingerbread()) return;
 
-  if (Sfx()) Sfx()->GingerbreadAudio();
+  PlayCue(SOUND_CUE::GingerbreadAudio);
   if (IsCookie()) SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
 
   if (!ItemKind::IsGingerbread(check)) return;

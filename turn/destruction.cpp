@@ -7,8 +7,6 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/tween.h"
-#include "flow/sfx_manager.h"
-#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 
 namespace {
@@ -118,14 +116,11 @@ void Item::OnCompleteDestroy() {
       board->score += times * (config ? config->scoreItem : defaults.scoreItem);
     }
     board->UpdateScoreGoals();
-    if (board->UITop) {
-      board->UITop->UpdateProgressBar(board->score);
-      board->UITop->UpdateScoreAmount(board->score);
-    }
+    if (board->listener) board->listener->ScoreChanged(board->score);
   }
 
   if (next != ITEM_TYPE::NONE) {
-    if (nextSound && SFXManager::instance) SFXManager::instance->Play(Traits(next).madeSound);
+    if (nextSound) PlayCue(Traits(next).madeSound);
     // The new piece becomes the cell's piece.
     if (node) node->GenerateItem(next);
   } else if (const ITEM_TYPE left = ItemKind::LeavesBehind(type); left != ITEM_TYPE::NONE) {

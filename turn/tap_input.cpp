@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/tween.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 
 namespace {
@@ -84,7 +83,7 @@ void Item::getNeighbor() {
 
 void Item::OnStartSwap() {
   SetSortingOrder(*this, 1);
-  if (SFXManager::instance) SFXManager::instance->SwapAudio();
+  PlayCue(SOUND_CUE::SwapAudio);
   if (!board) return;
   board->lockSwap = true;
   board->dropTime = 1;
