@@ -131,8 +131,10 @@ class itemGrid : public engine::Component {
   };
   std::vector<MatchGroup> GetMatchGroups(FIND_DIRECTION direction, int matches);
   // For every cell in board order, the size of the group a search from it finds (0 where no
-  // piece can be in a group), on a board at rest, in one pass over the board.
-  std::vector<int> GroupSizes() const;
+  // piece can be in a group), on a board at rest, in one pass over the board. With
+  // `groupOf`, also which group each cell belongs to: the board order of the group's first
+  // cell, -1 where there is none.
+  std::vector<int> GroupSizes(std::vector<int>* groupOf = nullptr) const;
   engine::Routine DestroyMatches();
   void SetColRowBreakerCombine(const std::vector<Item*>& combine);
   void SetRainbowCombine(const std::vector<Item*>& combine);
