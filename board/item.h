@@ -64,6 +64,8 @@ class Item : public engine::Component {
   void ChocolateExplosion();
   void RockCandyExplosion();
   void CollectibleExplosion();
+  // An obstacle's going: the sound and the burst its row of the kinds table names.
+  void ObstacleBurst();
   void BombBreakerExplosion();
   void XBreakerExplosion();
   void RainbowExplosion();

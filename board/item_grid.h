@@ -10,8 +10,10 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "board/board_listener.h"
 #include "engine/routine.h"
 #include "foundation/board_types.h"
+#include "foundation/sound_cues.h"
 #include "foundation/stage_loader.h"
 
 class Node;
@@ -61,6 +63,15 @@ class itemGrid : public engine::Component {
   PopupOpener* amazingPopup = nullptr;
   PopupOpener* excellentPopup = nullptr;
   PopupOpener* greatPopup = nullptr;
+  // The screens set the fields above and hear through this what the board did; the board's
+  // rules never call a screen themselves. None on a board without screens.
+  BoardListener* listener = nullptr;
+  void OpenBoardPopup(PopupOpener* opener) {
+    if (opener && listener) listener->OpenPopup(*opener);
+  }
+  void CloseBoardPopup(const std::string& openName) {
+    if (listener) listener->ClosePopup(openName);
+  }
   int checkHintCall = 0;
   int showHintCall = 0;
   std::vector<engine::Ref<Item>> hintItems;
@@ -120,8 +131,10 @@ class itemGrid : public engine::Component {
   };
   std::vector<MatchGroup> GetMatchGroups(FIND_DIRECTION direction, int matches);
   // For every cell in board order, the size of the group a search from it finds (0 where no
-  // piece can be in a group), on a board at rest, in one pass over the board.
-  std::vector<int> GroupSizes() const;
+  // piece can be in a group), on a board at rest, in one pass over the board. With
+  // `groupOf`, also which group each cell belongs to: the board order of the group's first
+  // cell, -1 where there is none.
+  std::vector<int> GroupSizes(std::vector<int>* groupOf = nullptr) const;
   engine::Routine DestroyMatches();
   void SetColRowBreakerCombine(const std::vector<Item*>& combine);
   void SetRainbowCombine(const std::vector<Item*>& combine);
@@ -218,6 +231,19 @@ class itemGrid : public engine::Component {
   void CancelOvenChoice();
   // Two pieces are being exchanged by the oven: touches and booster buttons wait for it.
   bool ovenSwapping = false;
+  // What the booster bar asks of the board: whether a button press counts now, a press on an
+  // in-level booster, arming and disarming one, and holding the board for a purchase popup.
+  bool TakesBoosterButton() const {
+    return state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && !ovenSwapping;
+  }
+  void BoosterPressed(BOOSTER_TYPE booster);
+  void ArmBooster(BOOSTER_TYPE booster) { this->booster = booster; }
+  void DisarmBooster(BOOSTER_TYPE cancelled);
+  void HoldForBoosterPopup() { state = GAME_STATE::OPENING_POPUP; }
+  // The saved stock of an in-level booster (0 without saved progress or for another kind), and
+  // taking one from it, never below 0; returns what is left.
+  static int BoosterStock(BOOSTER_TYPE booster);
+  static int TakeBoosterFromStock(BOOSTER_TYPE booster);
 
   // --- explosion areas and sweeps (specials/explosions.cpp) ---
   // Cells outside the board are left out; a cell without a piece gives a null entry, except

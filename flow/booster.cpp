@@ -11,7 +11,6 @@
 #include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
-#include "services/core_data.h"
 
 namespace {
 
@@ -24,31 +23,24 @@ struct Slot {
   ObjectField unlockedLook, lockedLook, active, amount;
   engine::Ref<PopupOpener> Booster::*popup;
   int ConfigurationValues::*level;
-  int CoreDataValues::*stock;
-  void (CoreData::*save)(int);
 };
 
 const Slot kSlots[] = {
     {BOOSTER_TYPE::SINGLE_BREAKER, "single breaker", &Booster::singleBoosterUnlocked,
      &Booster::singleBoosterLocked, &Booster::singleActive, &Booster::singleAmount,
-     &Booster::singleBoosterPopup, &ConfigurationValues::singleBreakerLevel,
-     &CoreDataValues::singleBreaker, &CoreData::SaveSingleBreaker},
+     &Booster::singleBoosterPopup, &ConfigurationValues::singleBreakerLevel},
     {BOOSTER_TYPE::COLUMN_BREAKER, "column breaker", &Booster::columnBoosterUnlocked,
      &Booster::columnBoosterLocked, &Booster::columnActive, &Booster::columnAmount,
-     &Booster::columnBoosterPopup, &ConfigurationValues::columnBreakerLevel,
-     &CoreDataValues::columnBreaker, &CoreData::SaveColumnBreaker},
+     &Booster::columnBoosterPopup, &ConfigurationValues::columnBreakerLevel},
     {BOOSTER_TYPE::ROW_BREAKER, "row breaker", &Booster::rowBoosterUnlocked,
      &Booster::rowBoosterLocked, &Booster::rowActive, &Booster::rowAmount,
-     &Booster::rowBoosterPopup, &ConfigurationValues::rowBreakerLevel, &CoreDataValues::rowBreaker,
-     &CoreData::SaveRowBreaker},
+     &Booster::rowBoosterPopup, &ConfigurationValues::rowBreakerLevel},
     {BOOSTER_TYPE::RAINBOW_BREAKER, "rainbow breaker", &Booster::rainbowBoosterUnlocked,
      &Booster::rainbowBoosterLocked, &Booster::rainbowActive, &Booster::rainbowAmount,
-     &Booster::rainbowBoosterPopup, &ConfigurationValues::rainbowBreakerLevel,
-     &CoreDataValues::rainbowBreaker, &CoreData::SaveRainbowBreaker},
+     &Booster::rainbowBoosterPopup, &ConfigurationValues::rainbowBreakerLevel},
     {BOOSTER_TYPE::OVEN_BREAKER, "oven", &Booster::ovenBoosterUnlocked, &Booster::ovenBoosterLocked,
      &Booster::ovenActive, &Booster::ovenAmount, &Booster::ovenBoosterPopup,
-     &ConfigurationValues::ovenBreakerLevel, &CoreDataValues::ovenBreaker,
-     &CoreData::SaveOvenBreaker},
+     &ConfigurationValues::ovenBreakerLevel},
 };
 
 const Slot* SlotOf(BOOSTER_TYPE kind) {
@@ -72,14 +64,18 @@ void Show(const engine::Ref<engine::Object>& object, bool on) {
 
 Booster::~Booster() {
   if (instance == this) instance = nullptr;
+  if (BoosterListener::instance == this) BoosterListener::instance = nullptr;
 }
 
 void Booster::Awake() {
-  if (!instance) instance = this;
+  if (instance) return;
+  instance = this;
+  BoosterListener::instance = this;
 }
 
 void Booster::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (BoosterListener::instance == this) BoosterListener::instance = nullptr;
 }
 
 itemGrid* Booster::Board() {
@@ -96,17 +92,11 @@ int Booster::UnlockLevel(BOOSTER_TYPE booster) {
 }
 
 int Booster::Stock(BOOSTER_TYPE booster) {
-  const Slot* slot = SlotOf(booster);
-  return slot && CoreData::instance ? CoreData::instance->*slot->stock : 0;
+  return itemGrid::BoosterStock(booster);
 }
 
 int Booster::TakeFromStock(BOOSTER_TYPE booster) {
-  const Slot* slot = SlotOf(booster);
-  if (!slot || !CoreData::instance) return 0;
-  const int now = CoreData::instance->*slot->stock;
-  if (now < 1) return now;
-  (CoreData::instance->*slot->save)(now - 1);
-  return now - 1;
+  return itemGrid::TakeBoosterFromStock(booster);
 }
 
 bool Booster::IsInteractable(BOOSTER_TYPE booster) const {
@@ -180,12 +170,10 @@ void Booster::Click(BOOSTER_TYPE booster) {
   if (!IsInteractable(booster)) return;
   itemGrid* grid = Board();
   // The oven's exchange is part of the booster's use: its button must not cancel it midway.
-  if (!grid || grid->state != GAME_STATE::WAITING_USER_SWAP || grid->lockSwap || grid->ovenSwapping)
-    return;
+  if (!grid || !grid->TakesBoosterButton()) return;
 
   if (SFXManager::instance) SFXManager::instance->ButtonClickAudio();
-  // Pieces the breakers destroy score once each, as a tapped group does.
-  if (booster != BOOSTER_TYPE::OVEN_BREAKER) grid->dropTime = 1;
+  grid->BoosterPressed(booster);
   if (Stage() == UnlockLevel(booster) && onTutorial)
     onTutorial(TutorialMoment::ButtonPressed, booster);
 
@@ -207,14 +195,14 @@ void Booster::ShowPopup(BOOSTER_TYPE booster) {
     engine::Log(std::string("Booster: no purchase popup for the ") + slot->name + " exists yet");
     return;
   }
-  if (itemGrid* grid = Board()) grid->state = GAME_STATE::OPENING_POPUP;
+  if (itemGrid* grid = Board()) grid->HoldForBoosterPopup();
   opener->OpenPopup();
 }
 
 void Booster::ActiveBooster(BOOSTER_TYPE booster) {
   const Slot* slot = SlotOf(booster);
   if (!slot) return;
-  if (itemGrid* grid = Board()) grid->booster = booster;
+  if (itemGrid* grid = Board()) grid->ArmBooster(booster);
   // Armed over another (only code can do that), the other's marker must not stay lit.
   for (const Slot& other : kSlots) {
     if (other.kind == booster) continue;
@@ -229,11 +217,7 @@ void Booster::ActiveBooster(BOOSTER_TYPE booster) {
 void Booster::CancelBooster(BOOSTER_TYPE booster) {
   const Slot* slot = SlotOf(booster);
   if (!slot) return;
-  if (itemGrid* grid = Board()) {
-    grid->booster = BOOSTER_TYPE::NONE;
-    // A first piece chosen for a swap that will not happen must not stay marked.
-    if (booster == BOOSTER_TYPE::OVEN_BREAKER) grid->CancelOvenChoice();
-  }
+  if (itemGrid* grid = Board()) grid->DisarmBooster(booster);
   Show(this->*slot->active, false);
   for (const Slot& other : kSlots)
     if (other.kind != booster) SetInteractable(other.kind, unlocked_[IndexOf(other)]);

@@ -5,13 +5,14 @@
 #include <array>
 #include <functional>
 
+#include "board/board_listener.h"
 #include "engine/object.h"
 #include "foundation/board_types.h"
 
 class itemGrid;
 class PopupOpener;
 
-class Booster : public engine::Component {
+class Booster : public engine::Component, public BoosterListener {
  public:
   // The first bar created; another one stays a plain component.
   static inline thread_local Booster* instance = nullptr;
@@ -68,12 +69,12 @@ class Booster : public engine::Component {
   void ActiveBooster(BOOSTER_TYPE booster);
   void CancelBooster(BOOSTER_TYPE booster);
   // The armed booster took effect: disarm it and take one from its stock.
-  void BoosterComplete();
+  void BoosterComplete() override;
 
   bool IsInteractable(BOOSTER_TYPE booster) const;
   bool IsUnlocked(BOOSTER_TYPE booster) const;
   // The board reports a use; the tutorial hears of it on the levels it has a step for.
-  void ReportBoosterUsed(BOOSTER_TYPE booster);
+  void ReportBoosterUsed(BOOSTER_TYPE booster) override;
 
   // Of the in-level boosters (1..5): the first level that offers it (a tunable) and its
   // saved stock (0 without saved progress). Other kinds give 0.

@@ -22,6 +22,7 @@
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
+#include "flow/life_popup.h"
 #include "services/life.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include "engine/ui/component_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "flow/board_screens.h"
+#include "services/notices.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_template.h"
 
@@ -315,6 +317,23 @@ void ShowMessage(const std::string& text) {
   manager->Show(text);
 }
 
+namespace {
+
+void ShowBusy(const std::string& text) {
+  PopupManager* manager = PopupManager::instance;
+  if (!manager) manager = engine::E().CreateObject("PopupManager")->AddComponent<PopupManager>();
+  manager->Load(text);
+}
+
+// The services' messages and busy notice are popups of ours.
+[[maybe_unused]] const bool kServiceNoticesShown = [] {
+  ServiceNotices::showMessage = &ShowMessage;
+  ServiceNotices::showBusy = &ShowBusy;
+  return true;
+}();
+
+}  // namespace
+
 // ---------------------------------------------------------------- the board's openers
 
 void AttachLevelPopups(itemGrid& grid) {
@@ -335,6 +354,10 @@ void AttachLevelPopups(itemGrid& grid) {
   grid.amazingPopup = make("AmazingPopup", "Amazing!");
   grid.excellentPopup = make("ExcellentPopup", "Excellent!");
   grid.greatPopup = make("GreatPopup", "Great!");
+  // The board tells the screens what it did through this; it never calls them itself.
+  auto* screens = holder->AddComponent<BoardScreens>();
+  screens->grid = &grid;
+  grid.listener = screens;
 }
 
 void RegisterPopupClasses() {

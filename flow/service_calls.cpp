@@ -6,6 +6,7 @@
 #include "foundation/configuration.h"
 #include "services/ads.h"
 #include "services/analytics.h"
+#include "flow/life_popup.h"
 #include "services/life.h"
 
 namespace {
@@ -53,6 +54,3 @@ void OpenLivesPopup(std::function<void()> onPlay) {
 
 int LivesLeft() { return Configuration::instance ? Configuration::instance->life : 0; }
 
-void SendDesignEvent(const std::string& name) {
-  if (Analytics::instance) Analytics::instance->DesignEvent(name);
-}

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "services/analytics.h"
+
 // Asks for a rewarded video; `onReward` runs once a video was watched to its end. False when
 // none can be shown now (nothing is granted then). When none can be shown, now or when the
 // video fails to start, a message popup tells the player so.
@@ -19,5 +21,4 @@ int LivesLeft();
 // The lives popup for a player who has none left on the way to a level: it counts down to
 // the next life, sells a refill, and its Play then runs `onPlay` (the way to the level).
 void OpenLivesPopup(std::function<void()> onPlay);
-// An analytics design event ("RevModel:IAP").
-void SendDesignEvent(const std::string& name);
+// An analytics design event ("RevModel:IAP"): SendDesignEvent of services/analytics.h.

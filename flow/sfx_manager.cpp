@@ -44,6 +44,7 @@ void SFXManager::Awake() {
     return;
   }
   instance = this;
+  SoundCues::instance = this;
   gameObject()->dontDestroyOnLoad = true;
   ReconcileMusicKeys();
   // The listener is what the effects switch turns down: start where the player left it.
@@ -58,6 +59,7 @@ engine::Routine SFXManager::DestroyDuplicate() {
 
 void SFXManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (SoundCues::instance == this) SoundCues::instance = nullptr;
 }
 
 bool SFXManager::PlayIfSoundOn(const engine::AudioClip& clip) {
@@ -481,4 +483,42 @@ void RegisterSoundClasses() {
                                         Operation("unmute_Btn", &SoundController::unmute_Btn),
                                         Operation("on_click", &SoundController::on_click)});
   });
+}
+
+void SFXManager::Play(SOUND_CUE cue) {
+  switch (cue) {
+    case SOUND_CUE::NONE: return;
+    case SOUND_CUE::ButtonClickAudio: ButtonClickAudio(); return;
+    case SOUND_CUE::SwapAudio: SwapAudio(); return;
+    case SOUND_CUE::CookieCrushAudio: CookieCrushAudio(); return;
+    case SOUND_CUE::BombBreakerAudio: BombBreakerAudio(); return;
+    case SOUND_CUE::BombExplodeAudio: BombExplodeAudio(); return;
+    case SOUND_CUE::ColRowBreakerAudio: ColRowBreakerAudio(); return;
+    case SOUND_CUE::ColRowBreakerExplodeAudio: ColRowBreakerExplodeAudio(); return;
+    case SOUND_CUE::RainbowAudio: RainbowAudio(); return;
+    case SOUND_CUE::RainbowExplodeAudio: RainbowExplodeAudio(); return;
+    case SOUND_CUE::DropAudio: DropAudio(); return;
+    case SOUND_CUE::WaffleExplodeAudio: WaffleExplodeAudio(); return;
+    case SOUND_CUE::CageExplodeAudio: CageExplodeAudio(); return;
+    case SOUND_CUE::MarshmallowExplodeAudio: MarshmallowExplodeAudio(); return;
+    case SOUND_CUE::ChocolateExplodeAudio: ChocolateExplodeAudio(); return;
+    case SOUND_CUE::RockCandyExplodeAudio: RockCandyExplodeAudio(); return;
+    case SOUND_CUE::GingerbreadAudio: GingerbreadAudio(); return;
+    case SOUND_CUE::GingerbreadExplodeAudio: GingerbreadExplodeAudio(); return;
+    case SOUND_CUE::CollectibleExplodeAudio: CollectibleExplodeAudio(); return;
+    case SOUND_CUE::CollectTargetAudio: CollectTargetAudio(); return;
+    case SOUND_CUE::PopupTargetAudio: PopupTargetAudio(); return;
+    case SOUND_CUE::PopupCompletedAudio: PopupCompletedAudio(); return;
+    case SOUND_CUE::PopupWinAudio: PopupWinAudio(); return;
+    case SOUND_CUE::PopupLoseAudio: PopupLoseAudio(); return;
+    case SOUND_CUE::PopupNoMatchesAudio: PopupNoMatchesAudio(); return;
+    case SOUND_CUE::SingleBoosterAudio: SingleBoosterAudio(); return;
+    case SOUND_CUE::RowBoosterAudio: RowBoosterAudio(); return;
+    case SOUND_CUE::ColumnBoosterAudio: ColumnBoosterAudio(); return;
+    case SOUND_CUE::RainbowBoosterAudio: RainbowBoosterAudio(); return;
+    case SOUND_CUE::OvenBoosterAudio: OvenBoosterAudio(); return;
+    case SOUND_CUE::amazingAudio: amazingAudio(); return;
+    case SOUND_CUE::exellentAudio: exellentAudio(); return;
+    case SOUND_CUE::greatAudio: greatAudio(); return;
+  }
 }

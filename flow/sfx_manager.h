@@ -11,6 +11,8 @@
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/routine.h"
+#include "foundation/sound_cues.h"
+#include "rules/kinds.h"
 
 // The clip of that name under assets/sounds/.
 inline engine::AudioClip SfxClip(const std::string& name) {
@@ -30,7 +32,7 @@ struct SfxRequest {
   std::string clip;
 };
 
-class SFXManager : public engine::Component {
+class SFXManager : public engine::Component, public SoundCues {
  public:
   static inline thread_local SFXManager* instance = nullptr;
 
@@ -137,6 +139,8 @@ class SFXManager : public engine::Component {
   void Star1Audio();
   void Star2Audio();
   void Star3Audio();
+  // The operation a cue names; NONE plays nothing.
+  void Play(SOUND_CUE cue) override;
 
   // Each waits `delay` seconds, then lets its effect play again.
   engine::Routine ResetCookieCrushAudio();

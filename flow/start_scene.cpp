@@ -15,11 +15,14 @@
 #include "foundation/configuration.h"
 
 void StartUp::Awake() {
-  if (!instance) instance = this;
+  if (instance) return;
+  instance = this;
+  RevModelListener::instance = this;
 }
 
 void StartUp::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (RevModelListener::instance == this) RevModelListener::instance = nullptr;
 }
 
 void StartUp::Start() {

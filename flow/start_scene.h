@@ -5,8 +5,9 @@
 #include <string>
 
 #include "engine/object.h"
+#include "services/remote_settings.h"
 
-class StartUp : public engine::Component {
+class StartUp : public engine::Component, public RevModelListener {
  public:
   static inline thread_local StartUp* instance = nullptr;
   engine::Ref<engine::Object> coinsPanel;  // the coin counter, shown only when coins can be spent
@@ -19,7 +20,7 @@ class StartUp : public engine::Component {
   // The revenue model as delivered by remote settings: "Ads" or "IAP". Writing it switches
   // the model and shows or hides the coin panel.
   const std::string& revModel() const { return _revModel; }
-  void revModel(const std::string& value);
+  void revModel(const std::string& value) override;
 
  private:
   std::string _revModel;

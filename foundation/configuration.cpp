@@ -254,6 +254,15 @@ std::string Configuration::CookieExplosionOf(int color) {
   }
 }
 
+std::string Configuration::BurstOf(BURST burst, int color) {
+  switch (burst) {
+    case BURST::COOKIE: return CookieExplosionOf(color);
+    case BURST::MARSHMALLOW: return BreakableExplosion();
+    case BURST::CHOCOLATE: return MineExplosion();
+    default: return {};
+  }
+}
+
 std::string Configuration::WaffleTemplate(int layers) {
   switch (layers) {
     case 1: return Waffle1();

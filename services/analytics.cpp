@@ -229,3 +229,7 @@ void Analytics::ResumeTimer(const std::string& adUnitId) {
   it->second.since = engine::E().clock.time();
   it->second.running = true;
 }
+
+void SendDesignEvent(const std::string& name) {
+  if (Analytics::instance) Analytics::instance->DesignEvent(name);
+}

@@ -82,3 +82,6 @@ class Analytics : public engine::Component {
   std::map<std::string, Timer> timers_;
   int unsynced_ = 0;
 };
+
+// An analytics design event ("RevModel:IAP"); nothing without an analytics service.
+void SendDesignEvent(const std::string& name);

@@ -56,8 +56,10 @@ class CoreData : public engine::Component, public CoreDataValues {
   // Asked before the progress is written, with the values about to be saved: false holds the
   // save back (the store could not note which purchases these values hold). Told after every
   // save that reached the file (or, in memory only, was taken).
-  static inline thread_local std::function<bool(const CoreDataValues&)> beforeWrite;
-  static inline thread_local std::function<void()> afterWrite;
+  // Plain function pointers: a thread's hooks must outlive whatever clears them as the
+  // thread ends (the engine's objects may go after the thread's own variables).
+  static inline thread_local bool (*beforeWrite)(const CoreDataValues&) = nullptr;
+  static inline thread_local void (*afterWrite)() = nullptr;
   // True: the progress is read (file, else backup) and nothing is ever written, moved or
   // created; for looking at a player's files.
   static inline thread_local bool readOnly = false;

@@ -14,9 +14,9 @@
 #include "engine/ui/component_registry.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_template.h"
-#include "flow/popup.h"
 #include "services/analytics.h"
 #include "services/core_data.h"
+#include "services/notices.h"
 
 using json = nlohmann::json;
 
@@ -62,11 +62,7 @@ void AddGoods(CoreDataValues& v, const std::string& productId) {
     *stock = SaturatingAdd(*stock, boosters);
 }
 
-void Busy(const std::string& text) {
-  PopupManager* manager = PopupManager::instance;
-  if (!manager) manager = engine::E().CreateObject("PopupManager")->AddComponent<PopupManager>();
-  manager->Load(text);
-}
+void Busy(const std::string& text) { ShowServiceBusy(text); }
 
 // Where a run that keeps no files (the bot's) keeps its transactions.
 thread_local std::vector<StoreTransaction> inMemory;
@@ -253,10 +249,9 @@ void IAPManager::Awake() {
 void IAPManager::Start() {
   if (instance != this) return;
   // Goods that could not be saved go out with the next save that can.
-  engine::Ref<IAPManager> self(this);
-  CoreData::beforeWrite = [self](const CoreDataValues& saving) { return !self || self->NoteUnsaved(saving); };
-  CoreData::afterWrite = [self] {
-    if (self) self->UnsavedSaved();
+  CoreData::beforeWrite = [](const CoreDataValues& saving) { return !instance || instance->NoteUnsaved(saving); };
+  CoreData::afterWrite = [] {
+    if (instance) instance->UnsavedSaved();
   };
   if (!initialized_) InitializePurchasing();
 }
@@ -362,13 +357,13 @@ void IAPManager::BuyProduct(const std::string& productId) {
 void IAPManager::BuyProductID(const std::string& productId) {
   if (!initialized_) {
     engine::Log("BuyProductID FAIL. Not initialized.");
-    ShowMessage("Can't connect to the store");
+    ShowServiceMessage("Can't connect to the store");
     return;
   }
   const StoreListing* listing = Listing(productId);
   if (!listing || !packsAmountData.count(productId)) {
     engine::Log("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
-    ShowMessage("Transaction Failed!");
+    ShowServiceMessage("Transaction Failed!");
     return;
   }
   if (purchasing_) {
@@ -478,14 +473,14 @@ void IAPManager::ProcessPurchase(const StoreTransaction& transaction) {
   }
   if (std::find(unsaved_.begin(), unsaved_.end(), transaction.id) != unsaved_.end()) {
     engine::Log("IAPManager: the goods of " + transaction.id + " could not be saved; it stays open");
-    ShowMessage("Your purchase is kept and will be delivered when it can be saved");
+    ShowServiceMessage("Your purchase is kept and will be delivered when it can be saved");
     return;
   }
   // Listeners may close popups and add listeners: call a copy.
   std::vector<Listener> listeners = OnItemPurchased;
   for (const Listener& l : listeners)
     if (l.call) l.call(transaction.product, transaction.receipt);
-  ShowMessage("Purchase Successful!");
+  ShowServiceMessage("Purchase Successful!");
 }
 
 bool IAPManager::NoteUnsaved(const CoreDataValues& saving) {
@@ -533,7 +528,7 @@ void IAPManager::Complete(const StoreTransaction& transaction, bool eventMayBeSe
 
 void IAPManager::OnPurchaseFailed(const std::string& productId, const std::string& reason) {
   engine::Log("OnPurchaseFailed: FAIL. Product: '" + productId + "', PurchaseFailureReason: " + reason);
-  ShowMessage("Purchase Failed! Reason: " + reason);
+  ShowServiceMessage("Purchase Failed! Reason: " + reason);
 }
 
 void IAPManager::RestoreTransactions() {
@@ -550,7 +545,8 @@ engine::Routine IAPManager::RestoreLater() {
   // Consumables have nothing to restore: only whether the store answered is news.
   const bool answered = LocalStore::outcome == StoreOutcome::Ok || LocalStore::outcome == StoreOutcome::Cancel;
   engine::Log(std::string("IAPManager: restore ") + (answered ? "succeeded" : "failed"));
-  ShowMessage(answered ? "All transactions restored successfully!" : "Something went wrong!");
+  ShowServiceMessage(answered ? "All transactions restored successfully!"
+                              : "Something went wrong!");
 }
 
 // ---------------------------------------------------------------- the sheet

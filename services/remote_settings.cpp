@@ -6,9 +6,8 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
-#include "flow/service_calls.h"
-#include "flow/start_scene.h"
 #include "foundation/configuration.h"
+#include "services/analytics.h"
 
 std::optional<std::string> ParseRemoteSettings(const std::string& text, RemoteSettingsValues* out) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -71,8 +70,8 @@ engine::Routine RemoteSettings::Fetch() {
 }
 
 void RemoteSettings::ApplyRevModel(const std::string& value) {
-  if (StartUp::instance) {
-    StartUp::instance->revModel(value);
+  if (RevModelListener::instance) {
+    RevModelListener::instance->revModel(value);
     return;
   }
   if (value == "IAP")

@@ -26,6 +26,17 @@ struct RemoteSettingsValues {
 // fault, returns why and leaves `out` as it was.
 std::optional<std::string> ParseRemoteSettings(const std::string& text, RemoteSettingsValues* out);
 
+// Who takes the revenue model the remote settings deliver: the start scene while it is open
+// (it shows or hides its coin panel too). Without one the settings apply the model themselves.
+class RevModelListener {
+ public:
+  static inline thread_local RevModelListener* instance = nullptr;
+  virtual void revModel(const std::string& value) = 0;
+
+ protected:
+  ~RevModelListener() = default;
+};
+
 class RemoteSettings : public engine::Component {
  public:
   static inline thread_local RemoteSettings* instance = nullptr;

@@ -10,8 +10,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/tween.h"
-#include "flow/booster.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
@@ -23,10 +21,6 @@ const char* const kOvenSwapTween = "OvenSwap";
 float SwapTime() {
   static const ConfigurationValues defaults;
   return Configuration::instance ? Configuration::instance->swapTime : defaults.swapTime;
-}
-
-void PlaySound(void (SFXManager::*sound)()) {
-  if (SFXManager::instance) (SFXManager::instance->*sound)();
 }
 
 // As in an explosion's area: a rainbow takes one random colour with it first, unless it is
@@ -53,17 +47,35 @@ std::vector<engine::Ref<Item>> Snapshot(const std::vector<Item*>& items) {
 // The bar disarms the booster and takes it from the stock. A board played without a bar (a
 // test, a tool) still disarms, and the player's stock stays honest.
 void Complete(itemGrid& grid) {
-  if (Booster::instance) {
-    Booster::instance->BoosterComplete();
+  if (BoosterListener::instance) {
+    BoosterListener::instance->BoosterComplete();
     return;
   }
   const BOOSTER_TYPE used = grid.booster;
   grid.booster = BOOSTER_TYPE::NONE;
-  Booster::TakeFromStock(used);
+  itemGrid::TakeBoosterFromStock(used);
 }
 
 void ReportUse(BOOSTER_TYPE used) {
-  if (Booster::instance) Booster::instance->ReportBoosterUsed(used);
+  if (BoosterListener::instance) BoosterListener::instance->ReportBoosterUsed(used);
+}
+
+// The saved stock of each in-level booster, in the order of BOOSTER_TYPE.
+struct BoosterStockSlot {
+  int CoreDataValues::*stock;
+  void (CoreData::*save)(int);
+};
+const BoosterStockSlot kStocks[] = {
+    {&CoreDataValues::singleBreaker, &CoreData::SaveSingleBreaker},
+    {&CoreDataValues::columnBreaker, &CoreData::SaveColumnBreaker},
+    {&CoreDataValues::rowBreaker, &CoreData::SaveRowBreaker},
+    {&CoreDataValues::rainbowBreaker, &CoreData::SaveRainbowBreaker},
+    {&CoreDataValues::ovenBreaker, &CoreData::SaveOvenBreaker},
+};
+
+const BoosterStockSlot* StockOf(BOOSTER_TYPE booster) {
+  const int k = static_cast<int>(booster) - 1;
+  return k >= 0 && k < 5 ? &kStocks[k] : nullptr;
 }
 
 // A piece the oven can take: movable, and neither going nor falling, so that no other
@@ -111,6 +123,33 @@ Item* RandomPlainPiece(const itemGrid& grid) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the booster bar's asks
+
+int itemGrid::BoosterStock(BOOSTER_TYPE booster) {
+  const BoosterStockSlot* slot = StockOf(booster);
+  return slot && CoreData::instance ? CoreData::instance->*slot->stock : 0;
+}
+
+int itemGrid::TakeBoosterFromStock(BOOSTER_TYPE booster) {
+  const BoosterStockSlot* slot = StockOf(booster);
+  if (!slot || !CoreData::instance) return 0;
+  const int now = CoreData::instance->*slot->stock;
+  if (now < 1) return now;
+  (CoreData::instance->*slot->save)(now - 1);
+  return now - 1;
+}
+
+void itemGrid::BoosterPressed(BOOSTER_TYPE booster) {
+  // Pieces the breakers destroy score once each, as a tapped group does.
+  if (booster != BOOSTER_TYPE::OVEN_BREAKER) dropTime = 1;
+}
+
+void itemGrid::DisarmBooster(BOOSTER_TYPE cancelled) {
+  booster = BOOSTER_TYPE::NONE;
+  // A first piece chosen for a swap that will not happen must not stay marked.
+  if (cancelled == BOOSTER_TYPE::OVEN_BREAKER) CancelOvenChoice();
+}
 
 // ---------------------------------------------------------------- pre-level boosters
 
@@ -189,7 +228,7 @@ void itemGrid::DestroyBoosterItems(Item* item) {
 
 void itemGrid::DestroySingleBooster(Item* item) {
   HideHint();
-  PlaySound(&SFXManager::SingleBoosterAudio);
+  PlayCue(SOUND_CUE::SingleBoosterAudio);
   DestroyTaken(engine::Ref<Item>(item));
   StartCoroutine(DestroyMatches());
 }
@@ -198,7 +237,7 @@ engine::Routine itemGrid::DestroyColumnBooster(Item* item) {
   std::vector<engine::Ref<Item>> line;
   if (item && item->node) line = Snapshot(ColumnItems(item->node->j));
   HideHint();
-  PlaySound(&SFXManager::ColumnBoosterAudio);
+  PlayCue(SOUND_CUE::ColumnBoosterAudio);
   co_await WalkLine(std::move(line));
   StartCoroutine(DestroyMatches());
 }
@@ -207,14 +246,14 @@ engine::Routine itemGrid::DestroyRowBooster(Item* item) {
   std::vector<engine::Ref<Item>> line;
   if (item && item->node) line = Snapshot(RowItems(item->node->i));
   HideHint();
-  PlaySound(&SFXManager::RowBoosterAudio);
+  PlayCue(SOUND_CUE::RowBoosterAudio);
   co_await WalkLine(std::move(line));
   StartCoroutine(DestroyMatches());
 }
 
 engine::Routine itemGrid::DestroyRainbowBooster(Item* item) {
   HideHint();
-  PlaySound(&SFXManager::RainbowBoosterAudio);
+  PlayCue(SOUND_CUE::RainbowBoosterAudio);
   // The sweep ends with a turn routine of its own.
   if (item) item->DestroyItemsSameColor(item->color);
   co_await engine::FixedStep();
@@ -231,14 +270,14 @@ engine::Routine itemGrid::DestroyOvenBooster(Item* item) {
     CancelOvenChoice();
     ovenTouchItem = second;
     if (second->node) second->node->AddOvenBoosterActive();
-    PlaySound(&SFXManager::ButtonClickAudio);
+    PlayCue(SOUND_CUE::ButtonClickAudio);
     co_await engine::FixedStep();
     co_return;
   }
 
   if (ovenTouchItem == second) {
     CancelOvenChoice();
-    PlaySound(&SFXManager::ButtonClickAudio);
+    PlayCue(SOUND_CUE::ButtonClickAudio);
     co_await engine::FixedStep();
     co_return;
   }
@@ -248,8 +287,8 @@ engine::Routine itemGrid::DestroyOvenBooster(Item* item) {
   lockSwap = true;
   ReportUse(BOOSTER_TYPE::OVEN_BREAKER);
   if (second->node) second->node->AddOvenBoosterActive();
-  PlaySound(&SFXManager::OvenBoosterAudio);
-  PlaySound(&SFXManager::ButtonClickAudio);
+  PlayCue(SOUND_CUE::OvenBoosterAudio);
+  PlayCue(SOUND_CUE::ButtonClickAudio);
   const float seconds = SwapTime();
   const engine::Vector3 firstAt = first->gameObject()->position();
   const engine::Vector3 secondAt = second->gameObject()->position();

@@ -8,7 +8,6 @@
 #include "board/node.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
@@ -94,10 +93,6 @@ void SpawnStripe(Item& piece, int colour, float degrees) {
     engine::E().Destroy(stripe);
 }
 
-void PlaySound(void (SFXManager::*sound)()) {
-  if (SFXManager::instance) (SFXManager::instance->*sound)();
-}
-
 // Every piece of an area goes, a rainbow among them taking one random colour with it first.
 // A rainbow that is already going does not start a second sweep. A locked one sweeps too; the
 // destruction that follows breaks its lock, as it does in the bonus play at a level's end.
@@ -121,7 +116,7 @@ engine::Vector3 EffectPoint(const Item& piece) { return piece.gameObject()->posi
 // ---------------------------------------------------------------- explosions
 
 void Item::CookieExplosion() {
-  PlaySound(&SFXManager::CookieCrushAudio);
+  PlayCue(SOUND_CUE::CookieCrushAudio);
   // Every matched piece plays this one: with effects off (no one watching), not even its
   // template and place are worked out.
   if (engine::EffectPool::enabled)
@@ -129,7 +124,7 @@ void Item::CookieExplosion() {
 }
 
 void Item::BombBreakerExplosion() {
-  PlaySound(&SFXManager::BombExplodeAudio);
+  PlayCue(SOUND_CUE::BombExplodeAudio);
   BombBreakerDestroy();
   engine::Vector3 at = EffectPoint(*this);
   at.z = kEffectDepth;
@@ -137,7 +132,7 @@ void Item::BombBreakerExplosion() {
 }
 
 void Item::XBreakerExplosion() {
-  PlaySound(&SFXManager::ColRowBreakerExplodeAudio);
+  PlayCue(SOUND_CUE::ColRowBreakerExplodeAudio);
   XBreakerDestroy();
   const int colour = ColourFamily(type);
   SpawnEffect(StripedEffect(colour), EffectPoint(*this));
@@ -146,12 +141,12 @@ void Item::XBreakerExplosion() {
 }
 
 void Item::RainbowExplosion() {
-  PlaySound(&SFXManager::RainbowExplodeAudio);
+  PlayCue(SOUND_CUE::RainbowExplodeAudio);
   SpawnEffect(Configuration::RainbowExplosion(), EffectPoint(*this));
 }
 
 void Item::ColumnBreakerExplosion() {
-  PlaySound(&SFXManager::ColRowBreakerExplodeAudio);
+  PlayCue(SOUND_CUE::ColRowBreakerExplodeAudio);
   ColumnDestroy(-1);
   // Another kind fired as a column (an in-level booster) clears it without the look.
   const int colour = IsColumnBreaker(type) ? ColourFamily(type) : 0;
@@ -160,7 +155,7 @@ void Item::ColumnBreakerExplosion() {
 }
 
 void Item::RowBreakerExplosion() {
-  PlaySound(&SFXManager::ColRowBreakerExplodeAudio);
+  PlayCue(SOUND_CUE::ColRowBreakerExplodeAudio);
   RowDestroy(-1);
   const int colour = IsRowBreaker(type) ? ColourFamily(type) : 0;
   SpawnEffect(StripedEffect(colour), EffectPoint(*this));

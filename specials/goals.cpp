@@ -15,9 +15,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render.h"
-#include "flow/popup.h"
-#include "flow/sfx_manager.h"
-#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
@@ -30,10 +27,6 @@ constexpr float kFlightCurveEnd = 0.4f;
 // Pre-win play fires specials until none is left; a special that refuses to go away must not
 // hold the win popup back for ever.
 constexpr int kMaxAutoPlaySpecials = 1000;
-
-SFXManager* Sfx() {
-  return SFXManager::instance;
-}
 
 struct GoalSlot {
   TARGET_TYPE type;
@@ -102,45 +95,22 @@ std::string CollectibleTemplate(int color) {
   return color >= 1 && color <= 20 ? kGetters[color - 1]() : std::string{};
 }
 
-struct GoalCategory {
-  TARGET_TYPE type;
-  bool byColor;
-  const char* flyingName;
-  // The flying piece's template path from the piece's colour (empty: no picture); worked out
-  // only once a goal takes the piece, which most destroyed pieces find none does.
-  std::string (*sprite)(int color);
-};
-
-// The first category the destroyed piece falls in; pieces of none count for nothing.
-std::optional<GoalCategory> CategoryOf(const Item& item) {
-  const ITEM_TYPE t = item.type;
-  if (item.IsCookie())
-    return GoalCategory{TARGET_TYPE::ITEM, true, "Flying Cookie", PlainPieceTemplate};
-  if (item.IsGingerbread())
-    return GoalCategory{TARGET_TYPE::ROCKET, false, "Flying Gingerbread",
-                        [](int) { return Configuration::RocketGeneric(); }};
-  if (item.IsMarshmallow())
-    return GoalCategory{TARGET_TYPE::BREAKABLE, false, "Flying Marshmallow",
-                        [](int) { return Configuration::Breakable(); }};
-  if (item.IsChocolate())
-    return GoalCategory{TARGET_TYPE::TOYMINE, false, "Flying Chocolate",
-                        [](int) { return Configuration::ToyMine1(); }};
-  if (Item::IsColumnBreaker(t) || Item::IsRowBreaker(t))
-    return GoalCategory{TARGET_TYPE::COLUMN_ROW_BREAKER, false, "Flying Column Row Breaker",
-                        [](int) { return Configuration::ColumnRowBreaker(); }};
-  if (Item::IsBombBreaker(t))
-    return GoalCategory{TARGET_TYPE::BOMB_BREAKER, false, "Flying Bomb Breaker",
-                        [](int) { return Configuration::GenericBombBreaker(); }};
-  if (Item::IsXBreaker(t))
-    return GoalCategory{TARGET_TYPE::X_BREAKER, false, "Flying X Breaker",
-                        [](int) { return Configuration::GenericXBreaker(); }};
-  if (t == ITEM_TYPE::ITEM_COLORCONE)
-    return GoalCategory{TARGET_TYPE::COLORCONE, false, "Flying Rainbow",
-                        [](int) { return Configuration::ItemColorCone(); }};
-  if (item.IsRockCandy())
-    return GoalCategory{TARGET_TYPE::ROCK_CANDY, false, "Flying Rock Candy",
-                        [](int) { return Configuration::LegoBoxGeneric(); }};
-  return std::nullopt;
+// The picture a flying piece of a goal kind shows, from the piece's colour (empty: none);
+// worked out only once a goal takes the piece, which most destroyed pieces find none does.
+std::string GoalPicture(TARGET_TYPE goal, int color) {
+  switch (goal) {
+    case TARGET_TYPE::ITEM: return PlainPieceTemplate(color);
+    case TARGET_TYPE::ROCKET: return Configuration::RocketGeneric();
+    case TARGET_TYPE::BREAKABLE: return Configuration::Breakable();
+    case TARGET_TYPE::TOYMINE: return Configuration::ToyMine1();
+    case TARGET_TYPE::COLUMN_ROW_BREAKER: return Configuration::ColumnRowBreaker();
+    case TARGET_TYPE::BOMB_BREAKER: return Configuration::GenericBombBreaker();
+    case TARGET_TYPE::X_BREAKER: return Configuration::GenericXBreaker();
+    case TARGET_TYPE::COLORCONE: return Configuration::ItemColorCone();
+    case TARGET_TYPE::ROCK_CANDY: return Configuration::LegoBoxGeneric();
+    case TARGET_TYPE::COLLECTIBLE: return CollectibleTemplate(color);
+    default: return {};
+  }
 }
 
 // The small sprite object that carries one counted unit to its goal slot.
@@ -199,13 +169,14 @@ bool Contains(const std::vector<int>& list, int value) {
 
 void itemGrid::CollectItem(Item* item) {
   if (!item || !item->gameObject()) return;
-  std::optional<GoalCategory> category = CategoryOf(*item);
-  if (!category) return;
-  const int slot = TakeGoalSlot(*this, category->type,
-                                category->byColor ? std::optional<int>(item->color) : std::nullopt);
+  // Pieces of a kind no goal counts, and those counted at an exit, count for nothing here.
+  const KindTraits& kind = Traits(item->type);
+  if (kind.goal == TARGET_TYPE::NONE || kind.countedAtExit) return;
+  const int slot = TakeGoalSlot(*this, kind.goal,
+                                kind.goalByColor ? std::optional<int>(item->color) : std::nullopt);
   if (slot == 0) return;
-  LaunchFlyingPiece(*this, category->flyingName, item->gameObject()->position(),
-                    category->sprite(item->color), std::nullopt, slot);
+  LaunchFlyingPiece(*this, kind.flyingName, item->gameObject()->position(),
+                    GoalPicture(kind.goal, item->color), std::nullopt, slot);
 }
 
 void itemGrid::CollectWaffle(Waffle* waffle) {
@@ -239,8 +210,8 @@ bool itemGrid::CollectCollectible() {
     if (!atExit) continue;
     const int slot = TakeGoalSlot(*this, TARGET_TYPE::COLLECTIBLE, item->color);
     if (slot == 0) continue;  // its colour is done: it stays where it is
-    LaunchFlyingPiece(*this, "Flying Collectible", item->gameObject()->position(),
-                      CollectibleTemplate(item->color), std::nullopt, slot);
+    LaunchFlyingPiece(*this, Traits(item->type).flyingName, item->gameObject()->position(),
+                      GoalPicture(TARGET_TYPE::COLLECTIBLE, item->color), std::nullopt, slot);
     item->Destroy(true);
     return true;
   }
@@ -286,8 +257,8 @@ engine::Routine itemGrid::CollectItemAnim(engine::Object* flying, int slot) {
     co_await engine::FixedStep();
   }
 
-  if (SFXManager* sfx = Sfx()) sfx->CollectTargetAudio();
-  if (UITarget) UITarget->UpdateTargetAmount(slot);
+  PlayCue(SOUND_CUE::CollectTargetAudio);
+  if (listener) listener->GoalCounted(slot);
   if (piece) engine::Destroy(piece.get());
   flyingItems -= 1;
 }
@@ -343,10 +314,10 @@ engine::Routine itemGrid::PreWinAutoPlay() {
   state = GAME_STATE::OPENING_POPUP;
   co_await engine::Wait(0.5f);
 
-  if (completedPopup) completedPopup->OpenPopup();
-  if (SFXManager* sfx = Sfx()) sfx->PopupCompletedAudio();
+  OpenBoardPopup(completedPopup);
+  PlayCue(SOUND_CUE::PopupCompletedAudio);
   co_await engine::Wait(1.0f);
-  ClosePopup("CompletedPopup(Clone)");
+  CloseBoardPopup("CompletedPopup(Clone)");
   co_await engine::Wait(0.5f);
 
   // Every move left becomes a breaker, fetched by a star from the moves counter.
@@ -358,9 +329,9 @@ engine::Routine itemGrid::PreWinAutoPlay() {
     piece->SetRandomNextType();
     piece->nextSound = false;
     moveLeft -= 1;
-    if (UITop) UITop->DecreaseMoves(1);
+    if (listener) listener->MovesTaken(1);
 
-    const engine::Vector3 start = UITop ? UITop->MovesWorldPosition() : engine::Vector3{};
+    const engine::Vector3 start = listener ? listener->MovesPosition() : engine::Vector3{};
     const engine::Vector3 end = piece->gameObject()->position();
     engine::Object* star = engine::E().resources.Instantiate(Configuration::StarGold());
     if (!star) star = engine::E().CreateObject("StarGold(Clone)");
@@ -415,8 +386,8 @@ engine::Routine itemGrid::PreWinAutoPlay() {
   SaveLevelInfo();
   // The win popup opens at the pace it always does.
   EndShow();
-  if (SFXManager* sfx = Sfx()) sfx->PopupWinAudio();
-  if (winPopup) winPopup->OpenPopup();
+  PlayCue(SOUND_CUE::PopupWinAudio);
+  OpenBoardPopup(winPopup);
 }
 
 void itemGrid::SaveLevelInfo() {
@@ -449,10 +420,10 @@ void itemGrid::SaveLevelInfo() {
 engine::Routine itemGrid::StartTargetPopup() {
   state = GAME_STATE::OPENING_POPUP;
   co_await engine::Wait(0.5f);
-  if (SFXManager* sfx = Sfx()) sfx->PopupTargetAudio();
-  if (targetPopup) targetPopup->OpenPopup();
+  PlayCue(SOUND_CUE::PopupTargetAudio);
+  OpenBoardPopup(targetPopup);
   co_await engine::Wait(1.0f);
-  ClosePopup("Target(Clone)");
+  CloseBoardPopup("Target(Clone)");
   co_await engine::Wait(0.2f);
   state = GAME_STATE::WAITING_USER_SWAP;
   ReadyForMove();
@@ -466,26 +437,25 @@ void itemGrid::TargetPopup() {
 
 engine::Routine itemGrid::Plus5MovesPopup() {
   if (Configuration::instance) Configuration::instance->beginFiveMoves = false;
-  if (plus5MovesPopup) plus5MovesPopup->OpenPopup();
+  OpenBoardPopup(plus5MovesPopup);
   co_await engine::Wait(1.0f);
-  ClosePopup("Plus5MovesPopup(Clone)");
+  CloseBoardPopup("Plus5MovesPopup(Clone)");
 }
 
 void itemGrid::ShowInspiringPopup() {
   // Which praise shows changes nothing on the board, so it leaves the board's draws alone.
   const int index = engine::E().cosmetic.Range(0, 3);
-  SFXManager* sfx = Sfx();
   switch (index) {
     case 0:
-      if (sfx) sfx->amazingAudio();
+      PlayCue(SOUND_CUE::amazingAudio);
       StartCoroutine(InspiringPopup(amazingPopup, 0));
       break;
     case 1:
-      if (sfx) sfx->exellentAudio();
+      PlayCue(SOUND_CUE::exellentAudio);
       StartCoroutine(InspiringPopup(excellentPopup, 1));
       break;
     default:
-      if (sfx) sfx->greatAudio();
+      PlayCue(SOUND_CUE::greatAudio);
       StartCoroutine(InspiringPopup(greatPopup, 2));
       break;
   }
@@ -495,9 +465,9 @@ engine::Routine itemGrid::InspiringPopup(PopupOpener* popup, int index) {
   static const char* const kOpenNames[] = {"AmazingPopup(Clone)", "ExcellentPopup(Clone)",
                                            "GreatPopup(Clone)"};
   showingInspiringPopup = true;
-  if (popup) popup->OpenPopup();
+  OpenBoardPopup(popup);
   co_await engine::Wait(1.0f);
-  if (index >= 0 && index <= 2) ClosePopup(kOpenNames[index]);
+  if (index >= 0 && index <= 2) CloseBoardPopup(kOpenNames[index]);
   co_await engine::Wait(1.0f);
   showingInspiringPopup = false;
 }

@@ -11,7 +11,6 @@
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/render.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
@@ -29,8 +28,6 @@ void SpawnAt(const std::string& path, const engine::Object* at) {
   if (path.empty() || !at) return;
   engine::EffectPool::Spawn(path, at->position());
 }
-
-SFXManager* Sfx() { return SFXManager::instance; }
 
 // Shows a template's picture on an object's own sprite. The template is built under an
 // inactive holder so that, for the moment it exists, nothing updates or touches it. False when
@@ -54,8 +51,7 @@ bool ShowTemplateSprite(engine::Object* target, const std::string& templatePath)
 // play clears the board with its own breakers only.
 bool HurtsNeighbours(const itemGrid& grid, const Item& destroyed) {
   if (grid.state == GAME_STATE::PRE_WIN_AUTO_PLAYING) return false;
-  return !(destroyed.IsMarshmallow() || destroyed.IsCollectible() || destroyed.IsGingerbread() ||
-           destroyed.IsChocolate() || destroyed.IsRockCandy());
+  return Traits(destroyed.type).hurtsNeighbours;
 }
 
 // The live pieces of the four neighbour cells, top, right, bottom, left, that `wanted` picks.
@@ -79,39 +75,25 @@ void HitAll(const std::vector<engine::Ref<Item>>& pieces) {
 
 // ---------------------------------------------------------------- obstacle explosions
 
-void Item::GingerbreadExplosion() {
-  if (Sfx()) Sfx()->GingerbreadExplodeAudio();
-  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
+void Item::ObstacleBurst() {
+  const KindTraits& kind = Traits(type);
+  PlayCue(kind.explodeSound);
+  SpawnAt(Configuration::BurstOf(kind.burst, color), gameObject());
 }
 
-void Item::MarshmallowExplosion() {
-  if (Sfx()) Sfx()->MarshmallowExplodeAudio();
-  SpawnAt(Configuration::BreakableExplosion(), gameObject());
-}
-
-void Item::ChocolateExplosion() {
-  if (Sfx()) Sfx()->ChocolateExplodeAudio();
-  SpawnAt(Configuration::MineExplosion(), gameObject());
-}
-
-void Item::RockCandyExplosion() {
-  if (Sfx()) Sfx()->RockCandyExplodeAudio();
-  SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
-}
-
-void Item::CollectibleExplosion() {
-  if (Sfx()) Sfx()->CollectibleExplodeAudio();
-}
+void Item::GingerbreadExplosion() { ObstacleBurst(); }
+void Item::MarshmallowExplosion() { ObstacleBurst(); }
+void Item::ChocolateExplosion() { ObstacleBurst(); }
+void Item::RockCandyExplosion() { ObstacleBurst(); }
+void Item::CollectibleExplosion() { ObstacleBurst(); }
 
 // ---------------------------------------------------------------- floor layers and locks
 
 void Node::WaffleExplode() {
   if (!waffle || !item) return;
   // Only pieces that were matched or fired break the floor; obstacles going on it do not.
-  const Item& piece = *item;
-  if (!piece.IsCookie() && !Item::IsBreaker(piece.type) && piece.type != ITEM_TYPE::ITEM_COLORCONE)
-    return;
-  if (Sfx()) Sfx()->WaffleExplodeAudio();
+  if (!Traits(item->type).breaksFloor) return;
+  PlayCue(SOUND_CUE::WaffleExplodeAudio);
   if (grid) grid->CollectWaffle(waffle.get());
   switch (waffle->type) {
     case WAFFLE_TYPE::WAFFLE_3:
@@ -133,7 +115,7 @@ void Node::CageExplode() {
   if (!cage) return;
   if (item) SpawnAt(Configuration::CookieExplosionOf(CookieColor(Item::GetCookie(item->type))), item->gameObject());
   if (grid) grid->CollectCage(cage.get());
-  if (Sfx()) Sfx()->CageExplodeAudio();
+  PlayCue(SOUND_CUE::CageExplodeAudio);
   engine::E().Destroy(cage->gameObject());
   cage.reset();
   // The piece was marked as being destroyed when the lock took its hit; it stays out of
@@ -147,7 +129,7 @@ void itemGrid::DestroyNeighborItems(Item* item) {
   // Most pieces go with no obstacle beside them: then none of the three hits anything.
   if (!item || !HurtsNeighbours(*this, *item) ||
       NeighbourPieces(*item, [](const Item& p) {
-        return p.IsMarshmallow() || p.IsChocolate() || p.IsRockCandy();
+        return Traits(p.type).hitBy != NEIGHBOUR_HIT::NONE;
       }).empty())
     return;
   DestroyMarshmallow(item);
@@ -235,7 +217,7 @@ void Item::ChangeToGingerbread(ITEM_TYPE check) {
   if (board && node)
     if (Item* up = board->GetUpperItem(node); up && up->IsGingerbread()) return;
 
-  if (Sfx()) Sfx()->GingerbreadAudio();
+  PlayCue(SOUND_CUE::GingerbreadAudio);
   if (IsCookie()) SpawnAt(Configuration::CookieExplosionOf(color), gameObject());
 
   if (!ItemKind::IsGingerbread(check)) return;

@@ -6,9 +6,6 @@
 #include "board/item_grid.h"
 #include "board/node.h"
 #include "engine/engine.h"
-#include "flow/popup.h"
-#include "flow/sfx_manager.h"
-#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 
 namespace {
@@ -71,7 +68,7 @@ engine::Routine itemGrid::DestroyMatches() {
         if (!moveTaken) {
           moveTaken = true;
           --moveLeft;
-          if (UITop) UITop->DecreaseMoves(1);
+          if (listener) listener->MovesTaken(1);
         }
         for (Item* piece : combine) {
           piece->tappedGroup = true;
@@ -112,12 +109,12 @@ engine::Routine itemGrid::DestroyMatches() {
       if (moveLeft == 0 && goalsMet) {
         SaveLevelInfo();
         state = GAME_STATE::OPENING_POPUP;
-        if (winPopup) winPopup->OpenPopup();
-        if (SFXManager::instance) SFXManager::instance->PopupWinAudio();
+        OpenBoardPopup(winPopup);
+        PlayCue(SOUND_CUE::PopupWinAudio);
       } else if (moveLeft == 0) {
         state = GAME_STATE::OPENING_POPUP;
-        if (losePopup) losePopup->OpenPopup();
-        if (SFXManager::instance) SFXManager::instance->PopupLoseAudio();
+        OpenBoardPopup(losePopup);
+        PlayCue(SOUND_CUE::PopupLoseAudio);
       }
     } else if (goalsMet) {
       StartCoroutine(PreWinAutoPlay());

@@ -7,8 +7,6 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/tween.h"
-#include "flow/sfx_manager.h"
-#include "flow/ui_top.h"
 #include "foundation/configuration.h"
 
 namespace {
@@ -86,28 +84,21 @@ void Item::OnStartDestroy() {
       return;
   }
 
-  if (IsCookie())
-    CookieExplosion();
-  else if (IsGingerbread())
-    GingerbreadExplosion();
-  else if (IsMarshmallow())
-    MarshmallowExplosion();
-  else if (IsChocolate())
-    ChocolateExplosion();
-  else if (IsRockCandy())
-    RockCandyExplosion();
-  else if (IsCollectible())
-    CollectibleExplosion();
-  else if (IsBombBreaker(type))
-    BombBreakerExplosion();
-  else if (IsXBreaker(type))
-    XBreakerExplosion();
-  else if (type == ITEM_TYPE::ITEM_COLORCONE)
-    RainbowExplosion();
-  else if (IsColumnBreaker(type))
-    ColumnBreakerExplosion();
-  else if (IsRowBreaker(type))
-    RowBreakerExplosion();
+  switch (Traits(type).explosion) {
+    case EXPLOSION::NONE: break;
+    case EXPLOSION::COOKIE: CookieExplosion(); break;
+    case EXPLOSION::BOMB_BREAKER: BombBreakerExplosion(); break;
+    case EXPLOSION::X_BREAKER: XBreakerExplosion(); break;
+    case EXPLOSION::RAINBOW: RainbowExplosion(); break;
+    case EXPLOSION::COLUMN_BREAKER: ColumnBreakerExplosion(); break;
+    case EXPLOSION::ROW_BREAKER: RowBreakerExplosion(); break;
+    case EXPLOSION::GINGERBREAD: GingerbreadExplosion(); break;
+    case EXPLOSION::MARSHMALLOW: MarshmallowExplosion(); break;
+    case EXPLOSION::CHOCOLATE: ChocolateExplosion(); break;
+    case EXPLOSION::ROCK_CANDY: RockCandyExplosion(); break;
+    case EXPLOSION::COLLECTIBLE: CollectibleExplosion(); break;
+    case EXPLOSION::BURST: ObstacleBurst(); break;
+  }
 }
 
 void Item::OnCompleteDestroy() {
@@ -125,27 +116,17 @@ void Item::OnCompleteDestroy() {
       board->score += times * (config ? config->scoreItem : defaults.scoreItem);
     }
     board->UpdateScoreGoals();
-    if (board->UITop) {
-      board->UITop->UpdateProgressBar(board->score);
-      board->UITop->UpdateScoreAmount(board->score);
-    }
+    if (board->listener) board->listener->ScoreChanged(board->score);
   }
 
   if (next != ITEM_TYPE::NONE) {
-    if (nextSound && SFXManager::instance) {
-      if (IsBombBreaker(next) || IsXBreaker(next))
-        SFXManager::instance->BombBreakerAudio();
-      else if (IsColumnBreaker(next) || IsRowBreaker(next))
-        SFXManager::instance->ColRowBreakerAudio();
-      else if (next == ITEM_TYPE::ITEM_COLORCONE)
-        SFXManager::instance->RainbowAudio();
-    }
+    if (nextSound) PlayCue(Traits(next).madeSound);
     // The new piece becomes the cell's piece.
     if (node) node->GenerateItem(next);
-  } else if (IsChocolate() && type != ITEM_TYPE::MINE_1_LAYER) {
+  } else if (const ITEM_TYPE left = ItemKind::LeavesBehind(type); left != ITEM_TYPE::NONE) {
     // One layer less, in the same cell.
     if (node) {
-      node->GenerateItem(static_cast<ITEM_TYPE>(static_cast<int>(type) - 1));
+      node->GenerateItem(left);
       if (node->item && board)
         node->item->gameObject()->localPosition = board->NodeLocalPosition(node->i, node->j);
     }

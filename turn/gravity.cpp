@@ -11,7 +11,6 @@
 #include "board/tile.h"
 #include "engine/engine.h"
 #include "engine/tween.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
@@ -400,7 +399,7 @@ void Item::Drop() {
 
 void Item::OnCompleteDrop() {
   if (!dropping) return;
-  if (SFXManager::instance) SFXManager::instance->DropAudio();
+  PlayCue(SOUND_CUE::DropAudio);
   dropPath.clear();
   if (board) --board->droppingItems;
   dropping = false;

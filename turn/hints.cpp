@@ -10,8 +10,6 @@
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/tween.h"
-#include "flow/popup.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 
@@ -99,17 +97,17 @@ engine::Routine itemGrid::CheckHint() {
   }
 
   // No move left.
-  if (engine::Object* open = engine::E().Find(kNoMatchesPopupName); open && !open->destroyed()) {
+  if (listener && listener->IsPopupOpen(kNoMatchesPopupName)) {
     --checkHintCall;
     co_return;
   }
   state = GAME_STATE::NO_MATCHES_REGENERATING;
   lockSwap = true;
-  if (SFXManager::instance) SFXManager::instance->PopupNoMatchesAudio();
-  if (noMatchesPopup) noMatchesPopup->OpenPopup();
+  PlayCue(SOUND_CUE::PopupNoMatchesAudio);
+  OpenBoardPopup(noMatchesPopup);
   co_await engine::Wait(1.0f);
 
-  ClosePopup(kNoMatchesPopupName);
+  CloseBoardPopup(kNoMatchesPopupName);
   co_await engine::Wait(0.5f);
 
   SlideBoardTo(gameObject(), -ScreenWorldWidth());
@@ -138,8 +136,8 @@ engine::Routine itemGrid::CheckHint() {
                 " recolourings; the level is lost");
     state = GAME_STATE::OPENING_POPUP;
     lockSwap = false;
-    if (losePopup) losePopup->OpenPopup();
-    if (SFXManager::instance) SFXManager::instance->PopupLoseAudio();
+    OpenBoardPopup(losePopup);
+    PlayCue(SOUND_CUE::PopupLoseAudio);
   }
   --checkHintCall;
 }

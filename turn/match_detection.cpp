@@ -444,7 +444,7 @@ std::vector<itemGrid::MatchGroup> itemGrid::GetMatchGroups(FIND_DIRECTION direct
   return groups;
 }
 
-std::vector<int> itemGrid::GroupSizes() const {
+std::vector<int> itemGrid::GroupSizes(std::vector<int>* groupOf) const {
   // One pass over the board instead of a search from every cell: each piece joins the group
   // of its left and upper neighbours of its colour. Cells are told apart by their place; on a
   // board at rest that is the place of the piece the search keys on.
@@ -491,5 +491,10 @@ std::vector<int> itemGrid::GroupSizes() const {
   std::vector<int> result(cells, 0);
   for (size_t k = 0; k < cells; ++k)
     if (at[k].parent != kNoPiece) result[k] = count[static_cast<size_t>(root(static_cast<int>(k)))];
+  if (groupOf) {
+    groupOf->assign(cells, -1);
+    for (size_t k = 0; k < cells; ++k)
+      if (at[k].parent != kNoPiece) (*groupOf)[k] = root(static_cast<int>(k));
+  }
   return result;
 }

@@ -9,7 +9,6 @@
 #include "engine/render.h"
 #include "engine/tween.h"
 #include "engine/ui/event_system.h"
-#include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 
 namespace {
@@ -115,7 +114,7 @@ void Item::getNeighbor() {
 
 void Item::OnStartSwap() {
   SetSortingOrder(*this, 1);
-  if (SFXManager::instance) SFXManager::instance->SwapAudio();
+  PlayCue(SOUND_CUE::SwapAudio);
   if (!board) return;
   board->lockSwap = true;
   board->dropTime = 1;

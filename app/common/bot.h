@@ -41,6 +41,9 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board);
 // in the tapped group, obstacles and floor layers it breaks, pieces it frees below a
 // gingerbread or collectible, the special it makes or fires; the group size breaks ties.
 int GreedyValue(itemGrid& board, const std::vector<int>& groupSizes, int row, int column);
+// The same with the group of each cell as itemGrid::GroupSizes gives it.
+int GreedyValue(itemGrid& board, const std::vector<int>& groupSizes,
+                const std::vector<int>& groupOf, int row, int column);
 // Of `cells`, the index of the greedy policy's tap: the best value, among equals the first
 // from `start` on (wrapping round).
 size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells, size_t start);

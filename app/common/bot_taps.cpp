@@ -104,34 +104,27 @@ int ObstacleWorth(const itemGrid& board, const GoalsLeft& g, int i, int j) {
 }  // namespace
 
 int GreedyValue(itemGrid& board, const std::vector<int>& sizes, int row, int column) {
+  std::vector<int> groupOf;
+  board.GroupSizes(&groupOf);
+  return GreedyValue(board, sizes, groupOf, row, column);
+}
+
+int GreedyValue(itemGrid& board, const std::vector<int>& sizes, const std::vector<int>& groupOf,
+                int row, int column) {
   const GoalsLeft g = ReadGoals(board);
   const int w = board.width(), h = board.height();
   Item* tapped = PieceAt(board, row, column);
   if (!tapped) return 0;
-  // The cells the tap destroys: the group of the tapped piece, or the special alone (its
-  // blast is the game's business; a breaker is worth about a line of pieces).
+  // The cells the tap destroys: the group of the tapped piece as the board finds it, or the
+  // special alone (its blast is the game's business; a breaker is worth about a line of
+  // pieces).
   std::vector<int> members;
-  const int size = sizes[static_cast<size_t>(row * w + column)];
+  const size_t tappedCell = static_cast<size_t>(row * w + column);
+  const int size = sizes[tappedCell];
   if (size >= 2) {
-    std::vector<char> seen(static_cast<size_t>(w * h), 0);
-    std::vector<int> stack{row * w + column};
-    seen[static_cast<size_t>(row * w + column)] = 1;
-    while (!stack.empty()) {
-      const int k = stack.back();
-      stack.pop_back();
-      members.push_back(k);
-      const int i = k / w, j = k % w;
-      const int next[4][2] = {{i, j - 1}, {i, j + 1}, {i - 1, j}, {i + 1, j}};
-      for (const auto& [ni, nj] : next) {
-        Item* p = PieceAt(board, ni, nj);
-        const int nk = ni * w + nj;
-        if (!p || p->color != tapped->color || seen[static_cast<size_t>(nk)] ||
-            sizes[static_cast<size_t>(nk)] != size)
-          continue;
-        seen[static_cast<size_t>(nk)] = 1;
-        stack.push_back(nk);
-      }
-    }
+    const int group = groupOf[tappedCell];
+    for (size_t k = 0; k < groupOf.size(); ++k)
+      if (groupOf[k] == group) members.push_back(static_cast<int>(k));
   } else {
     members.push_back(row * w + column);
   }
@@ -172,12 +165,13 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, int row, int col
 // come from one pass over the board: a search from every cell, as the game's tap makes, would
 // cost as much as the rest of the bot's turn. The board is at rest when the bot chooses.
 size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells, size_t start) {
-  const std::vector<int> sizes = board.GroupSizes();
+  std::vector<int> groupOf;
+  const std::vector<int> sizes = board.GroupSizes(&groupOf);
   int best = -1;
   size_t pick = start;
   for (size_t d = 0; d < cells.size(); ++d) {
     const size_t k = (start + d) % cells.size();
-    const int v = GreedyValue(board, sizes, cells[k].first, cells[k].second);
+    const int v = GreedyValue(board, sizes, groupOf, cells[k].first, cells[k].second);
     if (v > best) best = v, pick = k;
   }
   return pick;

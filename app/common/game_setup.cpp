@@ -14,6 +14,7 @@
 #include "flow/decorations.h"
 #include "flow/end_popups.h"
 #include "flow/level_popups.h"
+#include "flow/life_popup.h"
 #include "flow/map_scene.h"
 #include "flow/start_scene.h"
 #include "flow/popup.h"
@@ -87,6 +88,7 @@ void BuildPlayScene(engine::Engine& eng, bool tutorial) {
 void RegisterScreenClasses() {
   RegisterLevelDisplayClasses();
   RegisterLivesAndAdsClasses();
+  RegisterLifePopupClasses();
   RegisterMapClasses();
   RegisterPopupClasses();
   RegisterLevelPopupClasses();

@@ -17,6 +17,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_template.h"
+#include "flow/life_popup.h"
 #include "flow/sfx_manager.h"
 #include "foundation/configuration.h"
 #include "services/core_data.h"
@@ -45,6 +46,7 @@ class Lives : public ::testing::Test {
     engine::GetLogSink().toStderr = false;
     engine::GetLogSink().lines.clear();
     RegisterLivesAndAdsClasses();
+    RegisterLifePopupClasses();
     StartGame();
   }
   void TearDown() override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,8 +153,8 @@ TEST(TurnGetMatches, ListsWhatTheSearchFromEachCellFinds) {
   });
 }
 
-// The size of every cell's group in one pass is what the search from that cell finds, on
-// boards with holes, specials, obstacles and pieces being destroyed.
+// The size and the members of every cell's group in one pass are what the search from that
+// cell finds, on boards with holes, specials, obstacles and pieces being destroyed.
 TEST(TurnGroupSizes, AreWhatTheSearchFromEachCellFinds) {
   const std::vector<std::string> extra[] = {
       {"BBBBB", "GGGGB", "BBBGB", "BGBBB"},  // one colour winding round another
@@ -165,14 +166,29 @@ TEST(TurnGroupSizes, AreWhatTheSearchFromEachCellFinds) {
     SCOPED_TRACE(c.name);
     turnfix::Turn t(turnfix::Level(c.rows));
     for (auto [i, j] : c.destroying) t.ItemAt(i, j)->destroying = true;
+    const int w = t.grid->width();
     std::vector<int> expected;
+    std::vector<std::set<int>> expectedMembers;  // per cell, the cells of its group
     for (int i = 0; i < t.grid->height(); ++i)
-      for (int j = 0; j < t.grid->width(); ++j) {
+      for (int j = 0; j < w; ++j) {
         Node* node = t.grid->GetNode(i, j);
         auto group = node ? node->FindMatches(FIND_DIRECTION::NONE, 0) : std::nullopt;
         expected.push_back(group ? static_cast<int>(group->size()) : 0);
+        std::set<int> cells;
+        if (group)
+          for (Item* piece : *group) cells.insert(piece->node->i * w + piece->node->j);
+        expectedMembers.push_back(cells);
       }
     EXPECT_EQ(t.grid->GroupSizes(), expected);
+    std::vector<int> groupOf;
+    EXPECT_EQ(t.grid->GroupSizes(&groupOf), expected);
+    ASSERT_EQ(groupOf.size(), expected.size());
+    for (size_t k = 0; k < groupOf.size(); ++k) {
+      std::set<int> same;
+      for (size_t q = 0; groupOf[k] >= 0 && q < groupOf.size(); ++q)
+        if (groupOf[q] == groupOf[k]) same.insert(static_cast<int>(q));
+      EXPECT_EQ(same, expectedMembers[k]) << "cell " << k;
+    }
   }
 }
 
