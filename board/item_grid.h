@@ -33,6 +33,9 @@ class itemGrid : public engine::Component {
   int dropTime = 0;
   int score = 0;
   int star = 0;
+  // Coins the last saved win paid for its stars: only stars the level had not earned before
+  // pay, so a replay for the same stars pays nothing.
+  int starBonus = 0;
   int target1Left = 0, target2Left = 0, target3Left = 0, target4Left = 0;
   BOOSTER_TYPE booster = BOOSTER_TYPE::NONE;
   std::vector<engine::Ref<Item>> boosterItems;

@@ -75,9 +75,8 @@ void UIWinPopup::Start() {
   Show(star2, false);
   Show(star3, false);
   StartCoroutine(ShowStars());
-  const ConfigurationValues& c = Values();
-  const int bonus = stars_ == 1 ? c.bonus1Star : stars_ == 2 ? c.bonus2Star : stars_ == 3 ? c.bonus3Star : 0;
-  if (bonusText) bonusText->text = std::to_string(bonus);
+  // What the win paid: a replay earns coins only for stars the level did not have before.
+  if (bonusText) bonusText->text = std::to_string(board ? board->starBonus : 0);
   for (engine::Label* label : {scoreText, scoreTextShadow})
     if (label) label->text = "Score: " + std::to_string(score);
   // The life the level took when it started comes back with the win.

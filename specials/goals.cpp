@@ -402,17 +402,20 @@ void itemGrid::SaveLevelInfo() {
     engine::Log("SaveLevelInfo: no CoreData; the result is not saved");
     return;
   }
+  const int earnedBefore = data->GetLevelStar(level->Stage);
   data->SaveLevelStatistics(level->Stage, score, star);
   const ConfigurationValues tune =
       Configuration::instance ? static_cast<const ConfigurationValues&>(*Configuration::instance)
                               : ConfigurationValues{};
   if (data->openedLevel == level->Stage && data->openedLevel < tune.maxLevel)
     data->SaveOpendedLevel(data->openedLevel + 1);
-  const int bonus = star == 1   ? tune.bonus1Star
-                    : star == 2 ? tune.bonus2Star
-                    : star == 3 ? tune.bonus3Star
-                                : 0;
-  if (bonus > 0) data->SavePlayerCoin(SaturatingAdd(data->playerCoin, bonus));
+  const auto bonusFor = [&tune](int stars) {
+    return stars == 1 ? tune.bonus1Star : stars == 2 ? tune.bonus2Star : stars == 3 ? tune.bonus3Star : 0;
+  };
+  // The bonus of the best result so far was paid when it was earned: a replay pays only what
+  // its new stars add to it.
+  starBonus = star > earnedBefore ? std::max(0, bonusFor(star) - bonusFor(earnedBefore)) : 0;
+  if (starBonus > 0) data->SavePlayerCoin(SaturatingAdd(data->playerCoin, starBonus));
 }
 
 // ---------------------------------------------------------------- level popups

@@ -1,6 +1,7 @@
 // A player's journey between the screens, played as scripted sessions: a pause during the
-// last move's turn, moves bought on a lost level, every way back to the map, a retry without
-// lives, the lives popup's countdown and play, and a rewarded video that cannot be shown.
+// last move's turn, moves bought on a lost level, the star bonus of a replay, every way back
+// to the map, a retry without lives, the lives popup's countdown and play, and a rewarded video
+// that cannot be shown.
 // Each journey is a row: where it starts, its script, and what its dumps must show, headless
 // and in the window.
 #include <gtest/gtest.h>
@@ -121,6 +122,26 @@ std::vector<Journey> AllJourneys() {
         {2, "/progress/coins", 110},
         {2, "/progress/openedLevel", 1}},
        kLost, {{"revModel", "IAP"}, {"startingCoins", 200}}},
+      // ---- the star bonus of a replay: only stars not earned before pay
+      {"TheFirstWinPaysItsStarAndItsReplayNothing",
+       "settle\ntouch Canvas\nsettle\ndump\nrestart\nsettle\ntouch Canvas\nsettle\ndump\n",
+       {{0, "/popups", {"WinPopup(Clone)"}},
+        {0, "/board/star", 1},
+        {0, "WinPopup(Clone)/Bonus/Amount", "5"},
+        {0, "/progress/coins", 205},
+        {1, "/popups", {"WinPopup(Clone)"}},
+        {1, "/board/star", 1},
+        {1, "WinPopup(Clone)/Bonus/Amount", "0"},  // the same star again
+        {1, "/progress/coins", 205}},
+       kMovesLeftWon, {{"startingCoins", 200}}},
+      {"AReplayWithAStarMorePaysOnlyWhatItAdds",
+       "settle\ntouch Canvas\nsettle\ndump\n",
+       {{0, "/board/star", 2},
+        {0, "WinPopup(Clone)/Bonus/Amount", "5"},  // 10 for two stars, less the 5 paid for one
+        {0, "/progress/coins", 205}},
+       {{"moves", "3"}, {"target_1", "2,1,2"}, {"target_2", "0,0"}, {"score_star_2", "1000"}},
+       nullptr, nullptr,
+       {{"level_statistics", {{{"level_number", 1}, {"level_score", 1040}, {"level_star", 1}}}}}},
       // ---- every way out of a level comes back to the map
       {"SettingsToTheMapLandsOnTheMapNotTheTitle",
        kToMap + "dump\n" + kTitleAway + kWinLevel1 +

@@ -75,14 +75,34 @@ INSTANTIATE_TEST_SUITE_P(Goals, GoalsStars,
                                            StarCase{199, 1}, StarCase{200, 2}, StarCase{299, 2},
                                            StarCase{300, 3}, StarCase{5000, 3}));
 
-TEST_F(GoalsSavedResult, AReplayPaysTheBonusAgain) {
-  Play p(play::Row({"bluebox"}, {"2,1,1"}));
+// A replay pays only for stars the level had not earned before: the same stars pay nothing,
+// more stars pay what they add to the bonus already paid, fewer pay nothing.
+TEST_F(GoalsSavedResult, AReplayPaysOnlyForStarsNotEarnedBefore) {
+  auto spec = play::Row({"bluebox"}, {"2,1,1"});
+  spec.properties["score_star_1"] = "100";
+  spec.properties["score_star_2"] = "200";
+  spec.properties["score_star_3"] = "300";
+  Play p(spec);
   CoreData* data = MakeCoreData(p.eng);
-  const int before = data->playerCoin;
-  p.grid->score = 1000;
-  p.grid->SaveLevelInfo();
-  p.grid->SaveLevelInfo();
-  EXPECT_EQ(data->playerCoin, before + 2 * Configuration::instance->bonus3Star);
+  const Configuration& cfg = *Configuration::instance;
+  struct Win {
+    int score;
+    int paid;
+  };
+  const Win wins[] = {{150, cfg.bonus1Star},
+                      {150, 0},
+                      {350, cfg.bonus3Star - cfg.bonus1Star},
+                      {250, 0},
+                      {350, 0}};
+  for (const Win& w : wins) {
+    SCOPED_TRACE(w.score);
+    const int before = data->playerCoin;
+    p.grid->score = w.score;
+    p.grid->SaveLevelInfo();
+    EXPECT_EQ(p.grid->starBonus, w.paid);
+    EXPECT_EQ(data->playerCoin, before + w.paid);
+  }
+  EXPECT_EQ(data->GetLevelStar(999), 3) << "the best stars stay saved";
 }
 
 TEST_F(GoalsSavedResult, ABonusPastTheTopOfTheBalanceStopsThereInsteadOfWrapping) {
