@@ -54,14 +54,18 @@ bool PressReachesBoard() {
 
 }  // namespace
 
-void itemGrid::Update() {
+bool itemGrid::TakesPress() const {
   const bool isclick = Configuration::isclick;  // UISettings::isclick: no settings popup open
   const bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
+  return isclick && state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1 && !swallowed;
+}
+
+void itemGrid::Update() {
   // The end-of-level show takes no move, but a press on the board hurries it.
-  if (showRunning && isclick && engine::E().fastForward == 0 && PressReachesBoard() && PointerOnBoard(*this))
+  if (showRunning && Configuration::isclick && engine::E().fastForward == 0 && PressReachesBoard() &&
+      PointerOnBoard(*this))
     HurryShow();
-  if (!isclick || state != GAME_STATE::WAITING_USER_SWAP || lockSwap || moveLeft < 1 || swallowed)
-    return;
+  if (!TakesPress()) return;
 
   const engine::Input& input = engine::E().input;
   if (booster != BOOSTER_TYPE::NONE) {
