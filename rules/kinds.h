@@ -183,3 +183,22 @@ struct KindRules {
   static bool Is(ITEM_TYPE type, KIND_FAMILY family) { return Traits(type).family == family; }
   static ITEM_TYPE SameColor(ITEM_TYPE check, KIND_FAMILY family);
 };
+
+// What a tap does. The board's tap handling, its hints and the bot's choice of taps all ask
+// these, so a tap that does nothing is never offered and one that does is never missed.
+struct TapRules {
+  // The smallest group of one colour a tap destroys.
+  static constexpr int kSmallestGroup = 2;
+  // A tap fires specials instead of destroying a group when either piece of the pair is a
+  // rainbow or both are breakers. The tapped piece is its own partner, so on the board this
+  // reads: a rainbow or a breaker.
+  static bool Fires(ITEM_TYPE tapped, ITEM_TYPE partner) {
+    return tapped == ITEM_TYPE::ITEM_COLORCONE || partner == ITEM_TYPE::ITEM_COLORCONE ||
+           (KindRules::IsBreaker(tapped) && KindRules::IsBreaker(partner));
+  }
+  // Whether a tap on a piece does anything, given the size of the group the board's search
+  // finds from it: a special fires, or a group of kSmallestGroup or more goes.
+  static bool TakesEffect(ITEM_TYPE tapped, int groupSize) {
+    return Fires(tapped, tapped) || groupSize >= kSmallestGroup;
+  }
+};

@@ -121,7 +121,7 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, const std::vecto
   std::vector<int> members;
   const size_t tappedCell = static_cast<size_t>(row * w + column);
   const int size = sizes[tappedCell];
-  if (size >= 2) {
+  if (size >= TapRules::kSmallestGroup) {
     const int group = groupOf[tappedCell];
     for (size_t k = 0; k < groupOf.size(); ++k)
       if (groupOf[k] == group) members.push_back(static_cast<int>(k));
@@ -157,7 +157,7 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, const std::vecto
   }
   // Specials: making one (a group of five or more) pays later; firing one pays now.
   if (size >= 5) value += g.breakers || g.rainbow ? 30 : 6 + 2 * size;
-  if (size < 2) value += tapped->type == ITEM_TYPE::ITEM_COLORCONE ? 25 : 15;
+  if (size < TapRules::kSmallestGroup) value += tapped->type == ITEM_TYPE::ITEM_COLORCONE ? 25 : 15;
   return value * 64 + std::min(size, 63);
 }
 
@@ -190,8 +190,7 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
       Node* n = k < count ? board.nodes[k] : nullptr;
       Item* piece = n ? n->item.get() : nullptr;
       if (!piece || piece->destroying) continue;
-      if (sizes[k] >= 2 || piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type))
-        cells.emplace_back(i, j);
+      if (TapRules::TakesEffect(piece->type, sizes[k])) cells.emplace_back(i, j);
     }
   return cells;
 }

@@ -141,6 +141,43 @@ TEST(RulesKinds, ConversionsKeepTheColourAcrossItsRow) {
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, 0, 0), K::GreenBox_COLUMN);
 }
 
+TEST(RulesTaps, ATapFiresASpecialOrTakesAGroupOfTwo) {
+  const struct {
+    K tapped;
+    int groupSize;  // as the board's search finds it from the tapped cell
+    bool fires;     // on its own, as the board's tap makes it
+    bool takesEffect;
+  } cases[] = {
+      {K::BlueBox, 0, false, false},
+      {K::BlueBox, 1, false, false},
+      {K::BlueBox, 2, false, true},
+      {K::YELLOWBOX, 9, false, true},
+      {K::ITEM_COLORCONE, 0, true, true},
+      {K::GreenBox_COLUMN, 1, true, true},
+      {K::REDBOX_ROW, 0, true, true},
+      {K::PURPLEBOX_BOMB, 3, true, true},
+      {K::YELLOWBOX_Cross, 1, true, true},
+      // Obstacles, gingerbread and collectibles fire nothing.
+      {K::BREAKABLE, 0, false, false},
+      {K::MINE_3_LAYER, 0, false, false},
+      {K::ROCK_CANDY_2, 1, false, false},
+      {K::ROCKET_4, 1, false, false},
+      {K::ROCKET_4, 2, false, true},
+      {K::COLLECTIBLE_7, 0, false, false},
+      {K::NONE, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.tapped)) + " in a group of " + std::to_string(c.groupSize));
+    EXPECT_EQ(TapRules::Fires(c.tapped, c.tapped), c.fires);
+    EXPECT_EQ(TapRules::TakesEffect(c.tapped, c.groupSize), c.takesEffect);
+  }
+  // A pair fires with a rainbow on either side, or with two breakers.
+  EXPECT_TRUE(TapRules::Fires(K::BlueBox, K::ITEM_COLORCONE));
+  EXPECT_TRUE(TapRules::Fires(K::BlueBox_BOMB, K::REDBOX_Cross));
+  EXPECT_FALSE(TapRules::Fires(K::BlueBox_BOMB, K::BlueBox));
+  EXPECT_FALSE(TapRules::Fires(K::BlueBox, K::GreenBox_ROW));
+}
+
 TEST(RulesKinds, SoundCuesAreNamedAfterTheirOperations) {
   EXPECT_STREQ(Name(SOUND_CUE::NONE), "NONE");
   EXPECT_STREQ(Name(SOUND_CUE::ButtonClickAudio), "ButtonClickAudio");
