@@ -168,3 +168,14 @@ ITEM_TYPE KindRules::LeavesBehind(ITEM_TYPE type) {
   if (!k.layered || static_cast<int>(type) == k.first) return ITEM_TYPE::NONE;
   return static_cast<ITEM_TYPE>(static_cast<int>(type) - k.stride);
 }
+
+ITEM_TYPE KindRules::CountedPiece(TARGET_TYPE goal, int color) {
+  for (int r = 0; r < kinds_table::kRowCount; ++r) {
+    const KindTraits& k = kinds_table::kRows[r];
+    if (k.goal != goal || !k.goalByColor || !k.colored) continue;
+    const int colors = (k.last - k.first) / k.stride + 1;
+    if (color < 1 || color > colors) return ITEM_TYPE::NONE;
+    return static_cast<ITEM_TYPE>(k.first + (color - 1) * k.stride);
+  }
+  return ITEM_TYPE::NONE;
+}

@@ -178,6 +178,9 @@ struct KindRules {
   // The kind a destroyed piece of this kind leaves in its cell by itself: one layer less for
   // a layered kind, NONE otherwise.
   static ITEM_TYPE LeavesBehind(ITEM_TYPE type);
+  // For a goal that names a colour, the piece of that colour it counts (what its slot and its
+  // flights show); NONE for any other goal and for a colour the goal's kind does not have.
+  static ITEM_TYPE CountedPiece(TARGET_TYPE goal, int color);
 
  private:
   static bool Is(ITEM_TYPE type, KIND_FAMILY family) { return Traits(type).family == family; }

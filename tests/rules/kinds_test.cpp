@@ -141,6 +141,33 @@ TEST(RulesKinds, ConversionsKeepTheColourAcrossItsRow) {
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, 0, 0), K::GreenBox_COLUMN);
 }
 
+TEST(RulesKinds, AGoalOfAColourCountsThePieceOfThatColour) {
+  const struct {
+    T goal;
+    int color;
+    K piece;
+  } cases[] = {
+      {T::ITEM, 1, K::BlueBox},
+      {T::ITEM, 3, K::ORANGEBOX},
+      {T::ITEM, 6, K::YELLOWBOX},
+      {T::ITEM, 0, K::NONE},
+      {T::ITEM, 7, K::NONE},
+      {T::ITEM, INT_MAX, K::NONE},
+      {T::COLLECTIBLE, 1, K::COLLECTIBLE_1},
+      {T::COLLECTIBLE, 20, K::COLLECTIBLE_20},
+      {T::COLLECTIBLE, 21, K::NONE},
+      {T::COLLECTIBLE, -1, K::NONE},
+      // Goals that name no colour count no one piece of it.
+      {T::ROCKET, 2, K::NONE},
+      {T::ROCK_CANDY, 2, K::NONE},
+      {T::COLUMN_ROW_BREAKER, 1, K::NONE},
+      {T::SCORE, 1, K::NONE},
+      {T::NONE, 1, K::NONE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KindRules::CountedPiece(c.goal, c.color), c.piece) << Name(c.goal) << " " << c.color;
+}
+
 TEST(RulesTaps, ATapFiresASpecialOrTakesAGroupOfTwo) {
   const struct {
     K tapped;
