@@ -8,9 +8,12 @@ namespace kinds_table {
 // clang-format off
 constexpr KindTraits kRows[] = {
     {.family = KIND_FAMILY::NONE, .word = "none"},
-    {.family = KIND_FAMILY::MARKER, .word = "random piece", .first = 1, .last = 1},
-    {.family = KIND_FAMILY::MARKER, .word = "random gingerbread", .first = 28, .last = 28},
-    {.family = KIND_FAMILY::MARKER, .word = "random rock candy", .first = 41, .last = 41},
+    {.family = KIND_FAMILY::MARKER, .word = "random piece", .first = 1, .last = 1,
+     .becomes = KIND_FAMILY::COOKIE},
+    {.family = KIND_FAMILY::MARKER, .word = "random gingerbread", .first = 28, .last = 28,
+     .becomes = KIND_FAMILY::GINGERBREAD},
+    {.family = KIND_FAMILY::MARKER, .word = "random rock candy", .first = 41, .last = 41,
+     .becomes = KIND_FAMILY::ROCK_CANDY},
     {.family = KIND_FAMILY::COOKIE, .word = "cookie", .first = 3, .last = 23, .stride = 4,
      .colored = true, .colorRow = true, .breaksFloor = true, .explosion = EXPLOSION::COOKIE,
      .burst = BURST::COOKIE, .goal = TARGET_TYPE::ITEM, .goalByColor = true,
@@ -178,4 +181,12 @@ ITEM_TYPE KindRules::CountedPiece(TARGET_TYPE goal, int color) {
     return static_cast<ITEM_TYPE>(k.first + (color - 1) * k.stride);
   }
   return ITEM_TYPE::NONE;
+}
+
+bool KindRules::MovableAsLaidOut(ITEM_TYPE type) {
+  const KindTraits& k = Traits(type);
+  if (k.becomes == KIND_FAMILY::NONE) return k.movable;
+  for (int r = 0; r < kinds_table::kRowCount; ++r)
+    if (kinds_table::kRows[r].family == k.becomes) return kinds_table::kRows[r].movable;
+  return k.movable;
 }

@@ -102,6 +102,10 @@ struct KindTraits {
   // A colour row of the kind tables (plain piece and its breakers): the same-colour
   // conversions lead from any of them to any other.
   bool colorRow = false;
+  // A level-file marker: the family of the piece it is replaced with when the board is laid
+  // out. Where a level's layout is read before that (its paths, say), it has that family's
+  // traits.
+  KIND_FAMILY becomes = KIND_FAMILY::NONE;
   bool matchable = true;
   bool movable = true;          // the kind's half; a lock holds any piece
   bool destroyable = true;      // false: it leaves only through an exit
@@ -148,6 +152,8 @@ struct KindRules {
   static bool Matchable(ITEM_TYPE type) { return Traits(type).matchable; }
   // The kind half of Item::Movable; the lock half depends on the cell.
   static bool MovableKind(ITEM_TYPE type) { return Traits(type).movable; }
+  // The same for a kind in a level's layout, where a marker moves as the piece it becomes.
+  static bool MovableAsLaidOut(ITEM_TYPE type);
 
   static bool IsColumnBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::COLUMN_BREAKER); }
   static bool IsRowBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::ROW_BREAKER); }

@@ -141,6 +141,25 @@ TEST(RulesKinds, ConversionsKeepTheColourAcrossItsRow) {
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, 0, 0), K::GreenBox_COLUMN);
 }
 
+TEST(RulesKinds, AMarkerInALayoutMovesAsThePieceItBecomes) {
+  const struct {
+    K kind;
+    bool movable;
+  } cases[] = {
+      {K::ITEM_RAMDOM, true},
+      {K::ROCKET_RANDOM, true},
+      {K::ROCK_CANDY_RANDOM, false},
+      {K::ROCK_CANDY_3, false},
+      {K::MINE_1_LAYER, false},
+      {K::MINE_6_LAYER, false},
+      {K::BREAKABLE, true},
+      {K::BlueBox, true},
+      {K::COLLECTIBLE_9, true},
+      {K::NONE, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindRules::MovableAsLaidOut(c.kind), c.movable) << Name(c.kind);
+}
+
 TEST(RulesKinds, AGoalOfAColourCountsThePieceOfThatColour) {
   const struct {
     T goal;
