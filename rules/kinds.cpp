@@ -183,10 +183,28 @@ ITEM_TYPE KindRules::CountedPiece(TARGET_TYPE goal, int color) {
   return ITEM_TYPE::NONE;
 }
 
+const KindTraits* FamilyRow(KIND_FAMILY family) {
+  for (int r = 0; r < kinds_table::kRowCount; ++r)
+    if (kinds_table::kRows[r].family == family) return &kinds_table::kRows[r];
+  return nullptr;
+}
+
 bool KindRules::MovableAsLaidOut(ITEM_TYPE type) {
   const KindTraits& k = Traits(type);
-  if (k.becomes == KIND_FAMILY::NONE) return k.movable;
-  for (int r = 0; r < kinds_table::kRowCount; ++r)
-    if (kinds_table::kRows[r].family == k.becomes) return kinds_table::kRows[r].movable;
-  return k.movable;
+  const KindTraits* becomes = k.becomes == KIND_FAMILY::NONE ? nullptr : FamilyRow(k.becomes);
+  return becomes ? becomes->movable : k.movable;
+}
+
+bool KindRules::BreaksNeighbour(ITEM_TYPE destroyed, int destroyedColor, ITEM_TYPE neighbour,
+                                int neighbourColor) {
+  if (!Traits(destroyed).hurtsNeighbours) return false;
+  switch (Traits(neighbour).hitBy) {
+    case NEIGHBOUR_HIT::NONE:
+      return false;
+    case NEIGHBOUR_HIT::ANY:
+      return true;
+    case NEIGHBOUR_HIT::SAME_COLOR:
+      return neighbourColor == destroyedColor;
+  }
+  return false;
 }

@@ -110,6 +110,8 @@ struct KindTraits {
   bool movable = true;          // the kind's half; a lock holds any piece
   bool destroyable = true;      // false: it leaves only through an exit
   bool hurtsNeighbours = true;  // its destruction hits the obstacles beside it
+  // Rows hit by neighbours are hit in the table's order: all of one row's pieces beside a
+  // destroyed piece, then the next row's.
   NEIGHBOUR_HIT hitBy = NEIGHBOUR_HIT::NONE;
   bool breaksFloor = false;  // its destruction takes a layer off the floor under it
   // Goes one layer a hit: leaves the kind numbered one lower in its cell, down to the first.
@@ -129,6 +131,9 @@ extern const KindTraits kRows[];                   // NONE's row first
 extern const std::array<uint8_t, 74> kRowOfValue;  // ITEM_TYPE value -> row
 extern const int kRowCount;
 }  // namespace kinds_table
+
+// The first row of a family; nullptr for a family the table has no row for.
+const KindTraits* FamilyRow(KIND_FAMILY family);
 
 // The row of a kind; NONE's row for values outside 0..73. Asked on every step of a turn, so
 // inline.
@@ -154,6 +159,11 @@ struct KindRules {
   static bool MovableKind(ITEM_TYPE type) { return Traits(type).movable; }
   // The same for a kind in a level's layout, where a marker moves as the piece it becomes.
   static bool MovableAsLaidOut(ITEM_TYPE type);
+  // Whether the destruction of a piece breaks a piece beside it (explosions aside, which
+  // break anything): the destroyed kind hurts its neighbours, and the neighbour's row is hit
+  // by any such destruction or only by one of its own colour. The colours are the pieces'.
+  static bool BreaksNeighbour(ITEM_TYPE destroyed, int destroyedColor, ITEM_TYPE neighbour,
+                              int neighbourColor);
 
   static bool IsColumnBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::COLUMN_BREAKER); }
   static bool IsRowBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::ROW_BREAKER); }
