@@ -16,9 +16,14 @@ namespace {
 // What the level still asks for, read once a turn.
 struct GoalsLeft {
   std::array<int, 7> colour{};  // plain pieces still wanted, by colour 1..6
-  bool waffle = false, marshmallow = false, lock = false, chocolate = false, rockCandy = false;
+  std::array<bool, 14> open{};  // by goal kind: some slot of it still wants pieces
+  bool waffle = false, lock = false;
   bool gingerbread = false, collectible = false, breakers = false, rainbow = false;
   bool score = false;
+  bool Open(TARGET_TYPE goal) const {
+    const auto v = static_cast<size_t>(goal);
+    return v < open.size() && open[v];
+  }
 };
 
 GoalsLeft ReadGoals(const itemGrid& board) {
@@ -32,6 +37,7 @@ GoalsLeft ReadGoals(const itemGrid& board) {
   const int left[4] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
   for (int k = 0; k < 4; ++k) {
     if (left[k] <= 0) continue;
+    if (const auto v = static_cast<size_t>(types[k]); v < g.open.size()) g.open[v] = true;
     switch (types[k]) {
       case TARGET_TYPE::ITEM:
         if (colours[k] >= 1 && colours[k] <= 6)
@@ -40,17 +46,8 @@ GoalsLeft ReadGoals(const itemGrid& board) {
       case TARGET_TYPE::WAFFLE:
         g.waffle = true;
         break;
-      case TARGET_TYPE::BREAKABLE:
-        g.marshmallow = true;
-        break;
       case TARGET_TYPE::LOCK:
         g.lock = true;
-        break;
-      case TARGET_TYPE::TOYMINE:
-        g.chocolate = true;
-        break;
-      case TARGET_TYPE::ROCK_CANDY:
-        g.rockCandy = true;
         break;
       case TARGET_TYPE::ROCKET:
         g.gingerbread = true;
@@ -88,16 +85,15 @@ bool LockedAt(const itemGrid& board, int i, int j) {
   return n && n->cage;
 }
 
-// Worth of an obstacle next to the group: only those a goal asks for count in full; the rest
-// still open the board a little.
+// Worth of an obstacle next to the group (a kind its neighbours hit, by the kinds table): only
+// those a goal asks for count in full; the rest still open the board a little.
 int ObstacleWorth(const itemGrid& board, const GoalsLeft& g, int i, int j) {
   int v = 0;
   if (LockedAt(board, i, j)) v += g.lock ? 6 : 1;
   Item* p = PieceAt(board, i, j);
   if (!p) return v;
-  if (ItemKind::IsMarshmallow(p->type)) v += g.marshmallow ? 6 : 1;
-  if (ItemKind::IsChocolate(p->type)) v += g.chocolate ? 6 : 1;
-  if (ItemKind::IsRockCandy(p->type)) v += g.rockCandy ? 6 : 1;
+  const KindTraits& kind = Traits(p->type);
+  if (kind.hitBy != NEIGHBOUR_HIT::NONE) v += g.Open(kind.goal) ? 6 : 1;
   return v;
 }
 
