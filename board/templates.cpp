@@ -68,7 +68,7 @@ const std::vector<Recipe>& Recipes() {
     add(Configuration::CollectibleBox(), Build::Sprite, layers::kBox);
 
     // Every kind that has a piece template; kinds sharing a picture share the template.
-    for (int k = 0; k <= 73; ++k) {
+    for (int k = 0; k < kItemTypeCount; ++k) {
       std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
       const bool listed = std::any_of(out.begin(), out.end(), [&path](const Recipe& r) {
         return r.build == Build::Piece && r.path == path;

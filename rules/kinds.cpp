@@ -67,20 +67,20 @@ constexpr KindTraits kRows[] = {
 
 constexpr int kTableRows = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 
-constexpr std::array<uint8_t, 74> BuildRowOfValue() {
-  std::array<uint8_t, 74> rows{};
+constexpr std::array<uint8_t, kItemTypeCount> BuildRowOfValue() {
+  std::array<uint8_t, kItemTypeCount> rows{};
   for (int r = 1; r < kTableRows; ++r)
     for (int v = kRows[r].first; v <= kRows[r].last; v += kRows[r].stride)
       rows[static_cast<size_t>(v)] = static_cast<uint8_t>(r);
   return rows;
 }
 
-// Every value belongs to at most one family, and every family to the range 0..73.
+// Every value belongs to at most one family, and every family to the ITEM_TYPE values.
 constexpr bool RowsAreDisjoint() {
-  std::array<int, 74> seen{};
+  std::array<int, kItemTypeCount> seen{};
   for (int r = 1; r < kTableRows; ++r) {
     const KindTraits& k = kRows[r];
-    if (k.first < 1 || k.last > 73 || k.first > k.last || k.stride < 1) return false;
+    if (k.first < 1 || k.last >= kItemTypeCount || k.first > k.last || k.stride < 1) return false;
     for (int v = k.first; v <= k.last; v += k.stride)
       if (seen[static_cast<size_t>(v)]++) return false;
   }
@@ -88,7 +88,7 @@ constexpr bool RowsAreDisjoint() {
 }
 static_assert(RowsAreDisjoint(), "a kind in two rows of the kinds table");
 
-constexpr std::array<uint8_t, 74> kRowOfValue = BuildRowOfValue();
+constexpr std::array<uint8_t, kItemTypeCount> kRowOfValue = BuildRowOfValue();
 extern const int kRowCount = kTableRows;
 
 }  // namespace kinds_table

@@ -128,21 +128,22 @@ struct KindTraits {
 
 namespace kinds_table {
 extern const KindTraits kRows[];                   // NONE's row first
-extern const std::array<uint8_t, 74> kRowOfValue;  // ITEM_TYPE value -> row
+extern const std::array<uint8_t, kItemTypeCount> kRowOfValue;  // ITEM_TYPE value -> row
 extern const int kRowCount;
 }  // namespace kinds_table
 
 // The first row of a family; nullptr for a family the table has no row for.
 const KindTraits* FamilyRow(KIND_FAMILY family);
 
-// The row of a kind; NONE's row for values outside 0..73. Asked on every step of a turn, so
+// The row of a kind; NONE's row for values outside the ITEM_TYPE values. Asked on every step of a turn, so
 // inline.
 inline const KindTraits& Traits(ITEM_TYPE type) {
   const auto v = static_cast<uint32_t>(type);
-  return kinds_table::kRows[v < 74 ? kinds_table::kRowOfValue[v] : 0];
+  return kinds_table::kRows[v < kItemTypeCount ? kinds_table::kRowOfValue[v] : 0];
 }
 
-// The piece-kind rules, each answered from the table for every value (outside 0..73 as NONE).
+// The piece-kind rules, each answered from the table for every value (outside the ITEM_TYPE
+// values as NONE).
 struct KindRules {
   static bool IsCookie(ITEM_TYPE type) { return Is(type, KIND_FAMILY::COOKIE); }
   static bool IsMarshmallow(ITEM_TYPE type) { return Is(type, KIND_FAMILY::MARSHMALLOW); }

@@ -16,7 +16,7 @@ namespace {
 // What the level still asks for, read once a turn.
 struct GoalsLeft {
   std::array<int, 7> colour{};  // plain pieces still wanted, by colour 1..6
-  std::array<bool, 14> open{};  // by goal kind: some slot of it still wants pieces
+  std::array<bool, kTargetTypeCount> open{};  // by goal kind: some slot of it still wants pieces
   bool waffle = false, lock = false;
   bool gingerbread = false, collectible = false, breakers = false, rainbow = false;
   bool score = false;
