@@ -87,6 +87,10 @@ class itemGrid : public engine::Component {
   void Start() override;
   // Touch handling (turn/tap_input.cpp).
   void Update() override;
+  // Whether a press on the board counts now: it waits for a move, no turn is running, a move
+  // is left, and neither the settings popup nor a tutorial step holds the board. Whoever
+  // presses for a player (the headless driver, scripted sessions) asks this, not a copy of it.
+  bool TakesPress() const;
 
   // --- geometry and grid access ---
   int NodeOrder(int i, int j) const;

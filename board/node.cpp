@@ -18,8 +18,8 @@ namespace {
 // for), worked out once for the process and read by every thread: a refill asks for one per
 // new piece.
 const std::string* KnownItemTemplate(ITEM_TYPE type) {
-  static const std::array<std::string, 74> paths = [] {
-    std::array<std::string, 74> out;
+  static const std::array<std::string, kItemTypeCount> paths = [] {
+    std::array<std::string, kItemTypeCount> out;
     for (size_t k = 0; k < out.size(); ++k)
       out[k] = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
     return out;

@@ -68,7 +68,7 @@ const std::vector<Recipe>& Recipes() {
     add(Configuration::CollectibleBox(), Build::Sprite, layers::kBox);
 
     // Every kind that has a piece template; kinds sharing a picture share the template.
-    for (int k = 0; k <= 73; ++k) {
+    for (int k = 0; k < kItemTypeCount; ++k) {
       std::string path = Configuration::ItemTemplate(static_cast<ITEM_TYPE>(k));
       const bool listed = std::any_of(out.begin(), out.end(), [&path](const Recipe& r) {
         return r.build == Build::Piece && r.path == path;
@@ -76,12 +76,13 @@ const std::vector<Recipe>& Recipes() {
       if (!path.empty() && !listed) add(path, Build::Piece, layers::kItem);
     }
 
-    // Colourless goal pictures.
-    for (const std::string& path :
-         {Configuration::RocketGeneric(), Configuration::LegoBoxGeneric(),
-          Configuration::ColumnRowBreaker(), Configuration::GenericBombBreaker(),
-          Configuration::GenericXBreaker()})
-      add(path, Build::Sprite, layers::kItem);
+    // The goals' own pictures, those that are not already a piece's or a layer's.
+    for (int goal = 0; goal < kTargetTypeCount; ++goal) {
+      std::string path = Configuration::GoalTemplate(static_cast<TARGET_TYPE>(goal), 0);
+      const bool listed = std::any_of(out.begin(), out.end(),
+                                      [&path](const Recipe& r) { return r.path == path; });
+      if (!path.empty() && !listed) add(path, Build::Sprite, layers::kItem);
+    }
     return out;
   }();
   return recipes;

@@ -77,49 +77,6 @@ std::string TemplatePicture(const std::string& path) {
   return picture;
 }
 
-struct Icon {
-  std::string path;  // template
-  float scale;       // 0: keep the icon's scale
-};
-
-Icon GoalIcon(TARGET_TYPE type, int color) {
-  switch (type) {
-    case TARGET_TYPE::ITEM: {
-      static std::string (*const items[])() = {Configuration::Item1, Configuration::Item2,
-                                               Configuration::Item3, Configuration::Item4,
-                                               Configuration::Item5, Configuration::Item6};
-      return {color >= 1 && color <= 6 ? items[color - 1]() : std::string(), 1.0f};
-    }
-    case TARGET_TYPE::BREAKABLE: return {Configuration::Breakable(), 1.0f};
-    case TARGET_TYPE::WAFFLE: return {Configuration::Waffle1(), 0.75f};
-    case TARGET_TYPE::COLLECTIBLE: {
-      static std::string (*const toys[])() = {
-          Configuration::Collectible1,  Configuration::Collectible2,  Configuration::Collectible3,
-          Configuration::Collectible4,  Configuration::Collectible5,  Configuration::Collectible6,
-          Configuration::Collectible7,  Configuration::Collectible8,  Configuration::Collectible9,
-          Configuration::Collectible10, Configuration::Collectible11, Configuration::Collectible12,
-          Configuration::Collectible13, Configuration::Collectible14, Configuration::Collectible15,
-          Configuration::Collectible16, Configuration::Collectible17, Configuration::Collectible18,
-          Configuration::Collectible19, Configuration::Collectible20};
-      return {color >= 1 && color <= 20 ? toys[color - 1]() : std::string(), 1.0f};
-    }
-    case TARGET_TYPE::COLUMN_ROW_BREAKER: return {Configuration::ColumnRowBreaker(), 0};
-    case TARGET_TYPE::BOMB_BREAKER: return {Configuration::GenericBombBreaker(), 0};
-    case TARGET_TYPE::X_BREAKER: return {Configuration::GenericXBreaker(), 0};
-    case TARGET_TYPE::LOCK: return {Configuration::Lock1(), 0.75f};
-    case TARGET_TYPE::COLORCONE: return {Configuration::ItemColorCone(), 0};
-    case TARGET_TYPE::ROCKET: return {Configuration::RocketGeneric(), 0};
-    case TARGET_TYPE::TOYMINE: return {Configuration::ToyMine1(), 0};
-    case TARGET_TYPE::ROCK_CANDY: return {Configuration::LegoBoxGeneric(), 0};
-    default: return {};
-  }
-}
-
-bool ShownGoal(TARGET_TYPE type) {
-  const int v = static_cast<int>(type);
-  return v >= static_cast<int>(TARGET_TYPE::ITEM) && v <= static_cast<int>(TARGET_TYPE::ROCK_CANDY);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- UITop
@@ -272,7 +229,7 @@ void UITarget::Start() {
         targetCross[s] ? targetCross[s]->gameObject() : nullptr};
     const TARGET_TYPE type = SlotType(k);
     engine::Object* slot = target[s] ? target[s]->gameObject()->parent() : nullptr;
-    if (!ShownGoal(type)) {
+    if (!Configuration::GoalShown(type)) {
       if (slot) slot->SetActive(false);
       continue;
     }
@@ -280,10 +237,11 @@ void UITarget::Start() {
     if (target[s]) target[s]->gameObject()->SetActive(true);
     engine::Object* pick = !fail ? group[0] : (Count(k + 1) > 0 ? group[2] : group[1]);
     SetStatus(group, pick);
-    const Icon icon = GoalIcon(type, SlotColor(k));
     if (target[s]) {
-      if (std::string picture = TemplatePicture(icon.path); !picture.empty()) target[s]->picture = picture;
-      if (icon.scale > 0) target[s]->gameObject()->localScale = {icon.scale, icon.scale, 0};
+      const std::string picture = TemplatePicture(Configuration::GoalTemplate(type, SlotColor(k)));
+      if (!picture.empty()) target[s]->picture = picture;
+      if (const float scale = Configuration::GoalIconScale(type); scale > 0)
+        target[s]->gameObject()->localScale = {scale, scale, 0};
     }
     if (targetAmount[s]) targetAmount[s]->text = std::to_string(amount);
   }

@@ -65,12 +65,11 @@ class Paths {
   }
   ITEM_TYPE ItemAt(int i, int j) const { return At(level_.itemLayerData, Order(i, j)); }
 
-  // A piece that does not fall while it stands: chocolate, rock candy, anything locked.
+  // A piece that does not fall while it stands: a kind the kinds table holds still
+  // (chocolate, rock candy), anything locked.
   bool StandsStill(int i, int j) const {
     if (!Holds(i, j)) return false;
-    const ITEM_TYPE item = ItemAt(i, j);
-    return ItemKind::IsChocolate(item) || ItemKind::IsRockCandy(item) ||
-           item == ITEM_TYPE::ROCK_CANDY_RANDOM ||
+    return !ItemKind::MovableAsLaidOut(ItemAt(i, j)) ||
            At(level_.lockLayerData, Order(i, j)) == LOCK_TYPE::LOCK_1;
   }
 

@@ -263,6 +263,52 @@ std::string Configuration::BurstOf(BURST burst, int color) {
   }
 }
 
+namespace {
+
+struct GoalPictureRow {
+  TARGET_TYPE goal;
+  std::string (*picture)();  // nullptr: the counted piece of the goal's colour
+  float iconScale;           // 0: the icon keeps its own scale
+};
+
+const GoalPictureRow kGoalPictures[] = {
+    {TARGET_TYPE::ITEM, nullptr, 1.0f},
+    {TARGET_TYPE::BREAKABLE, &Configuration::Breakable, 1.0f},
+    {TARGET_TYPE::WAFFLE, &Configuration::Waffle1, 0.75f},
+    {TARGET_TYPE::COLLECTIBLE, nullptr, 1.0f},
+    {TARGET_TYPE::COLUMN_ROW_BREAKER, &Configuration::ColumnRowBreaker, 0},
+    {TARGET_TYPE::BOMB_BREAKER, &Configuration::GenericBombBreaker, 0},
+    {TARGET_TYPE::X_BREAKER, &Configuration::GenericXBreaker, 0},
+    {TARGET_TYPE::LOCK, &Configuration::Lock1, 0.75f},
+    {TARGET_TYPE::COLORCONE, &Configuration::ItemColorCone, 0},
+    {TARGET_TYPE::ROCKET, &Configuration::RocketGeneric, 0},
+    {TARGET_TYPE::TOYMINE, &Configuration::ToyMine1, 0},
+    {TARGET_TYPE::ROCK_CANDY, &Configuration::LegoBoxGeneric, 0},
+};
+
+const GoalPictureRow* GoalPictureOf(TARGET_TYPE goal) {
+  for (const GoalPictureRow& row : kGoalPictures)
+    if (row.goal == goal) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Configuration::GoalTemplate(TARGET_TYPE goal, int color) {
+  const GoalPictureRow* row = GoalPictureOf(goal);
+  if (!row) return {};
+  if (row->picture) return row->picture();
+  const ITEM_TYPE piece = ItemKind::CountedPiece(goal, color);
+  return piece == ITEM_TYPE::NONE ? std::string() : ItemTemplate(piece);
+}
+
+float Configuration::GoalIconScale(TARGET_TYPE goal) {
+  const GoalPictureRow* row = GoalPictureOf(goal);
+  return row ? row->iconScale : 0;
+}
+
+bool Configuration::GoalShown(TARGET_TYPE goal) { return GoalPictureOf(goal) != nullptr; }
+
 std::string Configuration::WaffleTemplate(int layers) {
   switch (layers) {
     case 1: return Waffle1();

@@ -115,6 +115,14 @@ class Configuration : public engine::Component, public ConfigurationValues {
   static std::string CookieExplosionOf(int color);
   // The template of a burst of the kinds table, for a piece of that colour; empty for NONE.
   static std::string BurstOf(BURST burst, int color);
+  // What a goal kind shows, in its slot of the top display and on the pieces flying there:
+  // one table, a row a goal kind. A goal that names a colour shows the piece of that colour
+  // it counts (empty for a colour it has none of); NONE and the score show nothing.
+  static std::string GoalTemplate(TARGET_TYPE goal, int color);
+  // The scale of the goal's icon in the top display; 0 keeps the icon's own.
+  static float GoalIconScale(TARGET_TYPE goal);
+  // Whether the goal has a slot in the top display (the score has its bar instead).
+  static bool GoalShown(TARGET_TYPE goal);
 
   // ---- resource catalogue ----
   static std::string NodePrefab() { return "Prefabs/Play/Node"; }

@@ -31,13 +31,13 @@ constexpr const char* kItemNames[] = {
     "COLLECTIBLE_16", "COLLECTIBLE_17", "COLLECTIBLE_18", "COLLECTIBLE_19", "COLLECTIBLE_20",
 };
 // clang-format on
-static_assert(sizeof(kItemNames) / sizeof(kItemNames[0]) == 74);
+static_assert(sizeof(kItemNames) / sizeof(kItemNames[0]) == kItemTypeCount);
 
 constexpr const char* kTargetNames[] = {
     "NONE",         "SCORE",     "ITEM", "BREAKABLE", "WAFFLE", "COLLECTIBLE", "COLUMN_ROW_BREAKER",
     "BOMB_BREAKER", "X_BREAKER", "LOCK", "COLORCONE", "ROCKET", "TOYMINE",     "ROCK_CANDY",
 };
-static_assert(sizeof(kTargetNames) / sizeof(kTargetNames[0]) == 14);
+static_assert(sizeof(kTargetNames) / sizeof(kTargetNames[0]) == kTargetTypeCount);
 
 constexpr const char* kStateNames[] = {
     "PREPARING_LEVEL", "WAITING_USER_SWAP",       "PRE_WIN_AUTO_PLAYING",

@@ -81,6 +81,8 @@ enum class ITEM_TYPE : int32_t {
   COLLECTIBLE_19 = 72,
   COLLECTIBLE_20 = 73,
 };
+// The ITEM_TYPE values are 0 .. kItemTypeCount - 1.
+inline constexpr int kItemTypeCount = 74;
 
 enum class TILE_TYPE : int32_t { NONE = 0, PASS_THROUGH = 1, LIGHT_TILE = 2, DARD_TILE = 3 };
 
@@ -106,6 +108,8 @@ enum class TARGET_TYPE : int32_t {
   TOYMINE = 12,
   ROCK_CANDY = 13,
 };
+// The TARGET_TYPE values are 0 .. kTargetTypeCount - 1.
+inline constexpr int kTargetTypeCount = 14;
 
 enum class BOOSTER_TYPE : int32_t {
   NONE = 0,

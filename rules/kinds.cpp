@@ -8,9 +8,12 @@ namespace kinds_table {
 // clang-format off
 constexpr KindTraits kRows[] = {
     {.family = KIND_FAMILY::NONE, .word = "none"},
-    {.family = KIND_FAMILY::MARKER, .word = "random piece", .first = 1, .last = 1},
-    {.family = KIND_FAMILY::MARKER, .word = "random gingerbread", .first = 28, .last = 28},
-    {.family = KIND_FAMILY::MARKER, .word = "random rock candy", .first = 41, .last = 41},
+    {.family = KIND_FAMILY::MARKER, .word = "random piece", .first = 1, .last = 1,
+     .becomes = KIND_FAMILY::COOKIE},
+    {.family = KIND_FAMILY::MARKER, .word = "random gingerbread", .first = 28, .last = 28,
+     .becomes = KIND_FAMILY::GINGERBREAD},
+    {.family = KIND_FAMILY::MARKER, .word = "random rock candy", .first = 41, .last = 41,
+     .becomes = KIND_FAMILY::ROCK_CANDY},
     {.family = KIND_FAMILY::COOKIE, .word = "cookie", .first = 3, .last = 23, .stride = 4,
      .colored = true, .colorRow = true, .breaksFloor = true, .explosion = EXPLOSION::COOKIE,
      .burst = BURST::COOKIE, .goal = TARGET_TYPE::ITEM, .goalByColor = true,
@@ -64,20 +67,20 @@ constexpr KindTraits kRows[] = {
 
 constexpr int kTableRows = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
 
-constexpr std::array<uint8_t, 74> BuildRowOfValue() {
-  std::array<uint8_t, 74> rows{};
+constexpr std::array<uint8_t, kItemTypeCount> BuildRowOfValue() {
+  std::array<uint8_t, kItemTypeCount> rows{};
   for (int r = 1; r < kTableRows; ++r)
     for (int v = kRows[r].first; v <= kRows[r].last; v += kRows[r].stride)
       rows[static_cast<size_t>(v)] = static_cast<uint8_t>(r);
   return rows;
 }
 
-// Every value belongs to at most one family, and every family to the range 0..73.
+// Every value belongs to at most one family, and every family to the ITEM_TYPE values.
 constexpr bool RowsAreDisjoint() {
-  std::array<int, 74> seen{};
+  std::array<int, kItemTypeCount> seen{};
   for (int r = 1; r < kTableRows; ++r) {
     const KindTraits& k = kRows[r];
-    if (k.first < 1 || k.last > 73 || k.first > k.last || k.stride < 1) return false;
+    if (k.first < 1 || k.last >= kItemTypeCount || k.first > k.last || k.stride < 1) return false;
     for (int v = k.first; v <= k.last; v += k.stride)
       if (seen[static_cast<size_t>(v)]++) return false;
   }
@@ -85,7 +88,7 @@ constexpr bool RowsAreDisjoint() {
 }
 static_assert(RowsAreDisjoint(), "a kind in two rows of the kinds table");
 
-constexpr std::array<uint8_t, 74> kRowOfValue = BuildRowOfValue();
+constexpr std::array<uint8_t, kItemTypeCount> kRowOfValue = BuildRowOfValue();
 extern const int kRowCount = kTableRows;
 
 }  // namespace kinds_table
@@ -167,4 +170,41 @@ ITEM_TYPE KindRules::LeavesBehind(ITEM_TYPE type) {
   const KindTraits& k = Traits(type);
   if (!k.layered || static_cast<int>(type) == k.first) return ITEM_TYPE::NONE;
   return static_cast<ITEM_TYPE>(static_cast<int>(type) - k.stride);
+}
+
+ITEM_TYPE KindRules::CountedPiece(TARGET_TYPE goal, int color) {
+  for (int r = 0; r < kinds_table::kRowCount; ++r) {
+    const KindTraits& k = kinds_table::kRows[r];
+    if (k.goal != goal || !k.goalByColor || !k.colored) continue;
+    const int colors = (k.last - k.first) / k.stride + 1;
+    if (color < 1 || color > colors) return ITEM_TYPE::NONE;
+    return static_cast<ITEM_TYPE>(k.first + (color - 1) * k.stride);
+  }
+  return ITEM_TYPE::NONE;
+}
+
+const KindTraits* FamilyRow(KIND_FAMILY family) {
+  for (int r = 0; r < kinds_table::kRowCount; ++r)
+    if (kinds_table::kRows[r].family == family) return &kinds_table::kRows[r];
+  return nullptr;
+}
+
+bool KindRules::MovableAsLaidOut(ITEM_TYPE type) {
+  const KindTraits& k = Traits(type);
+  const KindTraits* becomes = k.becomes == KIND_FAMILY::NONE ? nullptr : FamilyRow(k.becomes);
+  return becomes ? becomes->movable : k.movable;
+}
+
+bool KindRules::BreaksNeighbour(ITEM_TYPE destroyed, int destroyedColor, ITEM_TYPE neighbour,
+                                int neighbourColor) {
+  if (!Traits(destroyed).hurtsNeighbours) return false;
+  switch (Traits(neighbour).hitBy) {
+    case NEIGHBOUR_HIT::NONE:
+      return false;
+    case NEIGHBOUR_HIT::ANY:
+      return true;
+    case NEIGHBOUR_HIT::SAME_COLOR:
+      return neighbourColor == destroyedColor;
+  }
+  return false;
 }

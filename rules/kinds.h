@@ -102,10 +102,16 @@ struct KindTraits {
   // A colour row of the kind tables (plain piece and its breakers): the same-colour
   // conversions lead from any of them to any other.
   bool colorRow = false;
+  // A level-file marker: the family of the piece it is replaced with when the board is laid
+  // out. Where a level's layout is read before that (its paths, say), it has that family's
+  // traits.
+  KIND_FAMILY becomes = KIND_FAMILY::NONE;
   bool matchable = true;
   bool movable = true;          // the kind's half; a lock holds any piece
   bool destroyable = true;      // false: it leaves only through an exit
   bool hurtsNeighbours = true;  // its destruction hits the obstacles beside it
+  // Rows hit by neighbours are hit in the table's order: all of one row's pieces beside a
+  // destroyed piece, then the next row's.
   NEIGHBOUR_HIT hitBy = NEIGHBOUR_HIT::NONE;
   bool breaksFloor = false;  // its destruction takes a layer off the floor under it
   // Goes one layer a hit: leaves the kind numbered one lower in its cell, down to the first.
@@ -122,18 +128,22 @@ struct KindTraits {
 
 namespace kinds_table {
 extern const KindTraits kRows[];                   // NONE's row first
-extern const std::array<uint8_t, 74> kRowOfValue;  // ITEM_TYPE value -> row
+extern const std::array<uint8_t, kItemTypeCount> kRowOfValue;  // ITEM_TYPE value -> row
 extern const int kRowCount;
 }  // namespace kinds_table
 
-// The row of a kind; NONE's row for values outside 0..73. Asked on every step of a turn, so
+// The first row of a family; nullptr for a family the table has no row for.
+const KindTraits* FamilyRow(KIND_FAMILY family);
+
+// The row of a kind; NONE's row for values outside the ITEM_TYPE values. Asked on every step of a turn, so
 // inline.
 inline const KindTraits& Traits(ITEM_TYPE type) {
   const auto v = static_cast<uint32_t>(type);
-  return kinds_table::kRows[v < 74 ? kinds_table::kRowOfValue[v] : 0];
+  return kinds_table::kRows[v < kItemTypeCount ? kinds_table::kRowOfValue[v] : 0];
 }
 
-// The piece-kind rules, each answered from the table for every value (outside 0..73 as NONE).
+// The piece-kind rules, each answered from the table for every value (outside the ITEM_TYPE
+// values as NONE).
 struct KindRules {
   static bool IsCookie(ITEM_TYPE type) { return Is(type, KIND_FAMILY::COOKIE); }
   static bool IsMarshmallow(ITEM_TYPE type) { return Is(type, KIND_FAMILY::MARSHMALLOW); }
@@ -148,6 +158,13 @@ struct KindRules {
   static bool Matchable(ITEM_TYPE type) { return Traits(type).matchable; }
   // The kind half of Item::Movable; the lock half depends on the cell.
   static bool MovableKind(ITEM_TYPE type) { return Traits(type).movable; }
+  // The same for a kind in a level's layout, where a marker moves as the piece it becomes.
+  static bool MovableAsLaidOut(ITEM_TYPE type);
+  // Whether the destruction of a piece breaks a piece beside it (explosions aside, which
+  // break anything): the destroyed kind hurts its neighbours, and the neighbour's row is hit
+  // by any such destruction or only by one of its own colour. The colours are the pieces'.
+  static bool BreaksNeighbour(ITEM_TYPE destroyed, int destroyedColor, ITEM_TYPE neighbour,
+                              int neighbourColor);
 
   static bool IsColumnBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::COLUMN_BREAKER); }
   static bool IsRowBreaker(ITEM_TYPE check) { return Is(check, KIND_FAMILY::ROW_BREAKER); }
@@ -178,8 +195,30 @@ struct KindRules {
   // The kind a destroyed piece of this kind leaves in its cell by itself: one layer less for
   // a layered kind, NONE otherwise.
   static ITEM_TYPE LeavesBehind(ITEM_TYPE type);
+  // For a goal that names a colour, the piece of that colour it counts (what its slot and its
+  // flights show); NONE for any other goal and for a colour the goal's kind does not have.
+  static ITEM_TYPE CountedPiece(TARGET_TYPE goal, int color);
 
  private:
   static bool Is(ITEM_TYPE type, KIND_FAMILY family) { return Traits(type).family == family; }
   static ITEM_TYPE SameColor(ITEM_TYPE check, KIND_FAMILY family);
+};
+
+// What a tap does. The board's tap handling, its hints and the bot's choice of taps all ask
+// these, so a tap that does nothing is never offered and one that does is never missed.
+struct TapRules {
+  // The smallest group of one colour a tap destroys.
+  static constexpr int kSmallestGroup = 2;
+  // A tap fires specials instead of destroying a group when either piece of the pair is a
+  // rainbow or both are breakers. The tapped piece is its own partner, so on the board this
+  // reads: a rainbow or a breaker.
+  static bool Fires(ITEM_TYPE tapped, ITEM_TYPE partner) {
+    return tapped == ITEM_TYPE::ITEM_COLORCONE || partner == ITEM_TYPE::ITEM_COLORCONE ||
+           (KindRules::IsBreaker(tapped) && KindRules::IsBreaker(partner));
+  }
+  // Whether a tap on a piece does anything, given the size of the group the board's search
+  // finds from it: a special fires, or a group of kSmallestGroup or more goes.
+  static bool TakesEffect(ITEM_TYPE tapped, int groupSize) {
+    return Fires(tapped, tapped) || groupSize >= kSmallestGroup;
+  }
 };

@@ -64,55 +64,6 @@ int TakeGoalSlot(itemGrid& g, TARGET_TYPE type, std::optional<int> color) {
   return 0;
 }
 
-std::string PlainPieceTemplate(int color) {
-  switch (color) {
-    case 1:
-      return Configuration::Item1();
-    case 2:
-      return Configuration::Item2();
-    case 3:
-      return Configuration::Item3();
-    case 4:
-      return Configuration::Item4();
-    case 5:
-      return Configuration::Item5();
-    case 6:
-      return Configuration::Item6();
-    default:
-      return {};
-  }
-}
-
-std::string CollectibleTemplate(int color) {
-  static std::string (*const kGetters[])() = {
-      &Configuration::Collectible1,  &Configuration::Collectible2,  &Configuration::Collectible3,
-      &Configuration::Collectible4,  &Configuration::Collectible5,  &Configuration::Collectible6,
-      &Configuration::Collectible7,  &Configuration::Collectible8,  &Configuration::Collectible9,
-      &Configuration::Collectible10, &Configuration::Collectible11, &Configuration::Collectible12,
-      &Configuration::Collectible13, &Configuration::Collectible14, &Configuration::Collectible15,
-      &Configuration::Collectible16, &Configuration::Collectible17, &Configuration::Collectible18,
-      &Configuration::Collectible19, &Configuration::Collectible20};
-  return color >= 1 && color <= 20 ? kGetters[color - 1]() : std::string{};
-}
-
-// The picture a flying piece of a goal kind shows, from the piece's colour (empty: none);
-// worked out only once a goal takes the piece, which most destroyed pieces find none does.
-std::string GoalPicture(TARGET_TYPE goal, int color) {
-  switch (goal) {
-    case TARGET_TYPE::ITEM: return PlainPieceTemplate(color);
-    case TARGET_TYPE::ROCKET: return Configuration::RocketGeneric();
-    case TARGET_TYPE::BREAKABLE: return Configuration::Breakable();
-    case TARGET_TYPE::TOYMINE: return Configuration::ToyMine1();
-    case TARGET_TYPE::COLUMN_ROW_BREAKER: return Configuration::ColumnRowBreaker();
-    case TARGET_TYPE::BOMB_BREAKER: return Configuration::GenericBombBreaker();
-    case TARGET_TYPE::X_BREAKER: return Configuration::GenericXBreaker();
-    case TARGET_TYPE::COLORCONE: return Configuration::ItemColorCone();
-    case TARGET_TYPE::ROCK_CANDY: return Configuration::LegoBoxGeneric();
-    case TARGET_TYPE::COLLECTIBLE: return CollectibleTemplate(color);
-    default: return {};
-  }
-}
-
 // The small sprite object that carries one counted unit to its goal slot.
 void LaunchFlyingPiece(itemGrid& g, const char* name, engine::Vector3 from,
                        const std::string& sprite, std::optional<engine::Vector3> scale, int slot) {
@@ -176,7 +127,7 @@ void itemGrid::CollectItem(Item* item) {
                                 kind.goalByColor ? std::optional<int>(item->color) : std::nullopt);
   if (slot == 0) return;
   LaunchFlyingPiece(*this, kind.flyingName, item->gameObject()->position(),
-                    GoalPicture(kind.goal, item->color), std::nullopt, slot);
+                    Configuration::GoalTemplate(kind.goal, item->color), std::nullopt, slot);
 }
 
 void itemGrid::CollectWaffle(Waffle* waffle) {
@@ -184,15 +135,15 @@ void itemGrid::CollectWaffle(Waffle* waffle) {
   const int slot = TakeGoalSlot(*this, TARGET_TYPE::WAFFLE, std::nullopt);
   if (slot == 0) return;
   LaunchFlyingPiece(*this, "Flying Waffle", waffle->gameObject()->position(),
-                    Configuration::Waffle1(), engine::Vector3{0.75f, 0.75f, 0}, slot);
+                    Configuration::GoalTemplate(TARGET_TYPE::WAFFLE, 0), engine::Vector3{0.75f, 0.75f, 0}, slot);
 }
 
 void itemGrid::CollectCage(Cage* cage) {
   if (!cage || !cage->gameObject()) return;
   const int slot = TakeGoalSlot(*this, TARGET_TYPE::LOCK, std::nullopt);
   if (slot == 0) return;
-  LaunchFlyingPiece(*this, "Flying Cage", cage->gameObject()->position(), Configuration::Lock1(),
-                    engine::Vector3{0.75f, 0.75f, 0}, slot);
+  LaunchFlyingPiece(*this, "Flying Cage", cage->gameObject()->position(),
+                    Configuration::GoalTemplate(TARGET_TYPE::LOCK, 0), engine::Vector3{0.75f, 0.75f, 0}, slot);
 }
 
 bool itemGrid::CollectCollectible() {
@@ -211,7 +162,7 @@ bool itemGrid::CollectCollectible() {
     const int slot = TakeGoalSlot(*this, TARGET_TYPE::COLLECTIBLE, item->color);
     if (slot == 0) continue;  // its colour is done: it stays where it is
     LaunchFlyingPiece(*this, Traits(item->type).flyingName, item->gameObject()->position(),
-                      GoalPicture(TARGET_TYPE::COLLECTIBLE, item->color), std::nullopt, slot);
+                      Configuration::GoalTemplate(TARGET_TYPE::COLLECTIBLE, item->color), std::nullopt, slot);
     item->Destroy(true);
     return true;
   }

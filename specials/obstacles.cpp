@@ -71,6 +71,17 @@ void HitAll(const std::vector<engine::Ref<Item>>& pieces) {
     if (piece) piece->Destroy(false);
 }
 
+// Hits the pieces of one row of the kinds table beside a destroyed piece that its
+// destruction breaks.
+void HitNeighboursOfRow(const itemGrid& grid, Item* item, const KindTraits* row) {
+  if (!item || !row || !HurtsNeighbours(grid, *item)) return;
+  const ITEM_TYPE type = item->type;
+  const int color = item->color;
+  HitAll(NeighbourPieces(*item, [row, type, color](const Item& p) {
+    return &Traits(p.type) == row && KindRules::BreaksNeighbour(type, color, p.type, p.color);
+  }));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- obstacle explosions
@@ -132,25 +143,23 @@ void itemGrid::DestroyNeighborItems(Item* item) {
         return Traits(p.type).hitBy != NEIGHBOUR_HIT::NONE;
       }).empty())
     return;
-  DestroyMarshmallow(item);
-  DestroyChocolate(item);
-  DestroyRockCandy(item);
+  // The table says which rows are hit and in what order (marshmallow, chocolate, rock candy):
+  // a new obstacle row with one of the hits is hit with no code of its own.
+  for (int r = 0; r < kinds_table::kRowCount; ++r)
+    if (kinds_table::kRows[r].hitBy != NEIGHBOUR_HIT::NONE)
+      HitNeighboursOfRow(*this, item, &kinds_table::kRows[r]);
 }
 
 void itemGrid::DestroyMarshmallow(Item* item) {
-  if (!item || !HurtsNeighbours(*this, *item)) return;
-  HitAll(NeighbourPieces(*item, [](const Item& p) { return p.IsMarshmallow(); }));
+  HitNeighboursOfRow(*this, item, FamilyRow(KIND_FAMILY::MARSHMALLOW));
 }
 
 void itemGrid::DestroyChocolate(Item* item) {
-  if (!item || !HurtsNeighbours(*this, *item)) return;
-  HitAll(NeighbourPieces(*item, [](const Item& p) { return p.IsChocolate(); }));
+  HitNeighboursOfRow(*this, item, FamilyRow(KIND_FAMILY::CHOCOLATE));
 }
 
 void itemGrid::DestroyRockCandy(Item* item) {
-  if (!item || !HurtsNeighbours(*this, *item)) return;
-  const int color = item->color;
-  HitAll(NeighbourPieces(*item, [color](const Item& p) { return p.IsRockCandy() && p.color == color; }));
+  HitNeighboursOfRow(*this, item, FamilyRow(KIND_FAMILY::ROCK_CANDY));
 }
 
 // ---------------------------------------------------------------- gingerbread

@@ -52,7 +52,7 @@ engine::Routine itemGrid::DestroyMatches() {
     // tapped group's pieces are all being destroyed after its first pass. A piece under a
     // lock keeps the flag its lock cleared: it stays on the board and scores later as any
     // other piece.
-    std::vector<MatchGroup> groups = GetMatchGroups(FIND_DIRECTION::NONE, 2);
+    std::vector<MatchGroup> groups = GetMatchGroups(FIND_DIRECTION::NONE, TapRules::kSmallestGroup);
     bool moveTaken = false;
     for (const MatchGroup& group : groups) {
       const std::vector<Item*>& combine = group.members;

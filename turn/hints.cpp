@@ -236,7 +236,7 @@ bool itemGrid::GetHintBySpecial() {
       Node* node = GetNode(r, c);
       if (!HoldsMovable(node)) continue;
       const ITEM_TYPE type = node->item->type;
-      if (type != ITEM_TYPE::ITEM_COLORCONE && !Item::IsBreaker(type)) continue;
+      if (!TapRules::Fires(type, type)) continue;
       hintItems.emplace_back(node->item.get());
       return true;
     }

@@ -54,14 +54,18 @@ bool PressReachesBoard() {
 
 }  // namespace
 
-void itemGrid::Update() {
+bool itemGrid::TakesPress() const {
   const bool isclick = Configuration::isclick;  // UISettings::isclick: no settings popup open
   const bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
+  return isclick && state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1 && !swallowed;
+}
+
+void itemGrid::Update() {
   // The end-of-level show takes no move, but a press on the board hurries it.
-  if (showRunning && isclick && engine::E().fastForward == 0 && PressReachesBoard() && PointerOnBoard(*this))
+  if (showRunning && Configuration::isclick && engine::E().fastForward == 0 && PressReachesBoard() &&
+      PointerOnBoard(*this))
     HurryShow();
-  if (!isclick || state != GAME_STATE::WAITING_USER_SWAP || lockSwap || moveLeft < 1 || swallowed)
-    return;
+  if (!TakesPress()) return;
 
   const engine::Input& input = engine::E().input;
   if (booster != BOOSTER_TYPE::NONE) {
@@ -126,18 +130,14 @@ void Item::OnCompleteSwap() {
 
   auto groupSize = [](Item* piece) {
     if (!piece->node) return 0;
-    auto group = piece->node->FindMatches(FIND_DIRECTION::NONE, 2);
+    auto group = piece->node->FindMatches(FIND_DIRECTION::NONE, TapRules::kSmallestGroup);
     return group ? static_cast<int>(group->size()) : 0;
   };
   const int n1 = groupSize(this);
   const int n2 = partner == this ? n1 : groupSize(partner);
 
-  // Written for a pair, as the activation routines are; with the piece as its own partner
-  // it reads "a rainbow, or a breaker".
-  const bool special = type == ITEM_TYPE::ITEM_COLORCONE ||
-                       partner->type == ITEM_TYPE::ITEM_COLORCONE ||
-                       (IsBreaker(type) && IsBreaker(partner->type));
-  if (special) {
+  // Written for a pair, as the activation routines are.
+  if (TapRules::Fires(type, partner->type)) {
     RainbowDestroy(this, partner);
     TwoColRowBreakerDestroy(this, partner);
     TwoBombBreakerDestroy(this, partner);

@@ -16,9 +16,14 @@ namespace {
 // What the level still asks for, read once a turn.
 struct GoalsLeft {
   std::array<int, 7> colour{};  // plain pieces still wanted, by colour 1..6
-  bool waffle = false, marshmallow = false, lock = false, chocolate = false, rockCandy = false;
+  std::array<bool, kTargetTypeCount> open{};  // by goal kind: some slot of it still wants pieces
+  bool waffle = false, lock = false;
   bool gingerbread = false, collectible = false, breakers = false, rainbow = false;
   bool score = false;
+  bool Open(TARGET_TYPE goal) const {
+    const auto v = static_cast<size_t>(goal);
+    return v < open.size() && open[v];
+  }
 };
 
 GoalsLeft ReadGoals(const itemGrid& board) {
@@ -32,6 +37,7 @@ GoalsLeft ReadGoals(const itemGrid& board) {
   const int left[4] = {board.target1Left, board.target2Left, board.target3Left, board.target4Left};
   for (int k = 0; k < 4; ++k) {
     if (left[k] <= 0) continue;
+    if (const auto v = static_cast<size_t>(types[k]); v < g.open.size()) g.open[v] = true;
     switch (types[k]) {
       case TARGET_TYPE::ITEM:
         if (colours[k] >= 1 && colours[k] <= 6)
@@ -40,17 +46,8 @@ GoalsLeft ReadGoals(const itemGrid& board) {
       case TARGET_TYPE::WAFFLE:
         g.waffle = true;
         break;
-      case TARGET_TYPE::BREAKABLE:
-        g.marshmallow = true;
-        break;
       case TARGET_TYPE::LOCK:
         g.lock = true;
-        break;
-      case TARGET_TYPE::TOYMINE:
-        g.chocolate = true;
-        break;
-      case TARGET_TYPE::ROCK_CANDY:
-        g.rockCandy = true;
         break;
       case TARGET_TYPE::ROCKET:
         g.gingerbread = true;
@@ -88,16 +85,15 @@ bool LockedAt(const itemGrid& board, int i, int j) {
   return n && n->cage;
 }
 
-// Worth of an obstacle next to the group: only those a goal asks for count in full; the rest
-// still open the board a little.
+// Worth of an obstacle next to the group (a kind its neighbours hit, by the kinds table): only
+// those a goal asks for count in full; the rest still open the board a little.
 int ObstacleWorth(const itemGrid& board, const GoalsLeft& g, int i, int j) {
   int v = 0;
   if (LockedAt(board, i, j)) v += g.lock ? 6 : 1;
   Item* p = PieceAt(board, i, j);
   if (!p) return v;
-  if (ItemKind::IsMarshmallow(p->type)) v += g.marshmallow ? 6 : 1;
-  if (ItemKind::IsChocolate(p->type)) v += g.chocolate ? 6 : 1;
-  if (ItemKind::IsRockCandy(p->type)) v += g.rockCandy ? 6 : 1;
+  const KindTraits& kind = Traits(p->type);
+  if (kind.hitBy != NEIGHBOUR_HIT::NONE) v += g.Open(kind.goal) ? 6 : 1;
   return v;
 }
 
@@ -121,7 +117,7 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, const std::vecto
   std::vector<int> members;
   const size_t tappedCell = static_cast<size_t>(row * w + column);
   const int size = sizes[tappedCell];
-  if (size >= 2) {
+  if (size >= TapRules::kSmallestGroup) {
     const int group = groupOf[tappedCell];
     for (size_t k = 0; k < groupOf.size(); ++k)
       if (groupOf[k] == group) members.push_back(static_cast<int>(k));
@@ -157,7 +153,7 @@ int GreedyValue(itemGrid& board, const std::vector<int>& sizes, const std::vecto
   }
   // Specials: making one (a group of five or more) pays later; firing one pays now.
   if (size >= 5) value += g.breakers || g.rainbow ? 30 : 6 + 2 * size;
-  if (size < 2) value += tapped->type == ITEM_TYPE::ITEM_COLORCONE ? 25 : 15;
+  if (size < TapRules::kSmallestGroup) value += tapped->type == ITEM_TYPE::ITEM_COLORCONE ? 25 : 15;
   return value * 64 + std::min(size, 63);
 }
 
@@ -190,8 +186,7 @@ std::vector<std::pair<int, int>> UsefulTaps(itemGrid& board) {
       Node* n = k < count ? board.nodes[k] : nullptr;
       Item* piece = n ? n->item.get() : nullptr;
       if (!piece || piece->destroying) continue;
-      if (sizes[k] >= 2 || piece->type == ITEM_TYPE::ITEM_COLORCONE || Item::IsBreaker(piece->type))
-        cells.emplace_back(i, j);
+      if (TapRules::TakesEffect(piece->type, sizes[k])) cells.emplace_back(i, j);
     }
   return cells;
 }

@@ -9,7 +9,6 @@
 #include "board/node.h"
 #include "engine/render.h"
 #include "flow/sfx_manager.h"
-#include "foundation/configuration.h"
 #include "services/analytics.h"
 #include "services/core_data.h"
 
@@ -61,10 +60,7 @@ engine::Object* SimDriver::canvas() const {
 
 bool SimDriver::ReadyForPress() const {
   const itemGrid* b = board();
-  if (!b) return false;
-  bool swallowed = Configuration::instance && Configuration::instance->touchIsSwallowed;
-  return b->state == GAME_STATE::WAITING_USER_SWAP && !b->lockSwap && b->moveLeft >= 1 && !swallowed &&
-         Configuration::isclick;  // the settings popup holds the board
+  return b && b->TakesPress();
 }
 
 bool SimDriver::LevelEnded() const {

@@ -141,4 +141,44 @@ TEST(FoundationConfigTemplates, EachPlaceableKindHasItsOwnTemplate) {
   EXPECT_EQ(Configuration::WaffleTemplate(4), "");
 }
 
+// The top display's slots and the pieces flying to them show a goal by one picture.
+TEST(FoundationConfigTemplates, EachGoalShowsItsPicture) {
+  using T = TARGET_TYPE;
+  const struct {
+    T goal;
+    int color;
+    const char* path;
+    float iconScale;
+    bool shown;
+  } cases[] = {
+      {T::ITEM, 1, "Prefabs/items/bluebox", 1.0f, true},
+      {T::ITEM, 6, "Prefabs/items/yellowbox", 1.0f, true},
+      {T::ITEM, 0, "", 1.0f, true},
+      {T::ITEM, 7, "", 1.0f, true},
+      {T::COLLECTIBLE, 1, "Prefabs/Collectable Items/toy_1", 1.0f, true},
+      {T::COLLECTIBLE, 20, "Prefabs/Collectable Items/toy_20", 1.0f, true},
+      {T::COLLECTIBLE, 21, "", 1.0f, true},
+      // Goals that name no colour show one picture whatever colour the level gives them.
+      {T::BREAKABLE, 3, "Prefabs/Collectable Items/breakable", 1.0f, true},
+      {T::WAFFLE, 0, "Prefabs/Collectable Items/waffle_1", 0.75f, true},
+      {T::LOCK, 0, "Prefabs/Collectable Items/Locked", 0.75f, true},
+      {T::COLUMN_ROW_BREAKER, 2, "Prefabs/Collectable Items/column_row_breaker", 0, true},
+      {T::BOMB_BREAKER, 0, "Prefabs/Collectable Items/generic_bomb", 0, true},
+      {T::X_BREAKER, 0, "Prefabs/Collectable Items/generic_cross", 0, true},
+      {T::COLORCONE, 0, "Prefabs/items/colorcone", 0, true},
+      {T::ROCKET, 4, "Prefabs/Collectable Items/rocket_generic", 0, true},
+      {T::TOYMINE, 0, "Prefabs/Collectable Items/toymine_1", 0, true},
+      {T::ROCK_CANDY, 5, "Prefabs/Collectable Items/lego_box_generic", 0, true},
+      {T::SCORE, 0, "", 0, false},
+      {T::NONE, 0, "", 0, false},
+      {static_cast<T>(99), 1, "", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.goal)) + " colour " + std::to_string(c.color));
+    EXPECT_EQ(Configuration::GoalTemplate(c.goal, c.color), c.path);
+    EXPECT_FLOAT_EQ(Configuration::GoalIconScale(c.goal), c.iconScale);
+    EXPECT_EQ(Configuration::GoalShown(c.goal), c.shown);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,145 @@ TEST(RulesKinds, ConversionsKeepTheColourAcrossItsRow) {
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, 1, -1), K::GreenBox_COLUMN);
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, -2, 1), K::GreenBox_ROW);
   EXPECT_EQ(KindRules::GetColRowBreaker(K::GreenBox, 0, 0), K::GreenBox_COLUMN);
+}
+
+// A kind the board can destroy but no group takes and no tap fires goes only when something
+// hits it: a row like that without a neighbour hit (a new obstacle whose hit was forgotten)
+// would go under explosions alone and could hold a level's goal for ever.
+TEST(RulesKinds, EveryObstacleRowIsHitByItsNeighbours) {
+  for (int r = 0; r < kinds_table::kRowCount; ++r) {
+    const KindTraits& k = kinds_table::kRows[r];
+    if (k.family == KIND_FAMILY::NONE || k.family == KIND_FAMILY::MARKER) continue;
+    const K first = static_cast<K>(k.first);
+    if (!k.destroyable || k.matchable || TapRules::Fires(first, first)) continue;
+    EXPECT_NE(k.hitBy, NEIGHBOUR_HIT::NONE) << k.word << " is never hit by its neighbours";
+    // And it is one: a piece whose going hurt the obstacles around it would set off a chain
+    // of obstacles breaking each other.
+    EXPECT_FALSE(k.hurtsNeighbours) << k.word;
+  }
+}
+
+TEST(RulesKinds, NeighbourHitsRunInTheTableOrder) {
+  std::vector<KIND_FAMILY> hit;
+  for (int r = 0; r < kinds_table::kRowCount; ++r)
+    if (kinds_table::kRows[r].hitBy != NEIGHBOUR_HIT::NONE) hit.push_back(kinds_table::kRows[r].family);
+  const std::vector<KIND_FAMILY> expected = {KIND_FAMILY::MARSHMALLOW, KIND_FAMILY::CHOCOLATE,
+                                             KIND_FAMILY::ROCK_CANDY};
+  EXPECT_EQ(hit, expected);
+}
+
+TEST(RulesKinds, ADestroyedPieceBreaksTheObstaclesItsRowsSay) {
+  const struct {
+    K destroyed;
+    int destroyedColor;
+    K neighbour;
+    int neighbourColor;
+    bool breaks;
+  } cases[] = {
+      {K::BlueBox, 1, K::BREAKABLE, 0, true},
+      {K::BlueBox, 1, K::MINE_4_LAYER, 0, true},
+      {K::BlueBox, 1, K::ROCK_CANDY_1, 1, true},
+      {K::BlueBox, 1, K::ROCK_CANDY_2, 2, false},
+      {K::REDBOX_BOMB, 5, K::ROCK_CANDY_5, 5, true},
+      {K::ITEM_COLORCONE, 0, K::BREAKABLE, 0, true},
+      // Neither the plain pieces beside it nor collectibles and gingerbread take a hit.
+      {K::BlueBox, 1, K::BlueBox, 1, false},
+      {K::BlueBox, 1, K::COLLECTIBLE_1, 1, false},
+      {K::BlueBox, 1, K::ROCKET_1, 1, false},
+      // Obstacles, collectibles and gingerbread going hurt nothing.
+      {K::BREAKABLE, 0, K::BREAKABLE, 0, false},
+      {K::MINE_1_LAYER, 0, K::MINE_2_LAYER, 0, false},
+      {K::ROCK_CANDY_3, 3, K::ROCK_CANDY_3, 3, false},
+      {K::ROCKET_2, 2, K::BREAKABLE, 0, false},
+      {K::COLLECTIBLE_4, 4, K::MINE_1_LAYER, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KindRules::BreaksNeighbour(c.destroyed, c.destroyedColor, c.neighbour, c.neighbourColor),
+              c.breaks)
+        << Name(c.destroyed) << " beside " << Name(c.neighbour);
+}
+
+TEST(RulesKinds, AMarkerInALayoutMovesAsThePieceItBecomes) {
+  const struct {
+    K kind;
+    bool movable;
+  } cases[] = {
+      {K::ITEM_RAMDOM, true},
+      {K::ROCKET_RANDOM, true},
+      {K::ROCK_CANDY_RANDOM, false},
+      {K::ROCK_CANDY_3, false},
+      {K::MINE_1_LAYER, false},
+      {K::MINE_6_LAYER, false},
+      {K::BREAKABLE, true},
+      {K::BlueBox, true},
+      {K::COLLECTIBLE_9, true},
+      {K::NONE, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindRules::MovableAsLaidOut(c.kind), c.movable) << Name(c.kind);
+}
+
+TEST(RulesKinds, AGoalOfAColourCountsThePieceOfThatColour) {
+  const struct {
+    T goal;
+    int color;
+    K piece;
+  } cases[] = {
+      {T::ITEM, 1, K::BlueBox},
+      {T::ITEM, 3, K::ORANGEBOX},
+      {T::ITEM, 6, K::YELLOWBOX},
+      {T::ITEM, 0, K::NONE},
+      {T::ITEM, 7, K::NONE},
+      {T::ITEM, INT_MAX, K::NONE},
+      {T::COLLECTIBLE, 1, K::COLLECTIBLE_1},
+      {T::COLLECTIBLE, 20, K::COLLECTIBLE_20},
+      {T::COLLECTIBLE, 21, K::NONE},
+      {T::COLLECTIBLE, -1, K::NONE},
+      // Goals that name no colour count no one piece of it.
+      {T::ROCKET, 2, K::NONE},
+      {T::ROCK_CANDY, 2, K::NONE},
+      {T::COLUMN_ROW_BREAKER, 1, K::NONE},
+      {T::SCORE, 1, K::NONE},
+      {T::NONE, 1, K::NONE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KindRules::CountedPiece(c.goal, c.color), c.piece) << Name(c.goal) << " " << c.color;
+}
+
+TEST(RulesTaps, ATapFiresASpecialOrTakesAGroupOfTwo) {
+  const struct {
+    K tapped;
+    int groupSize;  // as the board's search finds it from the tapped cell
+    bool fires;     // on its own, as the board's tap makes it
+    bool takesEffect;
+  } cases[] = {
+      {K::BlueBox, 0, false, false},
+      {K::BlueBox, 1, false, false},
+      {K::BlueBox, 2, false, true},
+      {K::YELLOWBOX, 9, false, true},
+      {K::ITEM_COLORCONE, 0, true, true},
+      {K::GreenBox_COLUMN, 1, true, true},
+      {K::REDBOX_ROW, 0, true, true},
+      {K::PURPLEBOX_BOMB, 3, true, true},
+      {K::YELLOWBOX_Cross, 1, true, true},
+      // Obstacles, gingerbread and collectibles fire nothing.
+      {K::BREAKABLE, 0, false, false},
+      {K::MINE_3_LAYER, 0, false, false},
+      {K::ROCK_CANDY_2, 1, false, false},
+      {K::ROCKET_4, 1, false, false},
+      {K::ROCKET_4, 2, false, true},
+      {K::COLLECTIBLE_7, 0, false, false},
+      {K::NONE, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.tapped)) + " in a group of " + std::to_string(c.groupSize));
+    EXPECT_EQ(TapRules::Fires(c.tapped, c.tapped), c.fires);
+    EXPECT_EQ(TapRules::TakesEffect(c.tapped, c.groupSize), c.takesEffect);
+  }
+  // A pair fires with a rainbow on either side, or with two breakers.
+  EXPECT_TRUE(TapRules::Fires(K::BlueBox, K::ITEM_COLORCONE));
+  EXPECT_TRUE(TapRules::Fires(K::BlueBox_BOMB, K::REDBOX_Cross));
+  EXPECT_FALSE(TapRules::Fires(K::BlueBox_BOMB, K::BlueBox));
+  EXPECT_FALSE(TapRules::Fires(K::BlueBox, K::GreenBox_ROW));
 }
 
 TEST(RulesKinds, SoundCuesAreNamedAfterTheirOperations) {

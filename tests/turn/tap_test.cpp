@@ -136,6 +136,9 @@ TEST(TurnLoneTap, AShakeMarksTheTakenPress) {
 struct IgnoredPressCase {
   const char* name;
   std::function<void(turnfix::Turn&)> arrange;
+  // The board says it takes no press (what the headless driver waits on); an armed booster
+  // takes the press itself.
+  bool held = true;
 };
 void PrintTo(const IgnoredPressCase& c, std::ostream* os) {
   *os << c.name;
@@ -148,17 +151,20 @@ const IgnoredPressCase kIgnoredPresses[] = {
     {"WithNoMovesLeft", [](turnfix::Turn& t) { t.grid->moveLeft = 0; }},
     {"WhileTheTutorialHoldsTheTouch",
      [](turnfix::Turn&) { Configuration::instance->touchIsSwallowed = true; }},
+    {"WhileTheSettingsPopupIsOpen", [](turnfix::Turn&) { Configuration::isclick = false; }},
     // The armed booster takes the press instead of the piece; the oven's first press only
     // chooses the piece.
     {"WhileABoosterIsArmed",
-     [](turnfix::Turn& t) { t.grid->booster = BOOSTER_TYPE::OVEN_BREAKER; }},
+     [](turnfix::Turn& t) { t.grid->booster = BOOSTER_TYPE::OVEN_BREAKER; }, false},
 };
 
 class TurnIgnoredPress : public ::testing::TestWithParam<IgnoredPressCase> {};
 
 TEST_P(TurnIgnoredPress, LeavesTheBoardAlone) {
   turnfix::Turn t(turnfix::Level({"BBG", "GOO"}));
+  EXPECT_TRUE(t.grid->TakesPress());
   GetParam().arrange(t);
+  EXPECT_EQ(t.grid->TakesPress(), !GetParam().held);
   const int moves = t.grid->moveLeft;
   Item* piece = t.ItemAt(0, 0);
   t.Tap(0, 0);
@@ -170,6 +176,7 @@ TEST_P(TurnIgnoredPress, LeavesTheBoardAlone) {
   EXPECT_EQ(t.grid->moveLeft, moves);
   EXPECT_EQ(t.ItemAt(0, 0), piece);
   EXPECT_FALSE(piece->destroying);
+  Configuration::isclick = true;  // the thread's other tests start with no settings popup
 }
 
 INSTANTIATE_TEST_SUITE_P(Turn, TurnIgnoredPress, ::testing::ValuesIn(kIgnoredPresses),
