@@ -82,6 +82,9 @@ test('Page.Phone', async (t) => {
     assert.deepEqual([g.cssWidth, g.cssHeight], [PHONE.width, PHONE.height], 'canvas covers the viewport');
     assert.equal(g.gameWidth, g.width, 'a portrait phone has no bars');
     assert.equal(d.progress.openedLevel, 1, 'a new player');
+    // The loading screen fades out over the first frames: the picture is of the game alone.
+    await until('the loading screen gone', () =>
+      game.page.evaluate(() => getComputedStyle(document.getElementById('loading')).opacity === '0'));
     await game.page.screenshot({ path: join(BUILD, 'phone-start.png') });
     assert.deepEqual(game.errors, []);
     // The game's own lines are plain log lines; nothing the page or the game does is a
