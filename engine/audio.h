@@ -11,7 +11,7 @@
 
 namespace engine {
 
-// A sound file below the assets folder, e.g. {"tap", "sounds/tap.wav"} (WAV or OGG).
+// A sound file below the assets folder, e.g. {"tap", "sounds/tap.ogg"} (Ogg Vorbis or WAV).
 struct AudioClip {
   std::string name;
   std::string path;

@@ -16,7 +16,7 @@
 
 // The clip of that name under assets/sounds/.
 inline engine::AudioClip SfxClip(const std::string& name) {
-  return {name, "sounds/" + name + ".wav"};
+  return {name, "sounds/" + name + ".ogg"};
 }
 
 // The background music: a loop of Ogg Vorbis, streamed rather than decoded whole.

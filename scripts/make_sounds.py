@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Coral Rush sound generator.
 
-Writes every sound effect of the game as assets/sounds/<clip>.wav (16-bit mono
-44100 Hz, well under a second each) and the looping background music as
-assets/sounds/music.ogg (Ogg Vorbis, mono 22050 Hz, 43.6 s, loops without a seam; encoded
-with oggenc from the Debian package vorbis-tools).
+Writes every sound effect of the game as assets/sounds/<clip>.ogg (Ogg Vorbis, mono
+44100 Hz, well under a second each, at oggenc's quality 6: a fifth of the 16-bit WAV and
+the same to the ear) and the looping background music as assets/sounds/music.ogg (Ogg
+Vorbis, mono 22050 Hz, 43.6 s, loops without a seam). Encoded with oggenc from the Debian
+package vorbis-tools, which the browser and the window both read through SDL_mixer.
 
 Usage:
     python3 scripts/make_sounds.py            # write everything
     python3 scripts/make_sounds.py NAME...    # write only these clips ("music" too)
 
-Python 3 standard library only (wave, math, struct), and oggenc for the music; the output is the same
+Python 3 standard library only (wave, math, struct), and oggenc; the output is the same
 byte for byte on every run. The palette is underwater: bubbles that rise in
 pitch as they pop, soft plucks, glassy chimes and muffled thumps.
 """
@@ -582,16 +583,23 @@ def music():
     return normalise(out, 0.45)
 
 
-def write_music_ogg(path, samples, rate):
-    """Encodes the music as Ogg Vorbis with oggenc (Debian package vorbis-tools): a tenth of
-    the WAV's size. A fixed stream serial keeps the file the same on every run."""
+# Effects are short and sharp: at quality 6 their loudness over time stays within a quarter of
+# a decibel of the WAV's, and their spectrum within half a decibel but in bands far below their
+# loudest. The music hides more and goes at 3.
+EFFECT_QUALITY = 6
+MUSIC_QUALITY = 3
+
+
+def write_ogg(path, samples, rate, quality):
+    """Encodes samples as Ogg Vorbis with oggenc (Debian package vorbis-tools). A fixed
+    stream serial keeps the file the same on every run."""
     tmp = path + ".wav.tmp"
     write_wav(tmp, samples, rate)
     try:
-        subprocess.run(["oggenc", "--quiet", "--quality", "3", "--serial", "1", "--discard-comments",
-                        "-o", path + ".tmp", tmp], check=True)
+        subprocess.run(["oggenc", "--quiet", "--quality", str(quality), "--serial", "1",
+                        "--discard-comments", "-o", path + ".tmp", tmp], check=True)
     except FileNotFoundError:
-        sys.stderr.write("make_sounds: the music needs oggenc (apt-get install vorbis-tools)\n")
+        sys.stderr.write("make_sounds: the sounds need oggenc (apt-get install vorbis-tools)\n")
         return False
     finally:
         if os.path.exists(tmp):
@@ -627,9 +635,11 @@ def main(argv):
         if wanted and name not in wanted:
             continue
         samples, peak = make()
-        write_wav(os.path.join(OUT, name + ".wav"), trim(normalise(samples, peak)), RATE)
+        if not write_ogg(os.path.join(OUT, name + ".ogg"), trim(normalise(samples, peak)), RATE,
+                         EFFECT_QUALITY):
+            return 1
     if not wanted or "music" in wanted:
-        if not write_music_ogg(os.path.join(OUT, "music.ogg"), music(), MUSIC_RATE):
+        if not write_ogg(os.path.join(OUT, "music.ogg"), music(), MUSIC_RATE, MUSIC_QUALITY):
             return 1
     return 0
 

@@ -70,6 +70,7 @@ void DrawList::Changed(SDL_Texture* texture) {
 
 void DrawList::Forget() {
   lastValid_ = false;
+  shown_ = false;
   heldValid_ = false;
   held_.Reset();
   heldCalls_.clear();
@@ -584,6 +585,12 @@ void DrawList::End() {
     still_[k] = !lastValid_ ? kSettled
                 : same_[k]  ? static_cast<uint8_t>(std::min(still_[k] + 1, 255))
                             : 0;
+  // The whole frame as the target shows it already: nothing to play. The layer below is kept
+  // up as it would be, so the next frame that changes finds it as it would have.
+  const bool unchanged = skipUnchanged_ && shown_ && !redraw_ && lastValid_ && n > 0 &&
+                         n == last_.ops.size() &&
+                         std::find(same_.begin(), same_.end(), 0) == same_.end();
+  redraw_ = false;
   const bool covered = kept_ && StartsOpaque() && same_[0];
   // The layer still stands for its calls when each is unchanged and nothing played over it
   // comes before one of them where it draws.
@@ -622,7 +629,9 @@ void DrawList::End() {
     }
   }
   calls_.clear();
-  if (!layerCalls_.empty()) {
+  if (unchanged) {
+    // The target shows it already.
+  } else if (!layerCalls_.empty()) {
     // A clear also clears the bars beside a portrait band, which the layer does not cover.
     if (now_.ops.front().kind == Kind::Clear) {
       SDL_Rect view{};
@@ -641,8 +650,10 @@ void DrawList::End() {
   }
   keptLastFrame_ = layerCalls_.size();
   playedLastFrame_ = n - layerCalls_.size();
+  unchangedLastFrame_ = unchanged;
   std::swap(now_, last_);
   lastValid_ = true;
+  shown_ = true;
 }
 
 bool DrawList::EndInto(SDL_Texture* target) {

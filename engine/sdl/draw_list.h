@@ -22,6 +22,13 @@
 // (a composed popup) is named with Changed() in the frame it changed: the kept layer then
 // stops short of the first copy of it.
 //
+// A frame that is call for call the one last played, with no picture it copies drawn into
+// since, would set every pixel as it already is: on a target that keeps its pixels until told
+// otherwise (a window, whose last frame stays on screen until the next present), End can
+// draw nothing then and say so, and the caller need not present it again. Whoever knows the
+// target lost what was played (a present of another frame, a resize, a reset, a read-back
+// from a buffer a present leaves undefined) calls Redraw.
+//
 // On the software renderer a translucent fill over much of the frame (a popup's dimming) is
 // copied from a flat picture of its colour with the fill's alpha, which SDL blends several
 // times faster than it fills; the pixels are the same to within two steps of a channel.
@@ -71,6 +78,13 @@ class DrawList {
   void Changed(SDL_Texture* texture);
   // Off: every call is played one by one (for comparing the two).
   void SetLayerKept(bool kept);
+  // On: End draws nothing for a frame that is call for call the last one it played, and
+  // unchangedLastFrame says so (off, as made: every frame is played).
+  void SetSkipUnchanged(bool skip) { skipUnchanged_ = skip; }
+  // The target no longer shows the last frame played: the next End plays its frame.
+  void Redraw() { redraw_ = true; }
+  // Whether the last End drew nothing, its frame being the one the target already shows.
+  bool unchangedLastFrame() const { return unchangedLastFrame_; }
 
   // How many of the last frame's calls the kept layer stood for, and how many were played
   // one by one.
@@ -140,6 +154,10 @@ class DrawList {
   SDL_Rect clip_{};
   bool lastValid_ = false;
   bool kept_ = true;
+  bool skipUnchanged_ = false;
+  bool shown_ = false;   // the target shows last_ as played
+  bool redraw_ = false;  // see Redraw
+  bool unchangedLastFrame_ = false;
   SDL_Texture* layer_ = nullptr;  // the kept layer
   int layerWidth_ = 0, layerHeight_ = 0;
   std::vector<size_t> layerCalls_;  // the calls it holds, by index; empty: none

@@ -218,6 +218,9 @@ std::unique_ptr<Platform> Platform::Create(const std::string& title, int width, 
   if (!p->renderer_) return fail(std::string("no renderer could be created: ") + SDL_GetError());
   SDL_GetRendererOutputSize(p->renderer_, &p->pixelWidth_, &p->pixelHeight_);
   p->scene_ = std::make_unique<SceneRenderer>(p->renderer_);
+  // A window shows its last presented frame until the next present: a screen at rest is
+  // stepped but neither drawn nor presented again (a phone's battery, a laptop's fan).
+  p->scene_->drawList().SetSkipUnchanged(true);
   // A second start reads the art it rasterised the first time.
   p->scene_->SetArtCache(std::make_unique<ArtCache>(ArtCache::DefaultDir()));
   p->running_ = true;  // until the window is closed
@@ -242,7 +245,12 @@ void Platform::UpdateScreenSize(Engine& eng) {
   // The game is laid out for a portrait screen, from a tall phone to a tablet: a window wider
   // than that shows it in a portrait band in the middle, bars either side.
   const int gameWidth = std::min(w, static_cast<int>(static_cast<float>(h) * kWidestAspect));
-  gameLeft_ = (w - gameWidth) / 2;
+  const int left = (w - gameWidth) / 2;
+  // A new size or a band moved sideways: the last frame is not on screen as it was played.
+  if (w != shownWidth_ || h != shownHeight_ || left != gameLeft_) scene_->drawList().Redraw();
+  shownWidth_ = w;
+  shownHeight_ = h;
+  gameLeft_ = left;
   eng.screenWidth = gameWidth;
   eng.screenHeight = h;
   const SDL_Rect band{gameLeft_, 0, gameWidth, h};
@@ -277,6 +285,7 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
       SetPaused(eng, true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
+      scene_->drawList().Redraw();
       background_ = false;
       SetPaused(eng, false);
       break;
@@ -288,6 +297,9 @@ void Platform::HandleEvent(const SDL_Event& e, Engine& eng) {
       scene_->DropTextures();
       break;
     case SDL_WINDOWEVENT:
+      // Shown, exposed, restored, resized...: what the window shows may no longer be the last
+      // frame presented.
+      scene_->drawList().Redraw();
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           running_ = false;
@@ -390,14 +402,22 @@ bool Platform::Frame(Engine& eng) {
   while (SDL_PollEvent(&e)) HandleEvent(e, eng);
   UpdateScreenSize(eng);
   eng.Step([&] { scene_->Draw(eng); });
-  SDL_RenderPresent(renderer_);
+  if (!scene_->drawList().unchangedLastFrame()) SDL_RenderPresent(renderer_);
   return running_;
 }
 
 bool Platform::Shot(Engine& eng, const std::string& path, std::string* error) {
   UpdateScreenSize(eng);
+  DrawWhole(eng);
+  const bool ok = SaveScreenshot(path, error);
+  // Drawn but not presented: the window still shows the frame before.
+  scene_->drawList().Redraw();
+  return ok;
+}
+
+void Platform::DrawWhole(Engine& eng) {
+  scene_->drawList().Redraw();
   scene_->Draw(eng);
-  return SaveScreenshot(path, error);
 }
 
 void Platform::SetMinimized(bool minimized) {
@@ -408,6 +428,7 @@ void Platform::SetMinimized(bool minimized) {
 }
 
 void Platform::SetBackground(Engine& eng, bool background) {
+  if (!background) scene_->drawList().Redraw();
   background_ = background;
   SetPaused(eng, background);
 }
@@ -462,6 +483,9 @@ bool Platform::LoopPass(Loop& loop) {
   }
 
   static const std::function<void()> noDraw;
+  const bool lastFrame = loop.counted && loop.stepped + steps >= opt.frames;
+  // Read back below: the back buffer must hold it, whatever a present left there.
+  if (lastFrame && !opt.screenshot.empty()) scene_->drawList().Redraw();
   const double cpuStart = ThreadCpuMs();
   const Uint64 wallStart = SDL_GetPerformanceCounter();
   for (int i = 0; i < steps; ++i) {
@@ -477,14 +501,15 @@ bool Platform::LoopPass(Loop& loop) {
   loop.wall.Add(wallMs);
   loop.stepped += steps;
 
-  const bool lastFrame = loop.counted && loop.stepped >= opt.frames;
   if (lastFrame && !opt.screenshot.empty()) {
     // Read back before presenting: after a present the back buffer's contents are undefined.
     ScreenshotOrSay(opt.screenshot, loop);
     loop.shotTaken = true;
   }
-  SDL_RenderPresent(renderer_);
-  ++loop.presented;
+  if (!scene_->drawList().unchangedLastFrame()) {
+    SDL_RenderPresent(renderer_);
+    ++loop.presented;
+  }
   if (loop.firstFrameMs < 0) {
     loop.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                   g_processStart)
@@ -509,7 +534,7 @@ int Platform::FinishRun(Loop& loop) {
   if (!loop.shotTaken && !opt.screenshot.empty()) {
     // Closed by the player: nothing has stepped since the last present, so drawing again
     // gives the picture that was on screen.
-    scene_->Draw(eng);
+    DrawWhole(eng);
     ScreenshotOrSay(opt.screenshot, loop);
   }
   eng.Quit();

@@ -27,15 +27,17 @@ class Engine;
 namespace engine::sdl {
 
 struct RunOptions {
-  // > 0: run exactly this many engine frames, one per presented frame, as fast as possible
+  // > 0: run exactly this many engine frames, one per pass of the loop, as fast as possible
   // (no real-time pacing, no vsync), then return. With a screenshot this is deterministic.
   int frames = 0;
-  // PNG written from the last presented frame.
+  // PNG written from the last frame (drawn for it even when the screen was at rest).
   std::string screenshot;
   // On return print one JSON line to stdout:
   // {"firstFrameMs", "frames", "presentedFrames", "frameCpuMsP50", "frameCpuMsP95",
   //  "frameCpuMsP99", "frameWallMsP50", "frameWallMsP99", "residentMb", "peakResidentMb"};
-  // frame CPU time is Step and drawing per presented frame, without the wait for vsync and the
+  // "frames" counts engine frames, "presentedFrames" those presented: a frame that would draw
+  // what the window already shows (a screen at rest) is neither drawn nor presented. Frame
+  // CPU time is Step and drawing per pass of the loop, without the wait for vsync and the
   // present itself, as the CPU time of the thread that does them (where the system tells it;
   // elsewhere the elapsed time): time the machine gave other processes meanwhile is not the
   // frame's. frameWallMs is the same span as elapsed time. firstFrameMs counts
@@ -47,7 +49,7 @@ struct RunOptions {
   // Called once, right after the first frame was presented: what the first frame does not
   // need (the sound device, say) is set up here, while the player already sees the window.
   std::function<void()> afterFirstFrame;
-  // Ends the loop once it returns true (asked after every presented frame).
+  // Ends the loop once it returns true (asked after every pass of the loop).
   std::function<bool()> until;
   // More fields for the stats line, as JSON members without braces ("\"score\":10"), asked
   // for once the loop has ended.
@@ -79,7 +81,7 @@ class Platform {
   int Run(Engine& eng, const RunOptions& opt = {});
 
   // One frame for a scripted session: the window's events, one engine step drawn and
-  // presented, with no pacing (a script runs as fast as it can). False once the window was
+  // presented (neither when the window shows it already), with no pacing (a script runs as fast as it can). False once the window was
   // closed.
   bool Frame(Engine& eng);
   // Draws the current frame again and writes it as PNG; false with a reason.
@@ -106,6 +108,8 @@ class Platform {
   void HandleEvent(const SDL_Event& e, Engine& eng);
   void SetPaused(Engine& eng, bool paused);
   Vector3 WindowToPixels(float x, float y) const;
+  // Draws the frame into the back buffer even when the window already shows it.
+  void DrawWhole(Engine& eng);
   bool SaveScreenshot(const std::string& path, std::string* error);
   // On failure the message goes to stderr and the run's exit code becomes 1.
   void ScreenshotOrSay(const std::string& path, Loop& loop);
@@ -121,6 +125,7 @@ class Platform {
   bool fingerDown_ = false;
   int64_t finger_ = 0;  // the one finger that acts as the pointer
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;  // the output size the last frame was drawn at
   int gameLeft_ = 0;  // pixels of bar left of the game on a window wider than portrait
   std::unique_ptr<Loop> loop_;  // the running loop's state
 };

@@ -1,6 +1,8 @@
 // How loud a big chain is: the effects a bomb chain asks for, rendered offline through the
 // mixer's own rules, peak below full scale with headroom and the limiter, where mixing every
 // effect at full level (as the game did) clipped for a good part of a second.
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "engine/audio.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
-#include "engine/files.h"
 #include "engine/log.h"
 #include "services/core_data.h"
 
@@ -48,18 +49,35 @@ std::vector<Shot> BombChainEffects() {
   return shots;
 }
 
+constexpr int kRate = 44100;
+
+// The clip's samples as SDL_mixer decodes them, at 16 bits, mono, kRate (on SDL's dummy sound
+// driver); empty when it cannot.
+engine::Pcm Decoded(const std::string& path) {
+  engine::Pcm pcm;
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk) return pcm;
+  pcm.channels = 1;
+  pcm.rate = kRate;
+  const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+  pcm.samples.assign(samples, samples + chunk->alen / sizeof(int16_t));
+  Mix_FreeChunk(chunk);
+  return pcm;
+}
+
 // The mix of those effects through the rules, sample by sample as the back end would make it.
 engine::MixLevel Render(const std::vector<Shot>& shots, const engine::MixRules& rules) {
-  constexpr int kRate = 44100;
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  EXPECT_EQ(Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0), 0) << Mix_GetError();
   std::map<std::string, engine::Pcm> clips;
   for (const Shot& s : shots) {
     if (clips.count(s.clip)) continue;
-    auto bytes =
-        engine::files::ReadFile(std::string(CORAL_ASSET_DIR) + "/sounds/" + s.clip + ".wav");
-    auto pcm = bytes ? engine::ReadWavPcm(*bytes) : std::nullopt;
-    EXPECT_TRUE(pcm && pcm->rate == kRate && pcm->channels == 1) << s.clip;
-    clips[s.clip] = pcm ? std::move(*pcm) : engine::Pcm{};
+    clips[s.clip] = Decoded(std::string(CORAL_ASSET_DIR) + "/sounds/" + s.clip + ".ogg");
+    EXPECT_GT(clips[s.clip].frames(), 0u) << s.clip << ": " << Mix_GetError();
   }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   engine::EffectMixer mixer(1, kRate, rules);
   const double t0 = shots.front().t;
   std::vector<float> out(static_cast<size_t>((shots.back().t - t0 + 1.0) * kRate));

@@ -35,7 +35,7 @@ class AudioMixerFixture : public ::testing::Test {
 };
 
 TEST_F(AudioMixerFixture, AudioMixerLoadsAGeneratedClipOnceAndPlaysIt) {
-  const engine::AudioClip tap{"tap", "sounds/tap.wav"};
+  const engine::AudioClip tap{"tap", "sounds/tap.ogg"};
   EXPECT_TRUE(mixer->Preload(tap));
   mixer->PlayOneShot(tap, 1);
   mixer->PlayOneShot(tap, 0.5f);
@@ -46,8 +46,8 @@ TEST_F(AudioMixerFixture, AudioMixerLoadsAGeneratedClipOnceAndPlaysIt) {
 
 TEST_F(AudioMixerFixture, AudioMixerCapsVoicesOfOneClipAndStillMixesOthers) {
   // The longest clips: the dummy device plays in real time, and none ends this soon.
-  const engine::AudioClip win{"Win", "sounds/Win.wav"};
-  const engine::AudioClip done{"completed", "sounds/completed.wav"};
+  const engine::AudioClip win{"Win", "sounds/Win.ogg"};
+  const engine::AudioClip done{"completed", "sounds/completed.ogg"};
   for (int i = 0; i < 5; ++i) mixer->PlayOneShot(win, 1);
   mixer->PlayOneShot(done, 1);
   EXPECT_EQ(mixer->playingEffects(), 3u);  // two of the first, and the other
@@ -107,7 +107,7 @@ TEST(AudioMixerDevice, WithoutASoundDeviceItFallsBackToTheDummyDriver) {
     engine::sdl::MixerAudio mixer;
     EXPECT_TRUE(mixer.open());
     EXPECT_GT(engine::GetLogSink().lines.size(), before);  // says why it is not the real one
-    mixer.PlayOneShot({"tap", "sounds/tap.wav"}, 1);
+    mixer.PlayOneShot({"tap", "sounds/tap.ogg"}, 1);
     EXPECT_EQ(mixer.loadedClips(), 1u);
   }
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -299,6 +299,86 @@ TEST_F(SdlDrawList, AFrameThatDoesNotStartCoveredOrAForgottenOneIsPlayedCallByCa
   EXPECT_EQ(list.playedLastFrame(), 7u);
 }
 
+// On a target that keeps its pixels (a window until its next present), a frame that is call for
+// call the one the target shows is not drawn at all, and what it would have drawn is exactly
+// what is there; any change, a picture drawn into, a texture gone, a new size or a target that
+// lost its pixels is drawn in full, also after a run of frames not drawn.
+TEST_F(SdlDrawList, AFrameTheTargetShowsAlreadyIsNotDrawnAndAnyChangeIs) {
+  ASSERT_NE(Picture(), nullptr) << SDL_GetError();
+  struct Case {
+    const char* what;
+    void (*change)(Scene&);
+    // Between the frames at rest and the last: what else happens to the list or the picture.
+    void (*meanwhile)(SDL_Texture* piece, DrawList&);
+    bool drawn;  // the last frame
+  };
+  const auto none = [](SDL_Texture*, DrawList&) {};
+  const Case cases[] = {
+      {"nothing", [](Scene&) {}, none, false},
+      {"a piece moved", [](Scene& s) { s.movingX += 1; }, none, true},
+      {"its alpha", [](Scene& s) { s.movingAlpha = 90; }, none, true},
+      {"its tint", [](Scene& s) { s.movingTint = {255, 0, 0, 255}; }, none, true},
+      {"its clip", [](Scene& s) { s.clip = {0, 0, 36, kH}; }, none, true},
+      {"a fill's colour", [](Scene& s) { s.fill.a = 60; }, none, true},
+      {"a fill gone", [](Scene& s) { s.withFill = false; }, none, true},
+      {"a triangle moved", [](Scene& s) { s.triangleX -= 3; }, none, true},
+      {"the target lost its pixels", [](Scene&) {},
+       [](SDL_Texture*, DrawList& list) { list.Redraw(); }, true},
+      {"a texture it copies destroyed", [](Scene&) {},
+       [](SDL_Texture* piece, DrawList& list) { list.Gone({piece}); }, true},
+      {"all forgotten", [](Scene&) {}, [](SDL_Texture*, DrawList& list) { list.Forget(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList list(renderer_);
+    list.SetSkipUnchanged(true);
+    Scene first, second;
+    c.change(second);
+    Record(list, first);
+    EXPECT_FALSE(list.unchangedLastFrame()) << "the target showed nothing yet";
+    const std::vector<Uint32> shown = Pixels();
+    for (int frame = 0; frame < 4; ++frame) {
+      SDL_FillRect(target_, nullptr, 0xFF00FFu);  // whatever is drawn shows over this
+      Record(list, first);
+      EXPECT_TRUE(list.unchangedLastFrame()) << "frame " << frame;
+      EXPECT_EQ(Pixels(), std::vector<Uint32>(shown.size(), 0xFF00FFu)) << "nothing drawn";
+    }
+    EXPECT_EQ(Reference(first), shown) << "what it would have drawn is what was there";
+    c.meanwhile(piece_, list);
+    SDL_FillRect(target_, nullptr, 0xFF00FFu);
+    Record(list, second);
+    EXPECT_EQ(list.unchangedLastFrame(), !c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(Pixels(), Reference(second));
+    }
+  }
+
+  // A picture drawn into again looks the same to every call that copies it.
+  DrawList list(renderer_);
+  list.SetSkipUnchanged(true);
+  Paint(255, 0, 0);
+  RecordWithPicture(list, false);
+  RecordWithPicture(list, false);
+  EXPECT_TRUE(list.unchangedLastFrame());
+  Paint(0, 0, 255);
+  RecordWithPicture(list, true);
+  EXPECT_FALSE(list.unchangedLastFrame());
+  const std::vector<Uint32> shown = Pixels();
+  RecordWithPicture(*plain_, false);
+  EXPECT_EQ(shown, Pixels());
+
+  // A new size is a new frame, and a list not asked to skip plays every frame.
+  Scene scene;
+  Record(list, scene);
+  list.Begin(kW / 2, kH);
+  list.Copy(floor_, nullptr, {0, 0, kW / 2, kH});
+  list.End();
+  EXPECT_FALSE(list.unchangedLastFrame());
+  Record(*plain_, scene);
+  Record(*plain_, scene);
+  EXPECT_FALSE(plain_->unchangedLastFrame());
+}
+
 // A frame played into a picture of its own (an opening popup) starts from transparent and is
 // drawn again only when a call differs from the last time.
 TEST_F(SdlDrawList, APictureOfItsOwnIsDrawnAgainOnlyWhenACallChanged) {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -163,6 +164,76 @@ TEST_F(SdlPlatform, CountedRunStepsExactlyThatManyFramesAndShootsTheLastOne) {
   SDL_FreeSurface(png);
 }
 
+// A screen at rest is stepped but not presented again: only the frames in which something
+// moved, and those after the window may have lost its picture, are. The last frame's shot is
+// the scene as it is, whether that frame was presented or not.
+TEST_F(SdlPlatform, OnlyFramesThatChangeOrFollowAWindowEventArePresented) {
+  struct Mover : engine::Component {
+    std::vector<int> at;  // frames (from 1) on which the square moves
+    void Update() override {
+      const int frame = static_cast<int>(engine::E().clock.frameCount);
+      if (std::find(at.begin(), at.end(), frame) != at.end()) gameObject()->localPosition.x -= 0.1f;
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> moves;
+    int eventAfter;  // a window event pushed after this frame (0: none)
+    int presented;   // of six, the first and the last (drawn for its shot) among them
+    int squareLeft;  // pixels, in the shot
+  };
+  const Case cases[] = {
+      {"at rest", {}, 0, 2, 60},
+      {"moving on every frame", {1, 2, 3, 4, 5, 6}, 0, 6, 0},
+      {"moving once", {4}, 0, 3, 50},
+      {"exposed once", {}, 3, 3, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    auto* cam = eng_->CreateObject("Main Camera")->AddComponent<engine::Camera>();
+    cam->orthographicSize = 0.8f;
+    cam->background = {1, 1, 0, 1};
+    engine::Object* square = eng_->CreateObject("Square");
+    square->localPosition = {0.2f, 0, 0};
+    auto* sprite = square->AddComponent<engine::SpriteRenderer>();
+    sprite->picture = "white_square.svg";
+    sprite->size = {0.4f, 0.4f, 0};
+    sprite->color = {0, 1, 0, 1};
+    square->AddComponent<Mover>()->at = c.moves;
+    RunOptions opt;
+    opt.frames = 6;
+    opt.stats = true;
+    opt.screenshot = testing::TempDir() + "sdl_platform_rest.png";
+    opt.afterFrame = [&] {
+      if (eng_->clock.frameCount == c.eventAfter) Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(platform_->Run(*eng_, opt), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\"frames\":6,\"presentedFrames\":" + std::to_string(c.presented) + ","),
+              std::string::npos)
+        << out;
+    SDL_Surface* loaded = IMG_Load(opt.screenshot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(png, nullptr);
+    const auto green = [&](int x) {
+      return sdl_test::FromArgb(*reinterpret_cast<const uint32_t*>(
+                                    static_cast<const uint8_t*>(png->pixels) + 80 * png->pitch + x * 4))
+          .Near({0, 255, 0});
+    };
+    if (c.squareLeft > 0) {
+      EXPECT_FALSE(green(c.squareLeft - 2));
+    }
+    EXPECT_TRUE(green(c.squareLeft + 1));
+    EXPECT_TRUE(green(c.squareLeft + 38));
+    SDL_FreeSurface(png);
+  }
+}
+
 TEST_F(SdlPlatform, UnwritableScreenshotFailsTheRunWithoutStoppingIt) {
   RunOptions opt;
   opt.frames = 2;
@@ -225,7 +296,8 @@ TEST_F(SdlPlatform, BackgroundFromThePageTellsTheGameAtOnceAndOncePerChange) {
   platform_->Run(*eng_, opt);
   EXPECT_EQ(witness_->pauses, (std::vector<bool>{true, false, true, false}));
   // The page reads the run's frame times as the stats line gives them.
-  EXPECT_EQ(platform_->FrameStats().rfind("{\"frames\":2,\"presentedFrames\":2,\"frameCpuMsP50\":", 0), 0u)
+  // Nothing moves: the second frame is not presented again.
+  EXPECT_EQ(platform_->FrameStats().rfind("{\"frames\":2,\"presentedFrames\":1,\"frameCpuMsP50\":", 0), 0u)
       << platform_->FrameStats();
 }
 

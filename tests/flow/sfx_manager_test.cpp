@@ -233,7 +233,7 @@ TEST_F(SfxFixture, SfxAPlayNoOneHearsPlaysLogsAndWaitsForNothing) {
 TEST_F(SfxFixture, SfxClipsPointAtTheirSoundFiles) {
   std::vector<const engine::AudioClip*> clips = sfx->AllClips();
   EXPECT_EQ(clips.size(), 39u);
-  for (const engine::AudioClip* c : clips) EXPECT_EQ(c->path, "sounds/" + c->name + ".wav");
+  for (const engine::AudioClip* c : clips) EXPECT_EQ(c->path, "sounds/" + c->name + ".ogg");
 }
 
 // ---------------------------------------------------------------- log for the simulator

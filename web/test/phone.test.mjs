@@ -82,6 +82,9 @@ test('Page.Phone', async (t) => {
     assert.deepEqual([g.cssWidth, g.cssHeight], [PHONE.width, PHONE.height], 'canvas covers the viewport');
     assert.equal(g.gameWidth, g.width, 'a portrait phone has no bars');
     assert.equal(d.progress.openedLevel, 1, 'a new player');
+    // The loading screen fades out over the first frames: the picture is of the game alone.
+    await until('the loading screen gone', () =>
+      game.page.evaluate(() => getComputedStyle(document.getElementById('loading')).opacity === '0'));
     await game.page.screenshot({ path: join(BUILD, 'phone-start.png') });
     assert.deepEqual(game.errors, []);
     // The game's own lines are plain log lines; nothing the page or the game does is a
@@ -91,6 +94,13 @@ test('Page.Phone', async (t) => {
     assert.equal(await game.page.evaluate(() => window.coralReadPixels), 0, 'pixels read back');
     const chromiums = /ScriptProcessorNode|GL Driver Message .*GPU stall due to ReadPixels/;
     assert.deepEqual(console.filter((l) => /^(warning|error)/.test(l) && !chromiums.test(l)), []);
+    // At rest the game steps its frames but draws none of them again: the last one stays up.
+    const before = await game.page.evaluate(() => window.coralFrameStats());
+    await sleep(2000);
+    const later = await game.page.evaluate(() => window.coralFrameStats());
+    const stepped = later.frames - before.frames, presented = later.presentedFrames - before.presentedFrames;
+    assert.ok(stepped >= 60, `frames stepped in 2 s: ${stepped}`);
+    assert.ok(presented * 10 <= stepped, `frames presented at rest: ${presented} of ${stepped}`);
   });
 
   await t.test('turned sideways the game stands in a portrait band, and fills the screen again', async () => {
