@@ -1,4 +1,5 @@
 // coral-rush: the game in a window, played with mouse or touch.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -142,17 +143,25 @@ int Main(int argc, char** argv) {
         engine::SetAudioBackend(nullptr);
         return 2;
       }
-      // The sound device and the effects are for after the first frame.
-      run.afterFirstFrame = [&audio] {
+      // The sound device is for after the first frame, and the effects are read one a frame
+      // after that: decoding every compressed effect at once holds a slow phone's first touch
+      // for a good part of a second. One played before its turn is read when it plays.
+      std::vector<engine::AudioClip> toRead;
+      run.afterFirstFrame = [&audio, &toRead] {
         audio.Open();
         if (SFXManager::instance)
-          for (auto* clip : SFXManager::instance->AllClips()) audio.Preload(*clip);
+          for (auto* clip : SFXManager::instance->AllClips()) toRead.push_back(*clip);
+        std::reverse(toRead.begin(), toRead.end());  // read from the back, in the list's order
       };
       std::optional<ScriptedTaps> script;
-      if (!taps.empty()) {
-        script.emplace(eng, taps);
-        run.afterFrame = [&script] { script->AfterFrame(); };
-      }
+      if (!taps.empty()) script.emplace(eng, taps);
+      run.afterFrame = [&script, &audio, &toRead] {
+        if (script) script->AfterFrame();
+        if (!toRead.empty()) {
+          audio.Preload(toRead.back());
+          toRead.pop_back();
+        }
+      };
       // The board as the simulator prints it, so a window run can be compared with one.
       run.extraStats = [&args]() -> std::string {
         itemGrid* board = FindBoard();

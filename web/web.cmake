@@ -3,6 +3,31 @@
 # in the build folder's site/ for the server.
 
 set(CORAL_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVu Sans is (fonts-dejavu-core)")
+
+# The two faces cut down to the characters below (fontTools' subsetter, python3-fonttools):
+# 0.3 MB instead of 1.5 MB for a phone to wait for. The game writes Latin text and
+# punctuation; the whole range up to U+03FF stays, since with less FreeType draws even the
+# Latin letters slightly differently (found by comparing the window's pictures pixel for pixel).
+set(CORAL_FONT_CHARS "U+0000-03FF,U+2000-20FF")
+find_program(CORAL_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(CORAL_WEB_FONTS)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  set(cut ${CMAKE_BINARY_DIR}/fonts/${face}.ttf)
+  add_custom_command(
+    OUTPUT ${cut}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${CORAL_SYSTEM_PYTHON} -m fontTools.subset ${CORAL_FONT_DIR}/${face}.ttf
+            --unicodes=${CORAL_FONT_CHARS} --layout-features=* --glyph-names --legacy-kern
+            --drop-tables= --hinting-tables=* --passthrough-tables --no-recalc-bounds
+            --output-file=${cut}
+    DEPENDS ${CORAL_FONT_DIR}/${face}.ttf
+    COMMENT "Cutting ${face} down to the game's characters"
+    VERBATIM)
+  list(APPEND CORAL_WEB_FONTS ${cut})
+endforeach()
+add_custom_target(coral-web-fonts DEPENDS ${CORAL_WEB_FONTS})
+add_dependencies(coral-rush coral-web-fonts)
+
 set(CORAL_WEB_PACK
   "${CMAKE_SOURCE_DIR}/assets/art@/assets/art"
   "${CMAKE_SOURCE_DIR}/assets/config@/assets/config"
@@ -10,8 +35,8 @@ set(CORAL_WEB_PACK
   "${CMAKE_SOURCE_DIR}/assets/sounds@/assets/sounds"
   "${CMAKE_SOURCE_DIR}/assets/store@/assets/store"
   "${CMAKE_SOURCE_DIR}/assets/ui@/assets/ui"
-  "${CORAL_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
-  "${CORAL_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf"
+  "${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
+  "${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf"
   # the scene the frame-time measure plays (README: rainbow sweep)
   "${CMAKE_SOURCE_DIR}/tests/fixtures/levels/rainbow_9x9.json@/fixtures/rainbow_9x9.json")
 
@@ -36,7 +61,7 @@ target_link_options(coral-rush PRIVATE ${CORAL_WEB_LINK})
 file(GLOB_RECURSE CORAL_WEB_ASSETS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/art/* ${CMAKE_SOURCE_DIR}/assets/config/* ${CMAKE_SOURCE_DIR}/assets/Levels/*
   ${CMAKE_SOURCE_DIR}/assets/sounds/* ${CMAKE_SOURCE_DIR}/assets/store/* ${CMAKE_SOURCE_DIR}/assets/ui/*)
-set_property(TARGET coral-rush APPEND PROPERTY LINK_DEPENDS ${CORAL_WEB_ASSETS})
+set_property(TARGET coral-rush APPEND PROPERTY LINK_DEPENDS ${CORAL_WEB_ASSETS} ${CORAL_WEB_FONTS})
 
 # What the server hands out (web/stage.mjs): the game's files and the page's, named by their
 # content's hash and compressed once, in site/, with the list of them the server keeps to.
