@@ -39,6 +39,15 @@ class GoalsSavedResult : public ::testing::Test {
   std::string dir;
 };
 
+// A one-row board whose stars come at scores 100, 200 and 300.
+fixture::LevelSpec StarsAt100To300() {
+  auto spec = play::Row({"bluebox"}, {"2,1,1"});
+  spec.properties["score_star_1"] = "100";
+  spec.properties["score_star_2"] = "200";
+  spec.properties["score_star_3"] = "300";
+  return spec;
+}
+
 struct StarCase {
   int score;
   int stars;
@@ -51,11 +60,7 @@ class GoalsStars : public GoalsSavedResult, public ::testing::WithParamInterface
 
 TEST_P(GoalsStars, ThresholdsCountWhenEqualledAndPayTheirBonus) {
   const StarCase c = GetParam();
-  auto spec = play::Row({"bluebox"}, {"2,1,1"});
-  spec.properties["score_star_1"] = "100";
-  spec.properties["score_star_2"] = "200";
-  spec.properties["score_star_3"] = "300";
-  Play p(spec);
+  Play p(StarsAt100To300());
   CoreData* data = MakeCoreData(p.eng);
   const int coinsBefore = data->playerCoin;
   const Configuration& cfg = *Configuration::instance;
@@ -78,11 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Goals, GoalsStars,
 // A replay pays only for stars the level had not earned before: the same stars pay nothing,
 // more stars pay what they add to the bonus already paid, fewer pay nothing.
 TEST_F(GoalsSavedResult, AReplayPaysOnlyForStarsNotEarnedBefore) {
-  auto spec = play::Row({"bluebox"}, {"2,1,1"});
-  spec.properties["score_star_1"] = "100";
-  spec.properties["score_star_2"] = "200";
-  spec.properties["score_star_3"] = "300";
-  Play p(spec);
+  Play p(StarsAt100To300());
   CoreData* data = MakeCoreData(p.eng);
   const Configuration& cfg = *Configuration::instance;
   struct Win {
