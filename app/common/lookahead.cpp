@@ -76,6 +76,15 @@ class Game {
   }
 
   void Tap(AheadTap t) { driver_->Tap(t.row, t.col); }
+  // From now on a turn is not watched past the frame at which the goals are met or the end
+  // popup is on its way: the win show and the popup's entrance change nothing a play ahead
+  // reports.
+  void StopAtTheEnd() {
+    driver_->stopWhen = [this] {
+      return movesAtGoals_ >= 0 || board().state == GAME_STATE::OPENING_POPUP;
+    };
+  }
+  bool overAtTheEnd() { return goalsMet() || board().state == GAME_STATE::OPENING_POPUP; }
 
   // Plays the line; false (with the fault) when a tap of it would do nothing here, which
   // means this game went another way than the one the line was chosen on.
@@ -176,9 +185,10 @@ class ReplayAhead : public PlayAhead {
       game.engine().random.Seed(chance);
       game.board().gingerbreadRandom.Seed(chance ^ 0x9E3779B97F4A7C15ULL);
       engine::Random choose(chance ^ 0xB07B07B07ULL);
+      game.StopAtTheEnd();
       game.Tap(first);
       out.taps = 1;
-      while (!game.goalsMet() && (horizon <= 0 || out.taps <= horizon) &&
+      while (!game.overAtTheEnd() && (horizon <= 0 || out.taps <= horizon) &&
              static_cast<int>(line.size()) + out.taps < kMaxTaps && game.ReadyForChoice(&cells)) {
         const size_t start = static_cast<size_t>(choose.Range(0, static_cast<int>(cells.size())));
         const auto [i, j] = cells[GreedyPick(game.board(), cells, start)];

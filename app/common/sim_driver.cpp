@@ -130,6 +130,7 @@ bool SimDriver::RunUntilReady() {
   Observe();
   while (!ReadyForPress() && !LevelEnded()) {
     if (!StepOnce(limit)) return false;
+    if (stopWhen && stopWhen()) break;
   }
   return true;
 }

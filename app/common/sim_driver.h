@@ -56,7 +56,8 @@ class SimDriver {
   // board, camera or such cell.
   std::optional<engine::Vector3> CellScreenPoint(int row, int col) const;
 
-  // Runs until the board would take a press or the level has ended; false on time-out.
+  // Runs until the board would take a press or the level has ended (or `stopWhen`, when
+  // set, says so after a frame); false on time-out.
   bool RunUntilReady();
   // Presses and releases on the cell, then runs until the board is ready again or the level
   // has ended. The tap is accepted when the board took the press.
@@ -64,6 +65,9 @@ class SimDriver {
   // Runs the clock on for that many simulated seconds.
   void Settle(double seconds);
 
+  // Set: RunUntilReady, Tap included, also stops after a frame at which it gives true (a
+  // player ahead that has seen what it wanted need not watch the rest of the turn).
+  std::function<bool()> stopWhen;
   double time() const { return eng_.clock.shownTime(); }
   // Called after every simulated frame.
   std::function<void()> onFrame;
