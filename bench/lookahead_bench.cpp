@@ -3,6 +3,7 @@
 // at a few budgets (with the games each decision makes).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,19 @@ std::vector<AheadTap> Line(PlayAhead& ahead, int taps) {
   return line;
 }
 
-void BM_ReplayAheadAt(benchmark::State& state) {
+// The replayed games of level 50 from seed 1; null (the benchmark skipped) when they cannot
+// be made.
+std::unique_ptr<PlayAhead> Ahead(benchmark::State& state) {
   engine::GetLogSink().toStderr = false;
   std::string error;
   auto ahead = MakeReplayAhead(Level50(), 1, &error);
-  if (!ahead) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!ahead) state.SkipWithError(error.c_str());
+  return ahead;
+}
+
+void BM_ReplayAheadAt(benchmark::State& state) {
+  auto ahead = Ahead(state);
+  if (!ahead) return;
   const std::vector<AheadTap> line = Line(*ahead, static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(ahead->At(line));
   state.counters["taps"] = static_cast<double>(line.size());
@@ -44,13 +50,8 @@ void BM_ReplayAheadAt(benchmark::State& state) {
 BENCHMARK(BM_ReplayAheadAt)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayAheadTryToTheEnd(benchmark::State& state) {
-  engine::GetLogSink().toStderr = false;
-  std::string error;
-  auto ahead = MakeReplayAhead(Level50(), 1, &error);
-  if (!ahead) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto ahead = Ahead(state);
+  if (!ahead) return;
   const std::vector<AheadTap> line = Line(*ahead, static_cast<int>(state.range(0)));
   const AheadTap first = ahead->At(line).choices.front();
   uint64_t chance = 1;
