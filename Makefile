@@ -76,12 +76,13 @@ test-asan: setup-unit
 		ctest --output-on-failure -j $(JOBS) -R '^Sdl'
 
 # The bot plays on four threads, one game each: anything two games share unguarded is a race,
-# and ThreadSanitizer fails the run on the first one (both policies, three boards).
+# and ThreadSanitizer fails the run on the first one (every policy, three boards; the
+# look-ahead one on a small budget, its many games a play are what counts here).
 test-tsan: setup-window
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORAL_TSAN=ON -DCORAL_BUILD_TESTS=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target coral-sim
 	@for level in tests/fixtures/levels/bench_9x9.json assets/Levels/999.json assets/Levels/10.json; do \
-		for policy in random greedy; do \
+		for policy in random greedy 'lookahead --budget 3'; do \
 			echo "test-tsan: $$level, $$policy"; \
 			TSAN_OPTIONS=halt_on_error=1 ./$(TSAN_BUILD)/coral-sim bot $$level --plays 12 --threads 4 \
 				--policy $$policy > /dev/null || { echo "test-tsan: $$level ($$policy) failed"; exit 1; }; \

@@ -4,7 +4,7 @@
 //   coral-sim lint FILE...
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
-//                 [--policy random|greedy|lookahead] [--budget N]
+//                 [--policy random|greedy|lookahead] [--budget N] [--horizon N]
 //   coral-sim play SCRIPT [--level N | --level-file PATH] [--size WxH] ...
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +46,7 @@ void Usage() {
                "  coral-sim lint FILE...\n"
                "  coral-sim progress [--data-dir DIR]\n"
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
-               "                [--policy random|greedy|lookahead] [--budget N]\n"
+               "                [--policy random|greedy|lookahead] [--budget N] [--horizon N]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
                "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n"
                "                 [--no-tutorial]\n");
@@ -236,16 +236,17 @@ int Progress(int argc, char** argv) {
 
 int Bot(int argc, char** argv) {
   ParsedArgs args;
-  std::optional<std::string> refused =
-      ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy", "--budget"}, {}, &args);
+  std::optional<std::string> refused = ParseArgs(
+      argc, argv, 2, {"--plays", "--threads", "--policy", "--budget", "--horizon"}, {}, &args);
   if (!refused && args.positional.size() != 1) refused = "give exactly one level file";
   if (refused) {
     std::fprintf(stderr, "coral-sim bot: %s\n", refused->c_str());
     Usage();
     return kExitBadInput;
   }
-  int plays = 0, threads = 1, budget = kDefaultLookaheadBudget;
-  bool budgetGiven = false;
+  int plays = 0, threads = 1;
+  LookaheadSettings ahead;
+  const char* aheadFlag = nullptr;  // the first look-ahead option given
   BotPolicy policy = BotPolicy::Random;
   const char* policyName = "random";
   for (auto& [flag, value] : args.extra) {
@@ -264,17 +265,21 @@ int Bot(int argc, char** argv) {
                                                     : "random";
       continue;
     }
-    if (flag == "--budget") {
-      auto n = ParseInteger(value, kMinLookaheadBudget, kMaxLookaheadBudget);
+    if (flag == "--budget" || flag == "--horizon") {
+      const bool budget = flag == "--budget";
+      const int lo = budget ? kMinLookaheadBudget : 0;
+      const int hi = budget ? kMaxLookaheadBudget : kMaxLookaheadHorizon;
+      auto n = ParseInteger(value, lo, hi);
       if (!n) {
-        std::fprintf(stderr,
-                     "coral-sim bot: --budget needs plays ahead per tap, a whole number from "
-                     "%d to %d, got '%s'\n",
-                     kMinLookaheadBudget, kMaxLookaheadBudget, value.c_str());
+        std::fprintf(stderr, "coral-sim bot: %s needs %s, a whole number from %d to %d, got '%s'\n",
+                     flag.c_str(),
+                     budget ? "plays ahead per tap"
+                            : "taps per play ahead after the first (0: to the level's end)",
+                     lo, hi, value.c_str());
         return kExitBadInput;
       }
-      budget = static_cast<int>(*n);
-      budgetGiven = true;
+      (budget ? ahead.budget : ahead.horizon) = static_cast<int>(*n);
+      if (!aheadFlag) aheadFlag = budget ? "--budget" : "--horizon";
       continue;
     }
     auto n = ParseInteger(value, 1, flag == "--plays" ? 10000000 : 256);
@@ -289,8 +294,8 @@ int Bot(int argc, char** argv) {
     std::fprintf(stderr, "coral-sim bot: --plays N is required\n");
     return kExitBadInput;
   }
-  if (budgetGiven && policy != BotPolicy::Lookahead) {
-    std::fprintf(stderr, "coral-sim bot: --budget is for --policy lookahead\n");
+  if (aheadFlag && policy != BotPolicy::Lookahead) {
+    std::fprintf(stderr, "coral-sim bot: %s is for --policy lookahead\n", aheadFlag);
     return kExitBadInput;
   }
   args.game.levelFile = args.positional[0];
@@ -305,7 +310,7 @@ int Bot(int argc, char** argv) {
     }
   }
   std::string error;
-  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error, policy, budget);
+  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error, policy, ahead);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitBadInput;
@@ -328,7 +333,10 @@ int Bot(int argc, char** argv) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(pct) / 100)];
   };
   out["policy"] = policyName;
-  if (policy == BotPolicy::Lookahead) out["budget"] = budget;
+  if (policy == BotPolicy::Lookahead) {
+    out["budget"] = ahead.budget;
+    out["horizon"] = ahead.horizon;
+  }
   out["minWinScore"] = winScores.empty() ? 0 : winScores.front();
   out["winScoreP85"] = percentile(winScores, 85);
   out["movesLeftBest10"] = percentile(winMoves, 90);

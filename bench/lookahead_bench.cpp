@@ -1,6 +1,6 @@
 // The look-ahead player's costs on a shipped level of the middle of the map: a replayed game
 // set up and brought to rest, a play ahead from early and late in the level, and whole plays
-// at a few budgets (with the games each decision makes).
+// at a few budgets and horizons (with the games each decision makes).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,6 +71,7 @@ void BM_LookaheadPlay(benchmark::State& state) {
   engine::GetLogSink().toStderr = false;
   LookaheadSettings settings;
   settings.budget = static_cast<int>(state.range(0));
+  settings.horizon = static_cast<int>(state.range(1));
   uint64_t seed = 1;
   long long games = 0, taps = 0;
   int wins = 0, plays = 0;
@@ -91,10 +92,12 @@ void BM_LookaheadPlay(benchmark::State& state) {
   state.counters["tapsPerPlay"] = plays ? static_cast<double>(taps) / plays : 0;
   state.counters["winRate"] = plays ? static_cast<double>(wins) / plays : 0;
 }
+// budget, horizon: the default, then smaller and larger budgets, and plays ahead to the end.
 BENCHMARK(BM_LookaheadPlay)
-    ->Arg(8)
-    ->Arg(kDefaultLookaheadBudget)
-    ->Arg(64)
+    ->Args({LookaheadSettings{}.budget, LookaheadSettings{}.horizon})
+    ->Args({8, LookaheadSettings{}.horizon})
+    ->Args({64, LookaheadSettings{}.horizon})
+    ->Args({LookaheadSettings{}.budget, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 

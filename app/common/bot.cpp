@@ -32,12 +32,8 @@ uint64_t PlaySeed(uint64_t seed, int index) {
 }  // namespace
 
 BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, BotPolicy policy,
-                 int budget) {
-  if (policy == BotPolicy::Lookahead) {
-    LookaheadSettings settings;
-    settings.budget = budget;
-    return PlayLookahead(base, seed, settings, error);
-  }
+                 const LookaheadSettings& ahead) {
+  if (policy == BotPolicy::Lookahead) return PlayLookahead(base, seed, ahead, error);
   GameOptions options = base;
   options.seed = seed;
   options.persistProgress = false;
@@ -91,7 +87,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
 }
 
 BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int threads,
-                  std::string* error, BotPolicy policy, int budget) {
+                  std::string* error, BotPolicy policy, const LookaheadSettings& ahead) {
   BotSummary s;
   std::vector<BotPlay> results(static_cast<size_t>(plays));
   std::atomic<int> next{0};
@@ -103,7 +99,7 @@ BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int thre
       if (k >= plays) return;
       std::string err;
       results[static_cast<size_t>(k)] =
-          PlayOnce(options, PlaySeed(seed, k), &err, policy, budget);
+          PlayOnce(options, PlaySeed(seed, k), &err, policy, ahead);
       if (!err.empty()) {
         std::lock_guard<std::mutex> lock(errorMutex);
         if (error && error->empty()) *error = err;

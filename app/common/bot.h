@@ -24,8 +24,15 @@ struct BotPlay {
 // the goals this turn (ties broken by the seed, so a seed still gives one game), or the one
 // whose plays ahead went best (app/common/lookahead.h).
 enum class BotPolicy { Random, Greedy, Lookahead };
-// Plays ahead per decision of the look-ahead policy, unless told otherwise.
-inline constexpr int kDefaultLookaheadBudget = 24;
+// How far the look-ahead policy looks: plays ahead per tap, and the taps each play ahead makes
+// after its first (0: to the level's end). Ten taps see as well as playing to the end (the
+// same win rates on the hardest levels) for two thirds of the time.
+struct LookaheadSettings {
+  int budget = 24;
+  int horizon = 10;
+};
+inline constexpr int kMinLookaheadBudget = 2, kMaxLookaheadBudget = 4096;
+inline constexpr int kMaxLookaheadHorizon = 10000;
 
 struct BotSummary {
   int plays = 0;
@@ -54,10 +61,10 @@ size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells
 // One play from the seed, tapping among the cells whose tap would destroy a group or fire a
 // special (by the policy) until the level is won or lost. Progress is kept in memory only.
 BotPlay PlayOnce(const GameOptions& options, uint64_t seed, std::string* error,
-                 BotPolicy policy = BotPolicy::Random, int budget = kDefaultLookaheadBudget);
+                 BotPolicy policy = BotPolicy::Random, const LookaheadSettings& ahead = {});
 
 // `plays` plays from seeds derived from `seed`, on `threads` threads. The result does not
 // depend on the number of threads.
 BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int threads,
                   std::string* error, BotPolicy policy = BotPolicy::Random,
-                  int budget = kDefaultLookaheadBudget);
+                  const LookaheadSettings& ahead = {});

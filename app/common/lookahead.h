@@ -64,11 +64,6 @@ class PlayAhead {
 std::unique_ptr<PlayAhead> MakeReplayAhead(const GameOptions& options, uint64_t seed,
                                            std::string* error);
 
-struct LookaheadSettings {
-  int budget = kDefaultLookaheadBudget;  // plays ahead per decision
-  int horizon = 0;  // taps a play ahead makes after its first (0: to the level's end)
-};
-inline constexpr int kMinLookaheadBudget = 2, kMaxLookaheadBudget = 4096;
 
 // How good an outcome is for the player: any win above any loss, more moves left above
 // fewer; among losses, the closer to the goals the better.

@@ -72,10 +72,12 @@ TEST(Lookahead, SeesPastTheBaitThatGreedyTakes) {
   ASSERT_EQ(error, "");
   EXPECT_EQ(greedy.wins, 0) << "the level no longer baits greedy; it shows nothing";
   // With 8 plays ahead the red row, fourth of the taps by its one-tap value, is just among
-  // those tried.
-  for (int budget : {8, kDefaultLookaheadBudget}) {
-    SCOPED_TRACE("budget " + std::to_string(budget));
-    const BotSummary ahead = RunBot(options, 8, 5, 2, &error, BotPolicy::Lookahead, budget);
+  // those tried; one tap after it is enough to see the win.
+  for (const LookaheadSettings settings :
+       {LookaheadSettings{8, 0}, LookaheadSettings{}, LookaheadSettings{24, 1}}) {
+    SCOPED_TRACE("budget " + std::to_string(settings.budget) + ", horizon " +
+                 std::to_string(settings.horizon));
+    const BotSummary ahead = RunBot(options, 8, 5, 2, &error, BotPolicy::Lookahead, settings);
     ASSERT_EQ(error, "");
     EXPECT_EQ(ahead.wins, 8);
     for (const BotPlay& p : ahead.results) EXPECT_EQ(p.taps, 2);
@@ -90,7 +92,8 @@ TEST(Lookahead, SameSeedPlaysTheSameGamesOnOneThreadOrFour) {
   options.levelFile = std::string(CORAL_TEST_DIR) + "/../assets/Levels/999.json";
   auto plays = [&](int threads) {
     std::string error;
-    const BotSummary s = RunBot(options, 4, 11, threads, &error, BotPolicy::Lookahead, 4);
+    const BotSummary s =
+        RunBot(options, 4, 11, threads, &error, BotPolicy::Lookahead, LookaheadSettings{4, 3});
     EXPECT_EQ(error, "");
     std::vector<std::vector<int>> out;
     for (const BotPlay& p : s.results)
@@ -154,6 +157,32 @@ TEST(Lookahead, ReplayedGameIsTheGamePlayedOn) {
         EXPECT_TRUE(taps.count({c.row, c.col})) << c.row << "," << c.col;
     }
   }
+}
+
+// A play ahead makes its first tap and as many more as its horizon allows, or plays on until
+// the level is decided.
+TEST(Lookahead, PlayAheadStopsAtItsHorizonOrWhenTheLevelIsDecided) {
+  LogQuiet quiet;
+  GameOptions options;
+  options.levelFile = std::string(CORAL_TEST_DIR) + "/../assets/Levels/999.json";
+  std::string error;
+  auto ahead = MakeReplayAhead(options, 4, &error);
+  ASSERT_TRUE(ahead) << error;
+  const AheadPosition start = ahead->At({});
+  ASSERT_FALSE(start.choices.empty());
+  const std::vector<AheadTap> line = {start.choices.front()};
+  const AheadTap first = ahead->At(line).choices.front();
+  for (int horizon : {1, 4}) {
+    const AheadOutcome o = ahead->Try(line, first, 99, horizon);
+    EXPECT_EQ(o.taps, horizon + 1);
+    EXPECT_FALSE(o.won);
+    EXPECT_GT(o.goalsLeft, 0.0);
+  }
+  const AheadOutcome end = ahead->Try(line, first, 99, 0);
+  EXPECT_GT(end.taps, 4);
+  EXPECT_TRUE(end.won || end.movesLeft == 0) << end.taps << " taps, " << end.movesLeft << " left";
+  EXPECT_EQ(end.goalsLeft == 0.0, end.won);
+  EXPECT_EQ(ahead->fault, "");
 }
 
 // A PlayAhead whose outcomes are set by the tap: the tap in column `winner` wins, every other

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/common/bot.h"
 #include "run_command.h"
 #include "services/nrbf.h"
 
@@ -358,11 +359,15 @@ TEST(SimBot, EachPolicyReportsTheSpreadOfItsWins) {
       << bad.err;
 }
 
-TEST(SimBot, LookaheadBudgetIsPlaysAheadPerTapAndRefusedOtherwise) {
+TEST(SimBot, LookaheadBudgetAndHorizonAreReportedAndBadOnesRefused) {
   const std::string level = kRoot + "/assets/Levels/3.json";
   auto good = Sim("bot " + Quote(level) + " --plays 1 --policy lookahead --budget 2");
   ASSERT_EQ(good.exitCode, 0) << good.err;
   EXPECT_EQ(nlohmann::json::parse(good.out)["budget"], 2);
+  EXPECT_EQ(nlohmann::json::parse(good.out)["horizon"], LookaheadSettings{}.horizon);
+  auto toEnd = Sim("bot " + Quote(level) + " --plays 1 --policy lookahead --budget 2 --horizon 0");
+  ASSERT_EQ(toEnd.exitCode, 0) << toEnd.err;
+  EXPECT_EQ(nlohmann::json::parse(toEnd.out)["horizon"], 0);
   auto plain = Sim("bot " + Quote(level) + " --plays 1 --policy greedy");
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("budget")) << plain.out;
@@ -370,6 +375,9 @@ TEST(SimBot, LookaheadBudgetIsPlaysAheadPerTapAndRefusedOtherwise) {
     std::string args, message;
   };
   const std::string range = "--budget needs plays ahead per tap, a whole number from 2 to 4096";
+  const std::string horizon =
+      "--horizon needs taps per play ahead after the first (0: to the level's end), a whole "
+      "number from 0 to 10000";
   const Case cases[] = {
       {"--policy lookahead --budget 1", range + ", got '1'"},
       {"--policy lookahead --budget 0", range + ", got '0'"},
@@ -377,8 +385,12 @@ TEST(SimBot, LookaheadBudgetIsPlaysAheadPerTapAndRefusedOtherwise) {
       {"--policy lookahead --budget 4097", range + ", got '4097'"},
       {"--policy lookahead --budget 8x", range + ", got '8x'"},
       {"--policy lookahead --budget ''", range + ", got ''"},
+      {"--policy lookahead --horizon -1", horizon + ", got '-1'"},
+      {"--policy lookahead --horizon 10001", horizon + ", got '10001'"},
+      {"--policy lookahead --horizon ten", horizon + ", got 'ten'"},
       {"--budget 8", "--budget is for --policy lookahead"},
       {"--policy greedy --budget 8", "--budget is for --policy lookahead"},
+      {"--policy random --horizon 3 --budget 8", "--horizon is for --policy lookahead"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
