@@ -263,6 +263,7 @@ AheadTap ChooseAhead(PlayAhead& ahead, const std::vector<AheadTap>& line, const 
       for (int r = 0; r < each; ++r) {
         const AheadOutcome o =
             ahead.Try(line, at.choices[u], ChanceSeed(seed, decision, count[u]), settings.horizon);
+        if (!ahead.fault.empty()) return at.choices[0];  // the play stops on the fault
         sum[u] += AheadValue(o, at.levelMoves);
         ++count[u];
         ++spent;

@@ -48,8 +48,9 @@ class PlayAhead {
   virtual AheadPosition At(const std::vector<AheadTap>& line) = 0;
   // The game after `line`, then, as a player who cannot know the pieces to come: the
   // chance from here on drawn from `chance` rather than the level's seed, `first` tapped,
-  // and the greedy player (ties broken by `chance`) tapping on until the level is won or
-  // lost or `horizon` more taps are made (0: no limit).
+  // and the greedy player (ties broken by `chance`) tapping on until the level is decided
+  // (the goals met, or the end popup on its way) or `horizon` more taps are made (0: no
+  // limit).
   virtual AheadOutcome Try(const std::vector<AheadTap>& line, AheadTap first, uint64_t chance,
                            int horizon) = 0;
   // Games made so far (At and Try), for the cost per decision.
@@ -64,7 +65,6 @@ class PlayAhead {
 std::unique_ptr<PlayAhead> MakeReplayAhead(const GameOptions& options, uint64_t seed,
                                            std::string* error);
 
-
 // How good an outcome is for the player: any win above any loss, more moves left above
 // fewer; among losses, the closer to the goals the better.
 double AheadValue(const AheadOutcome& outcome, int levelMoves);
@@ -75,6 +75,7 @@ double AheadValue(const AheadOutcome& outcome, int levelMoves);
 AheadTap ChooseAhead(PlayAhead& ahead, const std::vector<AheadTap>& line, const AheadPosition& at,
                      const LookaheadSettings& settings, uint64_t seed, int decision);
 
-// One play of the level from the seed by the look-ahead player.
+// One play of the level from the seed by the look-ahead player, over replayed games (a
+// game that can be copied replaces MakeReplayAhead here and nowhere else).
 BotPlay PlayLookahead(const GameOptions& options, uint64_t seed, const LookaheadSettings& settings,
                       std::string* error, long long* games = nullptr);

@@ -159,6 +159,27 @@ TEST(Lookahead, ReplayedGameIsTheGamePlayedOn) {
   }
 }
 
+// A line the game would not take as it stands (a tap off the board, here) means the replay
+// went another way than the game the line was chosen on: both kinds of game refuse it with a
+// fault, and the play stops with that error, rather than playing on a different game.
+TEST(Lookahead, ReplayThatGoesAnotherWayIsAFault) {
+  LogQuiet quiet;
+  GameOptions options;
+  options.levelFile = std::string(CORAL_TEST_DIR) + "/../assets/Levels/999.json";
+  std::string error;
+  auto ahead = MakeReplayAhead(options, 2, &error);
+  ASSERT_TRUE(ahead) << error;
+  const AheadTap first = ahead->At({}).choices.front();
+  const std::vector<AheadTap> astray = {first, {99, 99}};
+  EXPECT_TRUE(ahead->At(astray).ended);
+  EXPECT_NE(ahead->fault.find("went another way"), std::string::npos) << ahead->fault;
+  ahead->fault.clear();
+  const AheadOutcome o = ahead->Try(astray, first, 1, 0);
+  EXPECT_FALSE(o.won);
+  EXPECT_EQ(o.taps, 0);
+  EXPECT_NE(ahead->fault.find("tap 99,99"), std::string::npos) << ahead->fault;
+}
+
 // A play ahead makes its first tap and as many more as its horizon allows, or plays on until
 // the level is decided.
 TEST(Lookahead, PlayAheadStopsAtItsHorizonOrWhenTheLevelIsDecided) {
