@@ -23,6 +23,23 @@ int64_t SecondsToUnits(double seconds) {
 }
 
 namespace detail {
+namespace {
+thread_local std::coroutine_handle<> t_handedOver;
+}
+
+void HandOver(std::coroutine_handle<> next) noexcept {
+  // Only a routine resumed by RunRoutine may hand over: anything else would leave the next
+  // one to whichever loop runs after.
+  assert(!t_handedOver && "a routine handed over twice");
+  t_handedOver = next;
+}
+
+void RunRoutine(std::coroutine_handle<> first) {
+  // A routine started from inside a running one (StartRoutine) runs a loop of its own, nested,
+  // which has handed over everything by the time the outer routine goes on.
+  for (std::coroutine_handle<> h = first; h; h = std::exchange(t_handedOver, {})) h.resume();
+}
+
 void Suspend(RoutineRecord* record, std::coroutine_handle<> leaf, WaitKind kind, double seconds,
              std::function<bool()>&& until) {
   Engine::current().SuspendRoutine(record, leaf, kind, seconds, std::move(until));
@@ -220,8 +237,7 @@ void Engine::SuspendRoutine(RoutineRecord* record, std::coroutine_handle<> leaf,
 void Engine::Resume(RoutineRecord* record) {
   uint64_t id = record->id;
   StopWaiting(record);
-  std::coroutine_handle<> leaf = record->leaf;
-  leaf.resume();
+  detail::RunRoutine(record->leaf);
   auto it = records_.find(id);
   if (it != records_.end() && it->second->root.handle.done()) records_.erase(it);
 }

@@ -21,6 +21,18 @@ namespace engine {
 
 struct RoutineRecord;  // scheduler bookkeeping of one started routine (and its children)
 
+namespace detail {
+// A routine that starts the routine it awaits, or ends while another awaits it, does not
+// resume that one itself: it names it here and suspends, and the loop that resumed it
+// (detail::RunRoutine) resumes the one named, and so on until a routine waits for a later
+// moment. The order is the one a direct hand-over would give, but however long a chain of
+// routines awaiting routines, the stack holds one of them at a time, with or without the
+// platform's tail calls (the browser's WebAssembly may have none).
+void HandOver(std::coroutine_handle<> next) noexcept;
+// Resumes `first`, then whatever it hands over, until none is.
+void RunRoutine(std::coroutine_handle<> first);
+}  // namespace detail
+
 struct [[nodiscard]] Routine {
   struct promise_type {
     RoutineRecord* record = nullptr;
@@ -32,9 +44,8 @@ struct [[nodiscard]] Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-        if (auto c = h.promise().continuation) return c;
-        return std::noop_coroutine();
+      [[gnu::noinline]] void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        if (auto c = h.promise().continuation) detail::HandOver(c);
       }
       void await_resume() noexcept {}
     };
@@ -62,10 +73,10 @@ struct [[nodiscard]] Routine {
 
   // Awaiting a routine runs it (as part of the awaiting routine) until it ends.
   bool await_ready() const noexcept { return !handle || handle.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+  [[gnu::noinline]] void await_suspend(Handle parent) noexcept {
     handle.promise().record = parent.promise().record;
     handle.promise().continuation = parent;
-    return handle;
+    detail::HandOver(handle);
   }
   void await_resume() const noexcept {}
 

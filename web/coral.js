@@ -41,23 +41,13 @@
   }
 
   // --- can this browser run the game at all? --------------------------------------------
-  // The game is built with WebAssembly tail calls (a routine handing over to the one waiting
-  // for it). A browser without them would download megabytes only to refuse them: ask it
-  // first with a module of 26 bytes whose one function ends in a tail call.
-  const TAIL_CALL_PROBE = new Uint8Array([
-    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
-    0x01, 0x04, 0x01, 0x60, 0x00, 0x00,              // one type: () -> ()
-    0x03, 0x02, 0x01, 0x00,                          // one function of that type
-    0x0a, 0x06, 0x01, 0x04, 0x00, 0x12, 0x00, 0x0b,  // its body: return_call 0, end
-  ]);
+  // The game is plain WebAssembly (no tail calls or other later additions: its routines hand
+  // over to one another through a loop), so any browser that has WebAssembly runs it. One
+  // without it (switched off) is told so before anything is downloaded.
   function missingFeature() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.validate !== 'function')
       return 'This browser does not run WebAssembly, which the game is made of (on an iPhone or iPad, ' +
              'Lockdown Mode switches it off). Turn it on, or open the game in another browser.';
-    if (!WebAssembly.validate(TAIL_CALL_PROBE))
-      return 'This browser is too old for Coral Rush: it lacks WebAssembly tail calls. Update it ' +
-             '(Safari 18.2, Chrome 112, Firefox 121 or newer have them), or open the game in ' +
-             'another browser, then come back to this page.';
     return null;
   }
 

@@ -1,8 +1,9 @@
 // Measures the browser build (make bench-web): what the page transfers on a first visit and
 // on a repeat one, the time from navigation to its first frame, the same on a mid-range phone
 // on 4G (CPU 4x slower, 1.6 Mbit/s, 150 ms) with the time until a touch works, the frames drawn
-// over 5 s at rest on the start screen, and frame CPU time in the rainbow sweep scene, in
-// headless Chromium as a phone, beside the same scene in the native window (under xvfb-run).
+// over 5 s at rest on the start screen, and frame CPU time in the rainbow sweep and the 999
+// level's long chain, in headless Chromium as a phone, beside the same scenes in the native
+// window (under xvfb-run).
 //
 //   node web/measure.mjs [WEB_BUILD] [NATIVE_BUILD]      prints one JSON object
 import { execFileSync } from 'node:child_process';
@@ -16,6 +17,7 @@ const web = resolve(process.argv[2] || 'build-web');
 const native = resolve(process.argv[3] || 'build');
 const LOADS = 5;
 const SWEEP = ['--level-file', '/fixtures/rainbow_9x9.json', '--tap', '4,4', '--frames', '300', '--stats'];
+const CHAIN = ['--tap', '7,5', '--tap', '2,2', '--frames', '600', '--stats'];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const site = join(web, 'site');
@@ -103,25 +105,26 @@ try {
   }
 
   // The rainbow sweep: 300 frames, one per display refresh; the stats line is the window's.
-  const sweep = async (profile) => {
+  // The 999 chain: 600 frames of the level's long chain and its fades.
+  const sweep = async (profile, args = SWEEP) => {
     const context = await phoneContext(browser, profile);
     const page = await context.newPage();
     const line = new Promise((ok) => page.on('console', (m) => {
       if (m.text().startsWith('{"firstFrameMs"')) ok(JSON.parse(m.text()));
     }));
-    await page.goto(`${base}?args=${encodeURIComponent(SWEEP.join(' '))}`);
+    await page.goto(`${base}?args=${encodeURIComponent(args.join(' '))}`);
     const { items, ...stats } = await line;  // the board itself: the test compares it
     await context.close();
     return stats;
   };
   out.browserSweepPhone = await sweep(PHONE);
   out.browserSweep540 = await sweep({ width: 540, height: 960, deviceScaleFactor: 1 });
+  out.browserChain999Phone = await sweep(PHONE, ['--level-file', '/assets/Levels/999.json', ...CHAIN]);
 
-  const window = (size) => {
+  const window = (size, args = ['--level-file', resolve('tests/fixtures/levels/rainbow_9x9.json'), ...SWEEP.slice(2)]) => {
     try {
-      const text = execFileSync('xvfb-run', ['-a', join(native, 'coral-rush'), '--level-file',
-        resolve('tests/fixtures/levels/rainbow_9x9.json'), '--tap', '4,4', '--frames', '300', '--stats',
-        '--size', size], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      const text = execFileSync('xvfb-run', ['-a', join(native, 'coral-rush'), ...args, '--size', size],
+                                { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
       const { items, ...stats } = JSON.parse(text.trim().split('\n').pop());
       return stats;
     } catch (e) {
@@ -130,6 +133,8 @@ try {
   };
   out.windowSweep1170x2532 = window(`${PHONE.width * PHONE.deviceScaleFactor}x${PHONE.height * PHONE.deviceScaleFactor}`);
   out.windowSweep540x960 = window('540x960');
+  out.windowChain999_1170x2532 = window(`${PHONE.width * PHONE.deviceScaleFactor}x${PHONE.height * PHONE.deviceScaleFactor}`,
+                                        ['--level-file', resolve('assets/Levels/999.json'), ...CHAIN]);
 } finally {
   await browser.close();
   server.close();

@@ -2,8 +2,12 @@
 // headless jump giving the same results as stepping every frame.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 #include "engine/engine.h"
@@ -206,6 +210,120 @@ TEST(EngineRoutines, RoutineEndsWithItsOwnerHoweverTheOwnerGoes) {
     EXPECT_EQ(eng.RoutineCount(), 0u);
     EXPECT_FALSE(eng.StepToNextEvent(engine::SecondsToUnits(10.0)));
   }
+}
+
+// Runs `body` on a thread whose stack is 1 MiB, whatever the process's own limit: a chain of
+// routines that piled even a few bytes a routine onto the stack would overflow it.
+void OnSmallStack(const std::function<void()>& body) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{1} << 20), 0);
+  pthread_t thread;
+  auto run = [](void* f) -> void* {
+    (*static_cast<const std::function<void()>*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+constexpr int kLongChain = 100000;
+
+// Each routine awaits the next one down; the deepest ends at once or after a frame. Each
+// marks its depth as it ends, so the marks go from the deepest up.
+Routine Nested(std::vector<int>& ended, int depth, bool deepestWaits) {
+  if (depth > 0)
+    co_await Nested(ended, depth - 1, deepestWaits);
+  else if (deepestWaits)
+    co_await engine::NextFrame();
+  ended.push_back(depth);
+}
+
+Routine EndsAtOnce(std::vector<int>& ended, int i) {
+  ended.push_back(i);
+  co_return;
+}
+
+// One routine awaiting routines that end at once, one after another: each start and each end
+// hands over inside the same frame.
+Routine InARow(std::vector<int>& ended, int count) {
+  for (int i = 0; i < count; ++i) co_await EndsAtOnce(ended, i);
+}
+
+// However long the chain, each start and each end of a routine awaited by another hands over
+// through one loop, in the order a direct call would give: nothing piles onto the stack.
+TEST(EngineRoutines, LongChainsOfRoutinesAwaitingRoutinesKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    std::function<Routine(std::vector<int>&)> make;
+    bool endsAfterAFrame;
+    std::vector<int> expected;
+  };
+  std::vector<int> upFromTheDeepest(kLongChain + 1), inOrder(kLongChain);
+  std::iota(upFromTheDeepest.begin(), upFromTheDeepest.end(), 0);
+  std::iota(inOrder.begin(), inOrder.end(), 0);
+  const Case cases[] = {
+      {"nested, the deepest ending at once",
+       [](std::vector<int>& e) { return Nested(e, kLongChain, false); }, false, upFromTheDeepest},
+      {"nested, the deepest waiting a frame",
+       [](std::vector<int>& e) { return Nested(e, kLongChain, true); }, true, upFromTheDeepest},
+      {"one after another, each ending at once",
+       [](std::vector<int>& e) { return InARow(e, kLongChain); }, false, inOrder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> ended;
+    size_t endedInStart = 0, leftAfterStart = 0, leftAtTheEnd = 0;
+    OnSmallStack([&] {
+      auto eng = std::make_unique<Engine>();
+      eng->StartRoutine(c.make(ended));
+      endedInStart = ended.size();
+      leftAfterStart = eng->RoutineCount();
+      eng->Step();
+      leftAtTheEnd = eng->RoutineCount();
+    });
+    EXPECT_EQ(endedInStart, c.endsAfterAFrame ? 0u : c.expected.size());
+    EXPECT_EQ(leftAfterStart, c.endsAfterAFrame ? 1u : 0u);
+    EXPECT_EQ(leftAtTheEnd, 0u);
+    EXPECT_TRUE(ended == c.expected) << "ended " << ended.size() << " of " << c.expected.size();
+  }
+}
+
+// A routine started from inside a chain runs its own chain through to its first wait before
+// the one that started it goes on, and the chain it interrupted still hands over as before.
+TEST(EngineRoutines, RoutineStartedInsideAChainRunsItsOwnChainFirst) {
+  std::vector<std::string> order;
+  Engine eng;
+  auto leaf = [&](std::string tag) -> Routine {
+    order.push_back(tag);
+    co_return;
+  };
+  auto started = [&]() -> Routine {
+    order.push_back("started:begin");
+    co_await leaf("started's child");
+    co_await engine::NextFrame();
+    order.push_back("started:end");
+  };
+  auto child = [&]() -> Routine {
+    order.push_back("child:begin");
+    eng.StartRoutine(started());
+    order.push_back("child:end");
+    co_return;
+  };
+  auto outer = [&]() -> Routine {
+    order.push_back("outer:begin");
+    co_await child();
+    co_await leaf("outer's second child");
+    order.push_back("outer:end");
+  };
+  eng.StartRoutine(outer());
+  eng.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"outer:begin", "child:begin", "started:begin",
+                                             "started's child", "child:end",
+                                             "outer's second child", "outer:end",
+                                             "started:end"}));
+  EXPECT_EQ(eng.RoutineCount(), 0u);
 }
 
 TEST(EngineRoutines, WaitUntilIsPolledEveryFrame) {

@@ -186,3 +186,64 @@ export function groups(items) {
     }
   return out.sort((a, b) => b.cells.length - a.cells.length);
 }
+
+// Whether a WebAssembly module holds a tail call (return_call or return_call_indirect): the
+// code of every function is walked instruction by instruction, so a 0x12 among the
+// immediates or the data does not count. An instruction it does not know is an error, never
+// a guess. Self-contained: it also runs in the page (withoutTailCalls).
+export function holdsTailCall(bytes) {
+  const b = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+                                      : new Uint8Array(bytes);
+  let p = 8;
+  const leb = () => { let r = 0, s = 1, x; do { x = b[p++]; r += (x & 0x7f) * s; s *= 128; } while (x & 0x80); return r; };
+  const skip = (n) => { for (let i = 0; i < n; ++i) leb(); };
+  const LEB1 = [0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09, 0x0c, 0x0d, 0x10, 0x18, 0x20, 0x21, 0x22, 0x23, 0x24,
+                0x25, 0x26, 0x3f, 0x40, 0x41, 0x42, 0xd0, 0xd2];  // blocktypes, indices, constants
+  const BULK = [0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 2, 1, 2, 1, 2, 1, 1, 1];  // 0xfc n: its immediates
+  while (p < b.length) {
+    const id = b[p++], size = leb(), end = p + size;
+    if (id === 10) {
+      for (let f = leb(); f > 0; --f) {
+        const body = leb(), bodyEnd = p + body;
+        for (let groups = leb(); groups > 0; --groups) skip(2);
+        while (p < bodyEnd) {
+          const op = b[p++];
+          if (op === 0x12 || op === 0x13) return true;
+          if (LEB1.includes(op)) skip(1);
+          else if (op === 0x11 || (op >= 0x28 && op <= 0x3e)) skip(2);  // call_indirect, memarg
+          else if (op === 0x0e) skip(leb() + 1);                           // br_table
+          else if (op === 0x1c) skip(leb());                               // select t*
+          else if (op === 0x43) p += 4;
+          else if (op === 0x44) p += 8;
+          else if (op === 0xfc) { const n = leb(); if (n >= BULK.length) throw new Error(`0xfc ${n} at ${p}`); skip(BULK[n]); }
+          else if (!(op <= 0x01 || op === 0x05 || op === 0x0b || op === 0x0f || op === 0x19 || op === 0x1a ||
+                     op === 0x1b || op === 0xd1 || (op >= 0x45 && op <= 0xc4)))
+            throw new Error(`instruction 0x${op.toString(16)} at ${p - 1} not known`);
+        }
+      }
+    }
+    p = end;
+  }
+  return false;
+}
+
+// The page's browser as one without WebAssembly tail calls (Safari before 18.2, Chrome
+// before 112, Firefox before 121): it refuses to validate or compile a module that holds
+// one, as those do. Chromium has no switch of its own for that any more.
+export async function withoutTailCalls(context) {
+  await context.addInitScript({ content: `(() => {
+    const holdsTailCall = ${holdsTailCall.toString()};
+    const W = WebAssembly, { validate, compile, instantiate, Module } = W;
+    const refused = () => new W.CompileError('invalid opcode 0x12: return_call is not enabled');
+    const bytesOf = async (answer) => (await answer).arrayBuffer();
+    W.validate = (bytes) => !holdsTailCall(bytes) && validate(bytes);
+    W.compile = async (bytes) => { if (holdsTailCall(bytes)) throw refused(); return compile(bytes); };
+    W.instantiate = async (what, imports) => {
+      if (!(what instanceof Module) && holdsTailCall(what)) throw refused();
+      return instantiate(what, imports);
+    };
+    W.compileStreaming = async (answer) => W.compile(await bytesOf(answer));
+    W.instantiateStreaming = async (answer, imports) => W.instantiate(await bytesOf(answer), imports);
+    W.Module = new Proxy(Module, { construct(M, [bytes]) { if (holdsTailCall(bytes)) throw refused(); return new M(bytes); } });
+  })();` });
+}

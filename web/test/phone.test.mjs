@@ -5,7 +5,7 @@
 //   node --test web/test/phone.test.mjs     (make test-web; needs make web first)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -13,7 +13,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../serve.mjs';
-import { Game, PHONE, clicks, countSent, groups, launch, pathEnds, phoneContext, profileContext, sleep, until } from './phone.mjs';
+import { Game, PHONE, clicks, countSent, groups, holdsTailCall, launch, pathEnds, phoneContext, profileContext, sleep, until,
+         withoutTailCalls } from './phone.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ROOT = join(here, '..', '..');
@@ -356,24 +357,79 @@ test('Page.Install: Chromium finds nothing that keeps the game from being instal
   }
 });
 
-test('Page.NoTailCalls: a browser without WebAssembly tail calls is told so before any download', async () => {
-  const context = await phoneContext(browser);
-  // The browsers in question refuse any module that holds a return_call (opcode 0x12).
-  await context.addInitScript(() => {
-    const validate = WebAssembly.validate;
-    WebAssembly.validate = (bytes) => !new Uint8Array(bytes.buffer || bytes).includes(0x12) && validate(bytes);
+// Tiny modules: `code` is one function's body after its locals, `data` a data section's bytes.
+function wasmModule(code, data = []) {
+  const section = (id, bytes) => [id, bytes.length, ...bytes];
+  const body = [0x00, ...code, 0x0b];
+  return new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+    ...section(0x01, [0x01, 0x60, 0x00, 0x00]), ...section(0x03, [0x01, 0x00]),
+    ...section(0x0a, [0x01, body.length, ...body]), ...(data.length ? section(0x0b, data) : [])]);
+}
+
+test('Page.HoldsTailCall: the stand-in for an old browser finds tail calls, and only those', () => {
+  const cases = [
+    ['return_call', [0x12, 0x00], true],
+    ['return_call_indirect', [0x41, 0x00, 0x13, 0x00, 0x00], true],
+    ['a tail call after a loop, a branch table and a load', [0x03, 0x40, 0x41, 0x00, 0x0e, 0x01, 0x00, 0x00, 0x0b,
+                                                               0x41, 0x00, 0x28, 0x02, 0x00, 0x1a, 0x12, 0x00], true],
+    ['a plain call', [0x10, 0x00], false],
+    ['0x12 as a constant', [0x41, 0x12, 0x1a, 0x44, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x1a], false],
+    ['0x12 as an offset and a bulk copy', [0x41, 0x00, 0x28, 0x02, 0x92, 0x12, 0x1a,
+                                           0x41, 0x00, 0x41, 0x00, 0x41, 0x00, 0xfc, 0x0a, 0x00, 0x00], false],
+  ];
+  for (const [name, code, expected] of cases) assert.equal(holdsTailCall(wasmModule(code)), expected, name);
+  assert.equal(holdsTailCall(wasmModule([], [0x01, 0x00, 0x41, 0x00, 0x0b, 0x02, 0x12, 0x12])), false, '0x12 in data');
+  assert.throws(() => holdsTailCall(wasmModule([0xfd, 0x0c])), /not known/, 'an instruction it cannot step over');
+  const { files } = JSON.parse(readFileSync(join(SITE, 'files.json'), 'utf8'));
+  const modules = Object.values(files).filter((e) => e.file.endsWith('.wasm'));
+  assert.notDeepEqual(modules, [], 'the game has a module');
+  for (const m of modules) assert.equal(holdsTailCall(readFileSync(join(SITE, m.file))), false, m.file);
+});
+
+// The page on browsers that lack what the game is built with: without WebAssembly tail calls
+// the game plays (its routines hand over through a loop, never by a tail call); without
+// WebAssembly at all the player is told so, before any download.
+test('Page.OlderBrowsers', async (t) => {
+  const cases = [
+    { name: 'without WebAssembly tail calls', plays: true, take: withoutTailCalls },
+    { name: 'without WebAssembly', plays: false,
+      take: (context) => context.addInitScript(() => { delete window.WebAssembly; }) },
+  ];
+  for (const c of cases) await t.test(c.name, async () => {
+    const context = await phoneContext(browser);
+    await c.take(context);
+    const page = new Game(await context.newPage());
+    const asked = requests(page.page);
+    await page.page.goto(`${base}?args=${encodeURIComponent('--level 1 --no-tutorial')}`);
+    const shot = join(BUILD, `phone-${c.name.replaceAll(' ', '-').toLowerCase()}.png`);
+    if (!c.plays) {
+      await until('the answer', async () => (await page.state()) === 'unsupported');
+      assert.match(await page.page.textContent('#loading .status'), /does not run WebAssembly/);
+      await sleep(500);
+      assert.deepEqual(asked.filter(isGameFile), [], 'nothing of the game downloaded');
+      await page.page.screenshot({ path: shot });
+      await context.close();
+      return;
+    }
+    assert.equal(await page.page.evaluate(() => WebAssembly.validate(new Uint8Array([
+      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+      0x03, 0x02, 0x01, 0x00, 0x0a, 0x06, 0x01, 0x04, 0x00, 0x12, 0x00, 0x0b]))), false, 'tail calls refused');
+    const d = await until('the level', async () => {
+      const d = await page.dump();
+      return d && d.board && d.board.state === 'WAITING_USER_SWAP' ? d : null;
+    }, { timeout: 60000 });
+    const [row, col] = groups(d.board.items)[0].cells[0];
+    await page.touchCell(row, col);
+    const after = await until('the tapped group to score', async () => {
+      const a = await page.dump();
+      return a.board && a.board.score > d.board.score ? a : null;
+    });
+    assert.equal(after.board.moveLeft, d.board.moveLeft - 1, 'one move spent');
+    assert.equal(asked.filter((p) => /\.wasm$/.test(p)).length, 1, 'one module fetched');
+    assert.deepEqual(page.errors, []);
+    await page.page.screenshot({ path: shot });
+    await context.close();
   });
-  const page = await context.newPage();
-  const asked = requests(page);
-  await page.goto(base);
-  await until('the answer', async () => (await page.evaluate(() => window.coralPageState)) === 'unsupported');
-  const text = await page.textContent('#loading .status');
-  assert.match(text, /tail calls/);
-  assert.match(text, /Update it/);
-  await sleep(500);
-  assert.deepEqual(asked.filter(isGameFile), []);
-  await page.screenshot({ path: join(BUILD, 'phone-no-tail-calls.png') });
-  await context.close();
 });
 
 // A small phone, a phone with a notch and a home indicator, and a tablet, each held both ways:
