@@ -16,6 +16,7 @@
   const WASM = self.dataset.wasm || 'coral-rush.wasm';
   const START_PACK = self.dataset.start || 'coral-rush-start.data';
   const REST_PACK = self.dataset.rest || 'coral-rush-rest.data';
+  const ICON = self.dataset.icon || 'icons/icon-192.png';
   // Each file's size, and what it takes on the wire: [bytes, sent].
   const SIZES = JSON.parse(self.dataset.sizes || '{}');
 
@@ -33,6 +34,11 @@
   }
   setState('checking');
 
+  // The start's milestones, for whoever measures it (web/measure.mjs): coral-code-compiled,
+  // coral-files-unpacked, coral-game-started, coral-first-frame, coral-rest-unpacked.
+  function mark(name) {
+    if (performance.mark) performance.mark('coral-' + name);
+  }
   function showProgress(done, total) {
     if (total > 0) fill.style.width = Math.min(100, Math.round(100 * done / total)) + '%';
   }
@@ -192,6 +198,7 @@
           new Response(answer.body, { headers: { 'Content-Type': 'application/wasm' } }), imports);
       return answer.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
     }).then(function (result) {
+      mark('code-compiled');
       done(result.instance, result.module);
     }).catch(function (e) {
       fail('The game could not load: ' + (e && e.message || e) + '. Check the connection and reload the page.');
@@ -225,8 +232,9 @@
     restPack.then(function (pack) {
       unpack(pack);
       Module.coralFilesPending = false;
+      mark('rest-unpacked');
       window.coralRestArrivedMs = performance.now();
-      keepForOffline();
+      allArrived();
     }).catch(function (e) {
       console.log('Coral Rush: the rest of the game did not load (' + (e && e.message || e) + '); trying again');
       restPack = null;
@@ -262,17 +270,20 @@
         Module.addRunDependency('coral-files');
         Promise.all([startPack].concat(everything ? [restPack] : [])).then(function (packs) {
           packs.forEach(unpack);
+          mark('files-unpacked');
           Module.removeRunDependency('coral-files');
         }).catch(function (e) {
           fail('The game could not load: ' + (e && e.message || e) + '. Check the connection and reload the page.');
         });
       }],
+      onRuntimeInitialized: function () { mark('game-started'); },
       onFirstFrame: function (ms) {
+        mark('first-frame');
         window.coralFirstFrameMs = ms;
         setState('playing');
         showProgress(1, 1);
         loading.classList.add('gone');
-        if (everything) keepForOffline(); else fetchRest(3000);
+        if (everything) allArrived(); else fetchRest(3000);
       },
       onStorageChanged: queueSave,
       onRunEnded: function (code) {
@@ -295,10 +306,13 @@
     document.body.appendChild(script);
   }
 
-  // --- offline --------------------------------------------------------------------------
-  // Once the game has all its files (not before: they come first, and the worker would fetch
-  // the rest a second time), the service worker keeps them, so the next start needs no network.
-  function keepForOffline() {
+  // --- once the game has all its files ---------------------------------------------------
+  // Not before: they come first. The tab's icon (35 kB less on the way to the first frame), and
+  // the service worker, which keeps the game's files so the next start needs no network (had it
+  // started earlier, it would have fetched the rest a second time).
+  function allArrived() {
+    const icon = document.querySelector('link[rel=icon]');
+    if (icon) icon.href = ICON;
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.log('Coral Rush: the game is not kept for offline play: ' + e.message);

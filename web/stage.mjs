@@ -2,8 +2,9 @@
 //
 //   node web/stage.mjs BUILD_DIR      writes BUILD_DIR/site/ and BUILD_DIR/site/files.json
 //
-// Every file but the page itself and its service worker gets its content's hash in its name,
-// so a browser may keep it for good and a new build is never mixed with an old one. Text and
+// Every file but the page itself (which holds the page's script, web/coral.js) and its service
+// worker gets its content's hash in its name, so a browser may keep it for good and a new
+// build is never mixed with an old one. Text and
 // the game's code and data are compressed here, once, with brotli and gzip, so the server
 // never compresses anything while a player waits. files.json is the list of what may be
 // served: nothing else in the build folder ever is.
@@ -79,7 +80,6 @@ export function stage(buildDir, { web = here } = {}) {
     if (!existsSync(from)) throw new Error(`${from} is missing: build the game first`);
     putHashed(name, readFileSync(from));
   }
-  putHashed('coral.js', readFileSync(join(web, 'coral.js')));
   for (const icon of readdirSync(join(web, 'icons')).filter((f) => f.endsWith('.png')).sort())
     putHashed('icons/' + icon, readFileSync(join(web, 'icons', icon)));
 
@@ -103,6 +103,13 @@ export function stage(buildDir, { web = here } = {}) {
     sizes[renames[name]] = [e.size, e.br ?? e.gz ?? e.size];
   }
   page = page.replace("data-sizes='{}'", `data-sizes='${JSON.stringify(sizes)}'`);
+  // The page's script goes inside it: one round trip less before the game's files are asked
+  // for (a fifth of a second on a phone's network).
+  const script = readFileSync(join(web, 'coral.js'), 'utf8');
+  if (/<\/script/i.test(script)) throw new Error('coral.js: "</script" cannot stand inside the page');
+  const tag = /<script src="coral\.js"([^>]*)><\/script>/;
+  if (!tag.test(page)) throw new Error('index.html: no <script src="coral.js"> to fill in');
+  page = page.replace(tag, (all, attributes) => `<script${attributes}>\n${script}</script>`);
   put('/index.html', Buffer.from(page), { immutable: false });
 
   // The service worker keeps exactly this build's files; its text changes with any of them,

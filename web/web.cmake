@@ -55,6 +55,8 @@ set(CORAL_WEB_LINK
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_library_funcs.json"
   -lidbfs.js)
 target_link_options(coral-rush PRIVATE ${CORAL_WEB_LINK})
+# Without the C library's character set tables: 107 kB less for a phone to download.
+target_sources(coral-rush PRIVATE ${CMAKE_SOURCE_DIR}/web/no_iconv.cpp)
 
 # The packaged files in two: what the start screen needs, which the first frame waits for, and
 # the rest, fetched while the player is on the start screen (web/pack.mjs says which is which).

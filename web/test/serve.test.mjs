@@ -55,9 +55,8 @@ describe('Stage.Layout', () => {
 
   test('the page names every file by its hashed name, and the files are there', () => {
     const page = readFileSync(join(site, 'index.html'), 'utf8');
-    for (const name of ['coral.js', 'coral-rush.js', 'coral-rush.wasm', 'coral-rush-start.data', 'coral-rush-rest.data',
-                        'manifest.webmanifest',
-                        'icons/apple-touch-icon.png']) {
+    for (const name of ['coral-rush.js', 'coral-rush.wasm', 'coral-rush-start.data', 'coral-rush-rest.data',
+                        'manifest.webmanifest', 'icons/apple-touch-icon.png']) {
       assert.doesNotMatch(page, new RegExp(`"${name.replace('.', '\\.')}"`), `${name} still named as built`);
       const stem = name.replace(/\.[^.]+$/, '');
       const hashed = Object.keys(list).find((p) => p.startsWith('/' + stem + '.') && p !== '/' + name);
@@ -65,6 +64,11 @@ describe('Stage.Layout', () => {
       assert.ok(page.includes(`"${hashed.slice(1)}"`), `the page names ${hashed}`);
       assert.equal(list[hashed].immutable, true);
     }
+    // The page's script stands inside it, with what it is told.
+    const script = /<script( [^>]*)>\n([^]*?)<\/script>/.exec(page);
+    assert.ok(script && script[2] === readFileSync(join(WEB, 'coral.js'), 'utf8'), 'coral.js inside the page');
+    assert.match(script[1], /data-wasm="coral-rush\.[0-9a-f]{12}\.wasm"/);
+    assert.ok(!Object.keys(list).some((p) => p.startsWith('/coral.')), 'and not served beside it');
     // The loading bar knows each file's size and what it takes on the wire.
     const sizes = JSON.parse(/data-sizes='([^']*)'/.exec(page)[1]);
     for (const [name, size] of [['coral-rush.wasm', 30008], ['coral-rush-start.data', 50000],
