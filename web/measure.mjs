@@ -111,8 +111,11 @@ try {
         .map((m) => [m.name.slice(6), Math.round(m.startTime)])),
     }));
     timeline.files.sort((a, b) => a.startMs - b.startMs);
+    // what the first frame waited for, as it went over the wire
+    const waited = timeline.files.filter((f) => f.endMs <= timeline.marks['first-frame']);
     out.phone4g = { firstFrameMs: Math.round(t.first), touchTakenAfterFirstFrameMs: Math.round(t.taken - t.first),
                     touchFrameAfterFirstFrameMs: Math.round(t.frame - t.first),
+                    firstFrameWaitedForBytes: waited.reduce((n, f) => n + f.sent, 0),
                     restArrivedAfterFirstFrameMs: Math.round(timeline.marks['rest-unpacked'] - t.first), timeline };
     await context.close();
   }

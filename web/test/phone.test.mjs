@@ -310,9 +310,9 @@ test('Page.Phone', async (t) => {
 });
 
 // A first visit on a slow network: the loading bar counts the code and the start pack, the
-// start screen comes up on the start pack alone with the rest still on its way, and leaving it
-// waits behind the spinner for the rest, then goes on. Each file comes from the server once,
-// the service worker's copies included.
+// start screen comes up on the start pack alone with the rest still on its way (its first
+// download fails and is tried again), and leaving it waits behind the spinner for the rest,
+// then goes on. Each file comes from the server once, the service worker's copies included.
 test('Page.StartFirst: the start screen comes before the rest of the game, which leaving it waits for', async () => {
   const { files } = JSON.parse(readFileSync(join(SITE, 'files.json'), 'utf8'));
   const sent = (re) => Object.entries(files).find(([p]) => re.test(p))[1].br;
@@ -325,9 +325,15 @@ test('Page.StartFirst: the start screen comes before the rest of the game, which
     const gate = new Promise((ok) => { release = ok; });
     held[pack] = { asked: false, gate, release };
   }
+  let restFailed = false;
   const front = createServer((req, res) => {
-    served.push(new URL(req.url, base).pathname);
     const pack = /\/coral-rush-(start|rest)\.[0-9a-f]+\.data$/.exec(new URL(req.url, base).pathname)?.[1];
+    if (pack === 'rest' && !restFailed) {
+      restFailed = true;
+      res.writeHead(503).end();
+      return;
+    }
+    served.push(new URL(req.url, base).pathname);
     if (pack) held[pack].asked = true;
     (pack ? held[pack].gate : Promise.resolve()).then(() => {
       const on = httpRequest({ host: '127.0.0.1', port: server.address().port, path: req.url, method: req.method,
@@ -353,12 +359,13 @@ test('Page.StartFirst: the start screen comes before the rest of the game, which
     await until(`"${text}"`, async () => (await game.page.textContent('#loading .status')) === text);
     const fill = await game.page.$eval('#loading .fill', (e) => e.style.width);
     assert.equal(fill, `${Math.round(100 * wasmSent / (wasmSent + startSent))}%`);
-    assert.equal(held.rest.asked, false, 'the rest waits for the start screen');
+    assert.equal(held.rest.asked || restFailed, false, 'the rest waits for the start screen');
     held.start.release();
 
     await game.firstFrame();
     await until('the start screen', async () => Game.find(await game.dump(), clicks('MenuScene.PlayButtonClick')));
-    await until('the rest to be asked for', () => held.rest.asked);
+    await until('the rest to be asked for again', () => held.rest.asked, { timeout: 10000 });
+    assert.ok(restFailed);
     assert.equal(await game.page.evaluate(() => Module.coralFilesPending), true, 'the rest is still on its way');
     assert.deepEqual(lines.filter((l) => /missing|cannot|could not/i.test(l)), [], 'the start screen has all it draws');
 
