@@ -48,16 +48,23 @@ void ChangeTo(engine::Engine& eng, const std::string& scene) {
   ASSERT_EQ(eng.activeScene(), scene);
 }
 
-TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
+// A new player's game on its start screen, its files in a scratch folder of its own (returned).
+std::string StartOnTitle(engine::Engine& eng, const std::string& name) {
   engine::GetLogSink().toStderr = false;
-  const std::string dir = ::testing::TempDir() + "scene_flow/";
+  const std::string dir = ::testing::TempDir() + name + "/";
   std::filesystem::remove_all(dir);
   GameOptions options;
   options.dataDir = dir;
   options.persistProgress = false;
-  engine::Engine eng;
-  ASSERT_FALSE(SetUpGame(eng, options));
+  EXPECT_FALSE(SetUpGame(eng, options));
   for (int frame = 0; frame < 60; ++frame) eng.Step();
+  EXPECT_EQ(eng.activeScene(), "Start");
+  return dir;
+}
+
+TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
+  engine::Engine eng;
+  const std::string dir = StartOnTitle(eng, "scene_flow");
   ASSERT_EQ(eng.activeScene(), "Start");
   const Census services = [&] {
     Census c;
@@ -102,15 +109,8 @@ const engine::Object* Spinner(const engine::Engine& eng) {
 // A browser's first visit: the start screen is up before the map's files have arrived. Leaving
 // it holds behind the spinner, the start scene still loaded, until they have; then the map.
 TEST(SceneFlow, ASceneChangeWaitsBehindTheSpinnerForFilesStillArriving) {
-  engine::GetLogSink().toStderr = false;
-  const std::string dir = ::testing::TempDir() + "scene_flow_arriving/";
-  std::filesystem::remove_all(dir);
-  GameOptions options;
-  options.dataDir = dir;
-  options.persistProgress = false;
   engine::Engine eng;
-  ASSERT_FALSE(SetUpGame(eng, options));
-  for (int frame = 0; frame < 60; ++frame) eng.Step();
+  const std::string dir = StartOnTitle(eng, "scene_flow_arriving");
   ASSERT_EQ(eng.activeScene(), "Start");
 
   bool arriving = true;
