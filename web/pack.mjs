@@ -13,8 +13,9 @@ import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from '
 import { join } from 'node:path';
 
 // Always in the start pack: what the game reads before its first frame whatever the screen
-// (its tunables, the store's catalogue, the two faces every screen writes in).
-const START_ALWAYS = [/^\/assets\/config\//, /^\/assets\/store\//, /^\/assets\/fonts\//];
+// (its tunables, the store's catalogue, the bold face). The start screens write in bold alone,
+// and the regular face is opened only when a line asks for it, so it waits with the rest.
+const START_ALWAYS = [/^\/assets\/config\//, /^\/assets\/store\//, /^\/assets\/fonts\/[^/]*-Bold\.ttf$/];
 // The screens drawn before the rest has arrived: the start screen, and the spinner over the
 // scene change that waits for the rest. Every picture they name comes with them.
 export const START_SCREENS = ['StartScene', 'LoadingImage'];

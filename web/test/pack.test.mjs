@@ -23,7 +23,8 @@ describe('Pack.Split', () => {
     dir = mkdtempSync(join(tmpdir(), 'coral-pack-'));
     write('assets/config/tunables.json', '{}');
     write('assets/store/catalogue.json', '{}');
-    write('assets/fonts/Face.ttf', 'font');
+    write('assets/fonts/Face-Bold.ttf', 'bold');
+    write('assets/fonts/Face.ttf', 'regular');
     write('assets/ui/StartScene.json', JSON.stringify({ image: { picture: 'art/UI/Button.svg' },
       children: [{ sprite: { picture: 'art/Title.png' } }, { text: 'art/not a picture' }] }));
     write('assets/ui/LoadingImage.json', JSON.stringify({ image: { picture: 'art/UI/Loading.svg' } }));
@@ -34,14 +35,14 @@ describe('Pack.Split', () => {
   });
   after(() => rmSync(dir, { recursive: true, force: true }));
 
-  test('the start screens, the pictures they name (and their reduced copies) and what every screen needs start; the rest waits', () => {
+  test('the start screens, the pictures they name (and their reduced copies), the bold face and what every screen needs start; the rest waits', () => {
     const files = collect([`${join(dir, 'assets')}@/assets`]);
     assert.ok(!files.has('/assets/art/README.md'), 'notes are not packed');
     const { start, rest } = split(files);
     assert.deepEqual(start, ['/assets/360p/art/UI/Button.svg', '/assets/art/Title.png', '/assets/art/UI/Button.svg',
-                             '/assets/art/UI/Loading.svg', '/assets/config/tunables.json', '/assets/fonts/Face.ttf',
+                             '/assets/art/UI/Loading.svg', '/assets/config/tunables.json', '/assets/fonts/Face-Bold.ttf',
                              '/assets/store/catalogue.json', '/assets/ui/LoadingImage.json', '/assets/ui/StartScene.json']);
-    assert.deepEqual(rest, ['/assets/Levels/1.json', '/assets/art/Map/Sea.svg', '/assets/sounds/music.ogg',
+    assert.deepEqual(rest, ['/assets/Levels/1.json', '/assets/art/Map/Sea.svg', '/assets/fonts/Face.ttf', '/assets/sounds/music.ogg',
                             '/assets/ui/MapScene.json']);
   });
 
