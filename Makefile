@@ -100,9 +100,10 @@ web: setup
 serve-web: web
 	node web/serve.mjs $(WEB_BUILD)/site --host 0.0.0.0 --port $(WEB_PORT)
 
-# The page's layout and its server alone, on a small build folder of their own (no browser build).
+# The page's layout, its server and the game's two packs alone, on small folders of their own
+# (no browser build).
 test-serve:
-	node --test web/test/serve.test.mjs
+	node --test web/test/serve.test.mjs web/test/pack.test.mjs
 
 test-web: web build test-serve
 	CORAL_WEB_BUILD=$(abspath $(WEB_BUILD)) CORAL_SIM=$(abspath $(BUILD))/coral-sim \

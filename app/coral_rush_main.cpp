@@ -18,6 +18,7 @@
 #include "board/item_grid.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/sdl/platform.h"
 #include "engine/sdl/sdl_audio.h"
 #include "foundation/stage_loader.h"
@@ -145,18 +146,28 @@ int Main(int argc, char** argv) {
       }
       // The sound device is for after the first frame, and the effects are read one a frame
       // after that: decoding every compressed effect at once holds a slow phone's first touch
-      // for a good part of a second. One played before its turn is read when it plays.
+      // for a good part of a second. One played before its turn is read when it plays. Where
+      // the music and effects are still on their way (a browser's first visit), sound starts
+      // once they are there.
       std::vector<engine::AudioClip> toRead;
-      run.afterFirstFrame = [&audio, &toRead] {
+      bool firstFrameShown = false, soundStarted = false;
+      auto startSound = [&audio, &toRead, &soundStarted] {
+        if (soundStarted || engine::files::StillArriving()) return;
+        soundStarted = true;
         audio.Open();
         if (SFXManager::instance)
           for (auto* clip : SFXManager::instance->AllClips()) toRead.push_back(*clip);
         std::reverse(toRead.begin(), toRead.end());  // read from the back, in the list's order
       };
+      run.afterFirstFrame = [&firstFrameShown, &startSound] {
+        firstFrameShown = true;
+        startSound();
+      };
       std::optional<ScriptedTaps> script;
       if (!taps.empty()) script.emplace(eng, taps);
-      run.afterFrame = [&script, &audio, &toRead] {
+      run.afterFrame = [&script, &audio, &toRead, &firstFrameShown, &soundStarted, &startSound] {
         if (script) script->AfterFrame();
+        if (firstFrameShown && !soundStarted) startSound();
         if (!toRead.empty()) {
           audio.Preload(toRead.back());
           toRead.pop_back();

@@ -16,6 +16,7 @@
 namespace engine::files {
 
 std::function<void()> onChanged;
+std::function<bool()> stillArriving;
 FaultHooks faults;
 
 namespace {

@@ -68,6 +68,12 @@ std::string DefaultDataDir();
 // request (a browser's), this is where that copy is asked for. Unset by default.
 extern std::function<void()> onChanged;
 
+// Where the packaged files come in parts (a browser fetches what the start screen does not need
+// after its first frame), true while some are still on their way: a scene change waits behind
+// its spinner until they are there. Unset: every file is there from the start.
+extern std::function<bool()> stillArriving;
+inline bool StillArriving() { return stillArriving && stillArriving(); }
+
 // For tests that make the disk fail or the game die at a chosen change: `before` is asked with
 // the path about to be replaced (a file renamed over it, or a line appended to it) and makes
 // that change fail with the errno it returns (0: go on); `after` is told once the change is

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -80,6 +81,9 @@ engine::Routine Transition::RunFade(std::string level, float duration, engine::C
   SetAlpha(m_overlay.get(), 1);
   SetAlpha(loading.get(), 1);
   co_await engine::EndOfFrame();
+  // The next scene's files may still be on their way (a browser's first visit): the spinner
+  // stays up until they are there.
+  while (engine::files::StillArriving()) co_await engine::EndOfFrame();
 
   eng.LoadScene(level);
   time = 0;

@@ -1,5 +1,6 @@
 // Scene changes: every change of scene fades out through a colour with a spinning loading
-// image, loads the new scene and fades back in. The overlay survives the change; the rest of
+// image, waits there for any packaged files still on their way, loads the new scene and fades
+// back in. The overlay survives the change; the rest of
 // the old scene goes with it.
 #pragma once
 

@@ -1,5 +1,6 @@
 // The page around the game in a browser: the check that this browser can run it, the one tab
-// that plays (another tab of the same game waits), the loading screen, the saved files in the
+// that plays (another tab of the same game waits), the loading screen, the game's files in two
+// packs (the start screen's first, the rest while the player is on it), the saved files in the
 // browser's storage (IndexedDB), the tab going to the background and back, sound on the first
 // touch, the service worker that keeps the game for offline starts, and what a test may read
 // (coralDump, coralCellPoint, coralFrameStats, coralStorageIdle, coralFirstFrameMs,
@@ -13,7 +14,10 @@
   // The build names the game's files with their content's hash (web/stage.mjs).
   const GAME = self.dataset.game || 'coral-rush.js';
   const WASM = self.dataset.wasm || 'coral-rush.wasm';
-  const DATA_PACKAGE = self.dataset.data || 'coral-rush.data';
+  const START_PACK = self.dataset.start || 'coral-rush-start.data';
+  const REST_PACK = self.dataset.rest || 'coral-rush-rest.data';
+  const ICON = self.dataset.icon || 'icons/icon-192.png';
+  // Each file's size, and what it takes on the wire: [bytes, sent].
   const SIZES = JSON.parse(self.dataset.sizes || '{}');
 
   const loading = document.getElementById('loading');
@@ -30,6 +34,11 @@
   }
   setState('checking');
 
+  // The start's milestones, for whoever measures it (web/measure.mjs): coral-code-compiled,
+  // coral-files-unpacked, coral-game-started, coral-first-frame, coral-rest-unpacked.
+  function mark(name) {
+    if (performance.mark) performance.mark('coral-' + name);
+  }
   function showProgress(done, total) {
     if (total > 0) fill.style.width = Math.min(100, Math.round(100 * done / total)) + '%';
   }
@@ -138,31 +147,48 @@
   }
 
   // --- loading: every byte waited for counts on the bar -----------------------------------
-  const bytes = { wasm: 0, data: 0 };
-  const total = (SIZES[WASM] || 0) + (SIZES[DATA_PACKAGE] || 0);
+  // The first frame waits for the game's code and the start pack (and, when the address names
+  // options, which may start straight in a level, for the rest as well). Each file counts on
+  // the bar with the bytes it takes on the wire, in the share of it that has arrived.
+  const arrived = {};  // file -> bytes of it (as unpacked) so far
+  let waitedFor = [];
   function progress() {
-    const done = Math.min(bytes.wasm, SIZES[WASM] || 0) + Math.min(bytes.data, SIZES[DATA_PACKAGE] || 0);
+    let done = 0, total = 0;
+    for (const name of waitedFor) {
+      const [size, sent] = SIZES[name] || [0, 0];
+      total += sent;
+      if (size > 0) done += sent * Math.min(1, (arrived[name] || 0) / size);
+    }
+    if (window.coralPageState !== 'loading' || total === 0) return;
     showProgress(done, total);
-    if (total > 0)
-      status.textContent = 'Loading… ' + (Math.round(done / 1048576 * 10) / 10).toFixed(1) + ' of ' +
-                           (Math.round(total / 1048576 * 10) / 10).toFixed(1) + ' MB';
+    status.textContent = done >= total ? 'Starting…'
+      : 'Loading… ' + (done / 1048576).toFixed(1) + ' of ' + (total / 1048576).toFixed(1) + ' MB';
   }
-  // The game's code, compiled as it arrives, its bytes counted on the way. Its download starts
-  // with the game's script rather than once that has run, so a slow network is never idle.
+  // The body of an answer, its bytes counted as they arrive.
+  function counted(name, answer) {
+    if (!answer.ok) throw new Error(name + ': ' + answer.status);
+    arrived[name] = 0;
+    if (!answer.body || typeof TransformStream !== 'function') return answer;
+    const count = new TransformStream({
+      transform: function (chunk, out) { arrived[name] += chunk.length; progress(); out.enqueue(chunk); },
+    });
+    return new Response(answer.body.pipeThrough(count), { headers: answer.headers });
+  }
+  function get(name) {
+    return fetch(name, { credentials: 'same-origin' }).then(function (answer) { return counted(name, answer); });
+  }
+
+  // The game's code, compiled as it arrives. Its download starts with the game's script rather
+  // than once that has run, so a slow network is never idle.
   let wasmAnswer = null;
   function instantiateWasm(imports, done) {
-    (wasmAnswer || fetch(WASM, { credentials: 'same-origin' })).then(function (answer) {
-      if (!answer.ok) throw new Error(WASM + ': ' + answer.status);
-      let counted = answer;
-      if (answer.body && typeof TransformStream === 'function') {
-        const count = new TransformStream({
-          transform: function (chunk, out) { bytes.wasm += chunk.length; progress(); out.enqueue(chunk); },
-        });
-        counted = new Response(answer.body.pipeThrough(count), { headers: { 'Content-Type': 'application/wasm' } });
-      }
-      if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(counted, imports);
-      return counted.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
+    wasmAnswer.then(function (answer) {
+      if (WebAssembly.instantiateStreaming)
+        return WebAssembly.instantiateStreaming(
+          new Response(answer.body, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+      return answer.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
     }).then(function (result) {
+      mark('code-compiled');
       done(result.instance, result.module);
     }).catch(function (e) {
       fail('The game could not load: ' + (e && e.message || e) + '. Check the connection and reload the page.');
@@ -170,19 +196,55 @@
     return {};
   }
 
+  // A pack (web/pack.mjs): the length of its index, the index [[path, offset, size], ...], the
+  // files' bytes. Each file is written into the game's memory file system as a view of the
+  // pack's bytes, not a copy.
+  function fetchPack(name) {
+    return get(name).then(function (answer) { return answer.arrayBuffer(); }).then(function (buffer) {
+      const bytes = new Uint8Array(buffer);
+      const length = new DataView(buffer).getUint32(0, true);
+      const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+      return { name: name, index: index, bytes: bytes.subarray(4 + length) };
+    });
+  }
+  function unpack(pack) {
+    for (const [path, offset, size] of pack.index) {
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+      FS.writeFile(path, pack.bytes.subarray(offset, offset + size), { canOwn: true });
+    }
+  }
+  let startPack = null, restPack = null;
+  // The rest comes once the start screen is up. Until it has, the game holds what needs it (a
+  // scene change waits behind its spinner; sound starts once it is there); a failed download
+  // is tried again, the player on the start screen none the wiser.
+  function fetchRest(delay) {
+    if (!restPack) restPack = fetchPack(REST_PACK);
+    restPack.then(function (pack) {
+      unpack(pack);
+      Module.coralFilesPending = false;
+      mark('rest-unpacked');
+      window.coralRestArrivedMs = performance.now();
+      allArrived();
+    }).catch(function (e) {
+      console.log('Coral Rush: the rest of the game did not load (' + (e && e.message || e) + '); trying again');
+      restPack = null;
+      setTimeout(function () { fetchRest(Math.min(2 * delay, 30000)); }, delay);
+    });
+  }
+
   let lastError = '';
   function start() {
     setState('loading');
     status.textContent = 'Loading…';
+    // Options may start the game in a level straight away: then it waits for everything.
+    const everything = args.length > 0;
+    waitedFor = [WASM, START_PACK].concat(everything ? [REST_PACK] : []);
     const Module = window.Module = {
       canvas: document.getElementById('canvas'),
       arguments: args,
-      locateFile: function (name) {
-        if (name === 'coral-rush.wasm') return WASM;
-        if (name === 'coral-rush.data') return DATA_PACKAGE;
-        return name;
-      },
       instantiateWasm: instantiateWasm,
+      // Read by the game (engine::files::StillArriving) while the rest is on its way.
+      coralFilesPending: !everything,
       // The game's own log: lines for whoever reads the console, not warnings.
       print: function (text) { console.log(text); },
       printErr: function (text) { console.log(text); lastError = text; },
@@ -195,20 +257,23 @@
           if (err) console.warn('Coral Rush: the saved files could not be read: ' + err);
           Module.removeRunDependency('coral-storage');
         });
+        Module.addRunDependency('coral-files');
+        Promise.all([startPack].concat(everything ? [restPack] : [])).then(function (packs) {
+          packs.forEach(unpack);
+          mark('files-unpacked');
+          Module.removeRunDependency('coral-files');
+        }).catch(function (e) {
+          fail('The game could not load: ' + (e && e.message || e) + '. Check the connection and reload the page.');
+        });
       }],
-      setStatus: function (text) {
-        // "Downloading data... (1234/5678)" while the packaged assets load
-        // (counted as the network gives it: compressed or not, it is the share that counts)
-        const m = /\((\d+)\/(\d+)\)/.exec(text);
-        if (m && +m[2] > 0) { bytes.data = Math.round(+m[1] / +m[2] * (SIZES[DATA_PACKAGE] || 0)); progress(); }
-      },
-      monitorRunDependencies: function (left) { if (left === 0) status.textContent = 'Starting…'; },
+      onRuntimeInitialized: function () { mark('game-started'); },
       onFirstFrame: function (ms) {
+        mark('first-frame');
         window.coralFirstFrameMs = ms;
         setState('playing');
         showProgress(1, 1);
         loading.classList.add('gone');
-        keepForOffline();
+        if (everything) allArrived(); else fetchRest(3000);
       },
       onStorageChanged: queueSave,
       onRunEnded: function (code) {
@@ -217,18 +282,27 @@
       },
       onAbort: function (what) { fail('The game stopped: ' + what); },
     };
-    wasmAnswer = fetch(WASM, { credentials: 'same-origin' });
+    // Everything the first frame waits for is asked for at once, so a slow network is never
+    // idle; the rest, unless waited for, only once the start screen is up.
+    wasmAnswer = get(WASM);
     wasmAnswer.catch(function () {});  // reported where it is waited for
+    startPack = fetchPack(START_PACK);
+    startPack.catch(function () {});
+    if (everything) { restPack = fetchPack(REST_PACK); restPack.catch(function () {}); }
+    progress();
     const script = document.createElement('script');
     script.src = GAME;
     script.onerror = function () { fail('The game could not load. Check the connection and reload the page.'); };
     document.body.appendChild(script);
   }
 
-  // --- offline --------------------------------------------------------------------------
-  // Once the game is on screen (not before: its files come first), the service worker keeps
-  // them, so the next start needs no network.
-  function keepForOffline() {
+  // --- once the game has all its files ---------------------------------------------------
+  // Not before: they come first. The tab's icon (35 kB less on the way to the first frame), and
+  // the service worker, which keeps the game's files so the next start needs no network (had it
+  // started earlier, it would have fetched the rest a second time).
+  function allArrived() {
+    const icon = document.querySelector('link[rel=icon]');
+    if (icon) icon.href = ICON;
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.log('Coral Rush: the game is not kept for offline play: ' + e.message);

@@ -1,9 +1,10 @@
 // Measures the browser build (make bench-web): what the page transfers on a first visit and
 // on a repeat one, the time from navigation to its first frame, the same on a mid-range phone
-// on 4G (CPU 4x slower, 1.6 Mbit/s, 150 ms) with the time until a touch works, the frames drawn
-// over 5 s at rest on the start screen, and frame CPU time in the rainbow sweep and the 999
-// level's long chain, in headless Chromium as a phone, beside the same scenes in the native
-// window (under xvfb-run).
+// on 4G (CPU 4x slower, 1.6 Mbit/s, 150 ms) with the time until a touch works, when the rest
+// of the game has arrived and where the time went (each file, the page's milestones), the
+// frames drawn over 5 s at rest on the start screen, and frame CPU time in the rainbow sweep
+// and the 999 level's long chain, in headless Chromium as a phone, beside the same scenes in
+// the native window (under xvfb-run).
 //
 //   node web/measure.mjs [WEB_BUILD] [NATIVE_BUILD]      prints one JSON object
 import { execFileSync } from 'node:child_process';
@@ -11,7 +12,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 import { serve } from './serve.mjs';
-import { PHONE, countSent, launch, phoneContext, sleep } from './test/phone.mjs';
+import { PHONE, countSent, launch, phoneContext, sleep, until } from './test/phone.mjs';
 
 const web = resolve(process.argv[2] || 'build-web');
 const native = resolve(process.argv[3] || 'build');
@@ -59,8 +60,9 @@ try {
     const page = await context.newPage();
     await page.goto(base);
     await page.waitForFunction(() => window.coralFirstFrameMs !== undefined, null, { timeout: 60000 });
-    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.active,
-                               null, { timeout: 60000 });
+    // (waitForFunction would take the promise an async check returns as its answer)
+    await until('the service worker', () => page.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.active), { timeout: 60000 });
     sent.reset();
     await page.reload();
     await page.waitForFunction(() => window.coralFirstFrameMs !== undefined, null, { timeout: 60000 });
@@ -99,8 +101,23 @@ try {
     await page.waitForFunction(() => window.coralTouchFrameMs !== undefined, null, { timeout: 60000 });
     const t = await page.evaluate(() => ({ first: window.coralFirstFrameMs, taken: window.coralTouchTakenMs,
                                            frame: window.coralTouchFrameMs }));
+    await page.waitForFunction(() => window.coralRestArrivedMs !== undefined, null, { timeout: 120000 });
+    // Where the time went: each file's request and last byte and its bytes on the wire, and the
+    // page's own milestones (web/coral.js), in ms from navigation.
+    const timeline = await page.evaluate(() => ({
+      files: performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation')).map((r) => ({
+        file: new URL(r.name).pathname, startMs: Math.round(r.startTime), endMs: Math.round(r.responseEnd),
+        sent: r.transferSize })),
+      marks: Object.fromEntries(performance.getEntriesByType('mark').filter((m) => m.name.startsWith('coral-'))
+        .map((m) => [m.name.slice(6), Math.round(m.startTime)])),
+    }));
+    timeline.files.sort((a, b) => a.startMs - b.startMs);
+    // what the first frame waited for, as it went over the wire
+    const waited = timeline.files.filter((f) => f.endMs <= timeline.marks['first-frame']);
     out.phone4g = { firstFrameMs: Math.round(t.first), touchTakenAfterFirstFrameMs: Math.round(t.taken - t.first),
-                    touchFrameAfterFirstFrameMs: Math.round(t.frame - t.first) };
+                    touchFrameAfterFirstFrameMs: Math.round(t.frame - t.first),
+                    firstFrameWaitedForBytes: waited.reduce((n, f) => n + f.sent, 0),
+                    restArrivedAfterFirstFrameMs: Math.round(timeline.marks['rest-unpacked'] - t.first), timeline };
     await context.close();
   }
 

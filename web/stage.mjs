@@ -2,8 +2,9 @@
 //
 //   node web/stage.mjs BUILD_DIR      writes BUILD_DIR/site/ and BUILD_DIR/site/files.json
 //
-// Every file but the page itself and its service worker gets its content's hash in its name,
-// so a browser may keep it for good and a new build is never mixed with an old one. Text and
+// Every file but the page itself (which holds the page's script, web/coral.js) and its service
+// worker gets its content's hash in its name, so a browser may keep it for good and a new
+// build is never mixed with an old one. Text and
 // the game's code and data are compressed here, once, with brotli and gzip, so the server
 // never compresses anything while a player waits. files.json is the list of what may be
 // served: nothing else in the build folder ever is.
@@ -33,7 +34,10 @@ export const hashedName = (name, hash) => {
   return `${name.slice(0, name.length - ext.length)}.${hash.slice(0, 12)}${ext}`;
 };
 
-// What the build made (coral-rush.js/.wasm/.data in BUILD_DIR) and the page's own files in
+// The game's files as the build makes them (the packs by web/pack.mjs).
+export const GAME_FILES = ['coral-rush.js', 'coral-rush.wasm', 'coral-rush-start.data', 'coral-rush-rest.data'];
+
+// What the build made (GAME_FILES in BUILD_DIR) and the page's own files in
 // web/ -> BUILD_DIR/site. Returns the list written to files.json.
 export function stage(buildDir, { web = here } = {}) {
   const build = resolve(buildDir);
@@ -51,8 +55,10 @@ export function stage(buildDir, { web = here } = {}) {
     const entry = { file, type: TYPES[ext] || 'application/octet-stream', size: bytes.length,
                     hash: hashOf(bytes), immutable };
     if (COMPRESS.has(ext)) {
+      // The best brotli has, whatever the wait here: on a phone's network the .wasm alone
+      // comes 0.1 MB smaller than at quality 9.
       const br = brotliCompressSync(bytes, { params: {
-        [constants.BROTLI_PARAM_QUALITY]: bytes.length > (1 << 20) ? 9 : 11,
+        [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
         [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
       const gz = gzipSync(bytes, { level: 9 });
       // Only a variant that is smaller is worth its Content-Encoding.
@@ -69,12 +75,11 @@ export function stage(buildDir, { web = here } = {}) {
     return to;
   };
 
-  for (const name of ['coral-rush.js', 'coral-rush.wasm', 'coral-rush.data']) {
+  for (const name of GAME_FILES) {
     const from = join(build, name);
     if (!existsSync(from)) throw new Error(`${from} is missing: build the game first`);
     putHashed(name, readFileSync(from));
   }
-  putHashed('coral.js', readFileSync(join(web, 'coral.js')));
   for (const icon of readdirSync(join(web, 'icons')).filter((f) => f.endsWith('.png')).sort())
     putHashed('icons/' + icon, readFileSync(join(web, 'icons', icon)));
 
@@ -90,10 +95,21 @@ export function stage(buildDir, { web = here } = {}) {
   let page = readFileSync(join(web, 'index.html'), 'utf8');
   page = page.replace(/(\b(?:src|href|data-[a-z]+)=")([^"]+)(")/g,
                       (all, a, name, b) => (renames[name] ? a + renames[name] + b : all));
-  // and the loading bar learns how many bytes it waits for.
+  // and the loading bar learns how many bytes it waits for: each file's size and what it
+  // takes on the wire.
   const sizes = {};
-  for (const name of ['coral-rush.wasm', 'coral-rush.data']) sizes[renames[name]] = list['/' + renames[name]].size;
+  for (const name of GAME_FILES.slice(1)) {
+    const e = list['/' + renames[name]];
+    sizes[renames[name]] = [e.size, e.br ?? e.gz ?? e.size];
+  }
   page = page.replace("data-sizes='{}'", `data-sizes='${JSON.stringify(sizes)}'`);
+  // The page's script goes inside it: one round trip less before the game's files are asked
+  // for (a fifth of a second on a phone's network).
+  const script = readFileSync(join(web, 'coral.js'), 'utf8');
+  if (/<\/script/i.test(script)) throw new Error('coral.js: "</script" cannot stand inside the page');
+  const tag = /<script src="coral\.js"([^>]*)><\/script>/;
+  if (!tag.test(page)) throw new Error('index.html: no <script src="coral.js"> to fill in');
+  page = page.replace(tag, (all, attributes) => `<script${attributes}>\n${script}</script>`);
   put('/index.html', Buffer.from(page), { immutable: false });
 
   // The service worker keeps exactly this build's files; its text changes with any of them,

@@ -1,6 +1,7 @@
-# The browser build's page: coral-rush.js/.wasm, the packaged assets (coral-rush.data) and the
-# page around them (index.html, coral.js, the service worker and the app's manifest), laid out
-# in the build folder's site/ for the server.
+# The browser build's page: coral-rush.js/.wasm, the packaged assets in two packs
+# (coral-rush-start.data and coral-rush-rest.data) and the page around them (index.html,
+# coral.js, the service worker and the app's manifest), laid out in the build folder's site/
+# for the server.
 
 set(CORAL_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVu Sans is (fonts-dejavu-core)")
 
@@ -47,32 +48,41 @@ set(CORAL_WEB_LINK
   -sEXIT_RUNTIME=0
   -sMIN_WEBGL_VERSION=1
   -sMAX_WEBGL_VERSION=2
+  # the packaged files come in the page's own two packs (web/pack.mjs), not emscripten's
+  -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency
   # what SDL's browser back end calls in emscripten's library
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_library_funcs.json"
-  -lidbfs.js
-  "SHELL:--exclude-file *README.md")
-foreach(entry ${CORAL_WEB_PACK})
-  list(APPEND CORAL_WEB_LINK "SHELL:--preload-file ${entry}")
-endforeach()
+  -lidbfs.js)
 target_link_options(coral-rush PRIVATE ${CORAL_WEB_LINK})
+# Without the C library's character set tables: 107 kB less for a phone to download.
+target_sources(coral-rush PRIVATE ${CMAKE_SOURCE_DIR}/web/no_iconv.cpp)
 
-# The package changes with any asset: relink when one does.
+# The packaged files in two: what the start screen needs, which the first frame waits for, and
+# the rest, fetched while the player is on the start screen (web/pack.mjs says which is which).
+find_program(CORAL_NODE node REQUIRED)
 file(GLOB_RECURSE CORAL_WEB_ASSETS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/art/* ${CMAKE_SOURCE_DIR}/assets/config/* ${CMAKE_SOURCE_DIR}/assets/Levels/*
   ${CMAKE_SOURCE_DIR}/assets/sounds/* ${CMAKE_SOURCE_DIR}/assets/store/* ${CMAKE_SOURCE_DIR}/assets/ui/*)
-set_property(TARGET coral-rush APPEND PROPERTY LINK_DEPENDS ${CORAL_WEB_ASSETS} ${CORAL_WEB_FONTS})
+set(CORAL_WEB_PACKS ${CMAKE_BINARY_DIR}/coral-rush-start.data ${CMAKE_BINARY_DIR}/coral-rush-rest.data)
+add_custom_command(
+  OUTPUT ${CORAL_WEB_PACKS}
+  COMMAND ${CORAL_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs ${CORAL_WEB_PACKS} ${CORAL_WEB_PACK}
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/pack.mjs ${CORAL_WEB_ASSETS} ${CORAL_WEB_FONTS}
+          ${CMAKE_SOURCE_DIR}/tests/fixtures/levels/rainbow_9x9.json
+  COMMENT "Packing the game's files: the start screen's, and the rest"
+  VERBATIM)
+add_custom_target(coral-web-packs DEPENDS ${CORAL_WEB_PACKS})
 
 # What the server hands out (web/stage.mjs): the game's files and the page's, named by their
 # content's hash and compressed once, in site/, with the list of them the server keeps to.
-find_program(CORAL_NODE node REQUIRED)
 file(GLOB CORAL_WEB_ICONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/icons/*.png)
 set(CORAL_WEB_PAGE index.html coral.js sw.js manifest.webmanifest stage.mjs)
 list(TRANSFORM CORAL_WEB_PAGE PREPEND ${CMAKE_SOURCE_DIR}/web/)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/site/files.json
   COMMAND ${CORAL_NODE} ${CMAKE_SOURCE_DIR}/web/stage.mjs ${CMAKE_BINARY_DIR}
-  DEPENDS coral-rush ${CORAL_WEB_PAGE} ${CORAL_WEB_ICONS}
+  DEPENDS coral-rush ${CORAL_WEB_PACKS} ${CORAL_WEB_PAGE} ${CORAL_WEB_ICONS}
   COMMENT "Laying out the page's files in site/"
   VERBATIM)
 add_custom_target(coral-web-site ALL DEPENDS ${CMAKE_BINARY_DIR}/site/files.json)

@@ -27,6 +27,9 @@ void Attach(Platform* platform, Engine* eng) {
   // Saves are written aside and renamed in memory; the page then copies the folder to
   // IndexedDB, so what lasts there is always a whole file.
   files::onChanged = [] { EM_ASM({ if (Module.onStorageChanged) Module.onStorageChanged(); }); };
+  // The page fetches the packaged files the start screen does not need after the first frame
+  // (web/coral.js), and says here when they are in the file system.
+  files::stillArriving = [] { return EM_ASM_INT({ return Module.coralFilesPending ? 1 : 0; }) != 0; };
 }
 
 void Ended(int code) {

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -98,7 +99,7 @@ static std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 TTF_Font* TextCache::FontAt(int pixels, bool regular, int outline) {
-  if (regular && regularPath_.empty()) regular = false;
+  if (regular && !RegularFont()) regular = false;
   const uint64_t key = static_cast<uint64_t>(pixels) | (static_cast<uint64_t>(regular) << 32) |
                        (static_cast<uint64_t>(outline) << 33);
   if (auto it = sized_.find(key); it != sized_.end()) return it->second;
@@ -114,11 +115,15 @@ TTF_Font* TextCache::FontAt(int pixels, bool regular, int outline) {
   return font;
 }
 
-bool TextCache::EnsureRegularFont(const std::vector<std::string>& candidates) {
+void TextCache::OfferRegularFont(std::vector<std::string> candidates) {
+  if (regularCandidates_.empty()) regularCandidates_ = std::move(candidates);
+}
+
+bool TextCache::RegularFont() {
   if (!regularPath_.empty()) return true;
-  if (regularTried_ || !font_) return false;
+  if (regularTried_ || !font_ || regularCandidates_.empty()) return false;
   regularTried_ = true;
-  for (const std::string& path : candidates)
+  for (const std::string& path : regularCandidates_)
     if (TTF_Font* f = TTF_OpenFont(path.c_str(), 32)) {
       TTF_CloseFont(f);
       regularPath_ = path;

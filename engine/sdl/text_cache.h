@@ -46,8 +46,10 @@ class TextCache {
 
   // For screen labels, which lay out their own lines: one line in the bold face or the
   // regular one (the bold one when no regular face opened), optionally as its outline only,
-  // grown by outlinePixels on every side.
-  bool EnsureRegularFont(const std::vector<std::string>& candidates);
+  // grown by outlinePixels on every side. The regular face is the first of candidates that
+  // loads, opened when a regular line is first asked for rather than here: a screen written in
+  // bold alone never waits for it (a browser fetches it after its start screen).
+  void OfferRegularFont(std::vector<std::string> candidates);
   struct Metrics {
     int ascent = 0, descent = 0, lineSkip = 0;  // pixels; descent counted downwards (>= 0)
   };
@@ -83,7 +85,9 @@ class TextCache {
   bool fontTried_ = false;
   TTF_Font* font_ = nullptr;  // opened once to prove the file loads
   std::string fontPath_;
+  bool RegularFont();  // opens the regular face on first need; false when there is none
   std::string regularPath_;
+  std::vector<std::string> regularCandidates_;
   bool regularTried_ = false;
   std::unordered_map<uint64_t, TTF_Font*> sized_;
   std::unordered_map<std::string, Entry> entries_;

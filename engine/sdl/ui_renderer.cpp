@@ -597,7 +597,7 @@ void UiRenderer::DrawLabel(const Label& label, const UILayout& layout, const Can
   if (!fontChecked_) {
     fontChecked_ = true;
     texts_.EnsureFont(TextFontCandidates(assetDir_));
-    texts_.EnsureRegularFont(TextRegularFontCandidates(assetDir_));
+    texts_.OfferRegularFont(TextRegularFontCandidates(assetDir_));
   }
   const SDL_Rect rect = Place(layout, canvas);
   const float k = canvas.scaleFactor() * layout.ScaleY();

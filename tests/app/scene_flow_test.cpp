@@ -9,7 +9,10 @@
 
 #include "app/common/game_setup.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "flow/transition.h"
 #include "foundation/stage_loader.h"
 #include "services/core_data.h"
@@ -45,16 +48,23 @@ void ChangeTo(engine::Engine& eng, const std::string& scene) {
   ASSERT_EQ(eng.activeScene(), scene);
 }
 
-TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
+// A new player's game on its start screen, its files in a scratch folder of its own (returned).
+std::string StartOnTitle(engine::Engine& eng, const std::string& name) {
   engine::GetLogSink().toStderr = false;
-  const std::string dir = ::testing::TempDir() + "scene_flow/";
+  const std::string dir = ::testing::TempDir() + name + "/";
   std::filesystem::remove_all(dir);
   GameOptions options;
   options.dataDir = dir;
   options.persistProgress = false;
-  engine::Engine eng;
-  ASSERT_FALSE(SetUpGame(eng, options));
+  EXPECT_FALSE(SetUpGame(eng, options));
   for (int frame = 0; frame < 60; ++frame) eng.Step();
+  EXPECT_EQ(eng.activeScene(), "Start");
+  return dir;
+}
+
+TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
+  engine::Engine eng;
+  const std::string dir = StartOnTitle(eng, "scene_flow");
   ASSERT_EQ(eng.activeScene(), "Start");
   const Census services = [&] {
     Census c;
@@ -79,6 +89,46 @@ TEST(SceneFlow, ScenesChangeThroughTheFadeAndNothingOfOneIsLeftInTheNext) {
   EXPECT_EQ(Take(eng), play) << "so is the play scene";
   ChangeTo(eng, "Start");
   for (auto& [name, n] : services.objects) EXPECT_EQ(Take(eng).objects[name], n) << name << " survives";
+  CoreData::persist = true;
+  std::filesystem::remove_all(dir);
+}
+
+// The scene change's spinning loading image, wherever it is.
+const engine::Object* FindPicture(const engine::Object& o, const std::string& picture) {
+  if (auto* image = o.GetComponent<engine::Image>(); image && image->picture == picture) return &o;
+  for (auto& child : o.children())
+    if (const engine::Object* found = FindPicture(*child, picture)) return found;
+  return nullptr;
+}
+const engine::Object* Spinner(const engine::Engine& eng) {
+  for (auto& root : eng.roots())
+    if (const engine::Object* found = FindPicture(*root, "art/UI/Loading.svg")) return found;
+  return nullptr;
+}
+
+// A browser's first visit: the start screen is up before the map's files have arrived. Leaving
+// it holds behind the spinner, the start scene still loaded, until they have; then the map.
+TEST(SceneFlow, ASceneChangeWaitsBehindTheSpinnerForFilesStillArriving) {
+  engine::Engine eng;
+  const std::string dir = StartOnTitle(eng, "scene_flow_arriving");
+  ASSERT_EQ(eng.activeScene(), "Start");
+
+  bool arriving = true;
+  engine::files::stillArriving = [&arriving] { return arriving; };
+  Transition::LoadLevel("Map", 1.0f, {0, 0, 0, 1});
+  for (int frame = 0; frame < 600; ++frame) eng.Step();  // ten times the fade
+  EXPECT_TRUE(TransitionRunning());
+  EXPECT_EQ(eng.activeScene(), "Start");
+  const engine::Object* spinner = Spinner(eng);
+  ASSERT_NE(spinner, nullptr) << "the spinner is up while the files are awaited";
+  ASSERT_NE(spinner->GetComponent<engine::CanvasGroup>(), nullptr);
+  EXPECT_EQ(spinner->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+
+  arriving = false;
+  for (int frame = 0; frame < 600 && TransitionRunning(); ++frame) eng.Step();
+  engine::files::stillArriving = nullptr;
+  EXPECT_FALSE(TransitionRunning());
+  EXPECT_EQ(eng.activeScene(), "Map");
   CoreData::persist = true;
   std::filesystem::remove_all(dir);
 }

@@ -728,6 +728,33 @@ TEST_F(SdlText, AlignmentPutsTheLineOnItsSideOfTheAnchorAndCentresItVertically) 
   }
 }
 
+// The regular face opens when a line first asks for it, not when it is offered: a browser's
+// start screen writes in bold before the regular face has arrived, and the regular lines after
+// it must still get it. One that never comes leaves those lines in bold.
+TEST_F(SdlText, TheRegularFaceOpensWhenALineFirstAsksForItNotWhenOffered) {
+  const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(system)) GTEST_SKIP() << "no DejaVu Sans installed (fonts-dejavu-core)";
+  for (const bool arrives : {true, false}) {
+    SCOPED_TRACE(arrives ? "the face arrives after the bold lines" : "the face never comes");
+    const std::string dir = ::testing::TempDir() + "regular_face/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::sdl::TextCache texts(renderer_);
+    ASSERT_TRUE(texts.EnsureFont(engine::TextFontCandidates(eng_->resources.assetDir())));
+    texts.OfferRegularFont({dir + "DejaVuSans.ttf"});
+    const std::string line = "Welcome to Coral Rush";
+    const int bold = texts.MeasureWidth(line, 40, true);
+    ASSERT_GT(bold, 0);
+    if (arrives) std::filesystem::copy_file(system, dir + "DejaVuSans.ttf");
+    const int regular = texts.MeasureWidth(line, 40, false);
+    if (arrives)
+      EXPECT_LT(regular, bold) << "the regular face, narrower than the bold";
+    else
+      EXPECT_EQ(regular, bold) << "the bold face stands in";
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST_F(SdlText, TextSortsWithSpritesAndRecolouringDoesNotRenderAgain) {
   SpriteRenderer* below = AddSprite(kWhite, {0, 0}, {1, 1}, {1, 0, 0, 1});
   engine::Text* label = AddText("\u2588", engine::Text::Align::Center);

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer, request as httpRequest } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -53,7 +54,22 @@ function requests(page) {
   page.on('request', (r) => paths.push(new URL(r.url()).pathname));
   return paths;
 }
-const isGameFile = (path) => /\/coral-rush\.[0-9a-f]+\.(js|wasm|data)$/.test(path);
+const isGameFile = (path) => /\/coral-rush(-start|-rest)?\.[0-9a-f]+\.(js|wasm|data)$/.test(path);
+
+// From the map: a first visit shows the map's menu layer over it; its play button, then level 1,
+// open level 1's popup.
+async function openLevelOne(game) {
+  const level1 = (e) => pathEnds('Level 1')(e) && clicks('UILevel.LevelClick')(e);
+  await until('the level popup', async () => {
+    const d = await game.dump();
+    if (d.popups.includes('LevelPopup(Clone)')) return true;
+    if (Game.find(d, clicks('MenuController.playButton')))
+      await game.touch('the menu play button', clicks('MenuController.playButton'), { timeout: 1000 });
+    else if (Game.find(d, level1)) await game.touch('level 1 on the map', level1, { timeout: 1000 }).catch(() => null);
+    await sleep(700);  // the touch lands, the popup opens
+    return false;
+  });
+}
 
 const END_POPUPS = ['WinPopup(Clone)', 'LosePopup(Clone)'];
 // A tutorial over the first levels may hold the board until the player skips it.
@@ -135,17 +151,7 @@ test('Page.Phone', async (t) => {
     await game.touch('the play button', clicks('MenuScene.PlayButtonClick'));
     await until('the map', async () => (await game.dump()).scene === 'Map');
     assert.equal(await game.page.evaluate(() => Module.SDL2.audioContext.state), 'running', 'sound after the touch');
-    // A first visit shows the map's menu layer over the map: its play button, then level 1.
-    const level1 = (e) => pathEnds('Level 1')(e) && clicks('UILevel.LevelClick')(e);
-    await until('the level popup', async () => {
-      const d = await game.dump();
-      if (d.popups.includes('LevelPopup(Clone)')) return true;
-      if (Game.find(d, clicks('MenuController.playButton')))
-        await game.touch('the menu play button', clicks('MenuController.playButton'), { timeout: 1000 });
-      else if (Game.find(d, level1)) await game.touch('level 1 on the map', level1, { timeout: 1000 }).catch(() => null);
-      await sleep(700);  // the touch lands, the popup opens
-      return false;
-    });
+    await openLevelOne(game);
     beforePlay = await game.dump();
     await game.touch('the popup play button', clicks('UI_Level.PlayButtonClick'));
     const d = await until('the board', async () => {
@@ -302,6 +308,93 @@ test('Page.Phone', async (t) => {
       }
     }
   });
+});
+
+// A first visit on a slow network: the loading bar counts the code and the start pack, the
+// start screen comes up on the start pack alone with the rest still on its way (its first
+// download fails and is tried again), and leaving it waits behind the spinner for the rest,
+// then goes on. Each file comes from the server once, the service worker's copies included.
+test('Page.StartFirst: the start screen comes before the rest of the game, which leaving it waits for', async () => {
+  const { files } = JSON.parse(readFileSync(join(SITE, 'files.json'), 'utf8'));
+  const sent = (re) => Object.entries(files).find(([p]) => re.test(p))[1].br;
+  const wasmSent = sent(/\.wasm$/), startSent = sent(/-start\.[0-9a-f]+\.data$/);
+  // The packs are held back by a server in front of the game's (routing the requests in the
+  // browser instead would turn its cache off, and the service worker fetch them again).
+  const held = {}, served = [];
+  for (const pack of ['start', 'rest']) {
+    let release;
+    const gate = new Promise((ok) => { release = ok; });
+    held[pack] = { asked: false, gate, release };
+  }
+  let restFailed = false;
+  const front = createServer((req, res) => {
+    const pack = /\/coral-rush-(start|rest)\.[0-9a-f]+\.data$/.exec(new URL(req.url, base).pathname)?.[1];
+    if (pack === 'rest' && !restFailed) {
+      restFailed = true;
+      res.writeHead(503).end();
+      return;
+    }
+    served.push(new URL(req.url, base).pathname);
+    if (pack) held[pack].asked = true;
+    (pack ? held[pack].gate : Promise.resolve()).then(() => {
+      const on = httpRequest({ host: '127.0.0.1', port: server.address().port, path: req.url, method: req.method,
+                               headers: req.headers }, (answer) => {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+      });
+      on.on('error', () => res.destroy());
+      req.pipe(on);
+    });
+  });
+  await new Promise((ok) => front.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${front.address().port}/`;
+  const context = await phoneContext(browser);
+  try {
+    const game = new Game(await context.newPage());
+    const lines = [];
+    game.page.on('console', (m) => lines.push(m.text()));
+    await game.page.goto(url);
+    // The code has come, the start pack not: the bar stands at the code's share of the two.
+    const mb = (n) => (n / 1048576).toFixed(1);
+    const text = `Loading… ${mb(wasmSent)} of ${mb(wasmSent + startSent)} MB`;
+    await until(`"${text}"`, async () => (await game.page.textContent('#loading .status')) === text);
+    const fill = await game.page.$eval('#loading .fill', (e) => e.style.width);
+    assert.equal(fill, `${Math.round(100 * wasmSent / (wasmSent + startSent))}%`);
+    assert.equal(held.rest.asked || restFailed, false, 'the rest waits for the start screen');
+    held.start.release();
+
+    await game.firstFrame();
+    await until('the start screen', async () => Game.find(await game.dump(), clicks('MenuScene.PlayButtonClick')));
+    await until('the rest to be asked for again', () => held.rest.asked, { timeout: 10000 });
+    assert.ok(restFailed);
+    assert.equal(await game.page.evaluate(() => Module.coralFilesPending), true, 'the rest is still on its way');
+    assert.deepEqual(lines.filter((l) => /missing|cannot|could not/i.test(l)), [], 'the start screen has all it draws');
+
+    await game.touch('the play button', clicks('MenuScene.PlayButtonClick'));
+    await sleep(2500);  // more than the fade takes
+    assert.equal((await game.dump()).scene, 'Start', 'the map waits for its files');
+    await game.page.screenshot({ path: join(BUILD, 'phone-waiting-for-rest.png') });
+    held.rest.release();
+    await until('the map', async () => (await game.dump()).scene === 'Map');
+    await openLevelOne(game);
+    assert.equal(await game.page.evaluate(() => Module.SDL2?.audioContext !== undefined), true, 'sound once the rest is there');
+    assert.deepEqual(game.errors, []);
+    assert.deepEqual(lines.filter((l) => /missing|cannot|could not/i.test(l)), []);
+
+    await until('the service worker', () => game.page.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.active));
+    const times = {};
+    for (const path of served.filter(isGameFile)) times[path] = (times[path] || 0) + 1;
+    assert.deepEqual(Object.keys(times).map((p) => p.replace(/\.[0-9a-f]+\./, '.')).sort(),
+                     ['/coral-rush-rest.data', '/coral-rush-start.data', '/coral-rush.js', '/coral-rush.wasm']);
+    assert.ok(Object.values(times).every((n) => n === 1), `fetched more than once: ${JSON.stringify(times)}`);
+  } finally {
+    held.start.release();
+    held.rest.release();
+    await context.close();
+    front.closeAllConnections();
+    await new Promise((ok) => front.close(ok));
+  }
 });
 
 test('Page.TwoTabsWithoutLocks: where the browser has no Web Locks (plain http) the tabs agree over a channel', async () => {

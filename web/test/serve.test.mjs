@@ -17,13 +17,14 @@ import { stage } from '../stage.mjs';
 
 const WEB = join(dirname(fileURLToPath(import.meta.url)), '..');
 
-// A build folder as the browser build leaves it: the game's three files beside what the build
+// A build folder as the browser build leaves it: the game's files beside what the build
 // itself keeps, none of which is anybody's business.
 function fakeBuild() {
   const dir = mkdtempSync(join(tmpdir(), 'coral-stage-'));
   writeFileSync(join(dir, 'coral-rush.js'), '// the game\n'.repeat(4000));
   writeFileSync(join(dir, 'coral-rush.wasm'), Buffer.concat([Buffer.from('\0asm\x01\0\0\0'), Buffer.alloc(30000, 7)]));
-  writeFileSync(join(dir, 'coral-rush.data'), Buffer.alloc(50000, 'coral '));
+  writeFileSync(join(dir, 'coral-rush-start.data'), Buffer.alloc(50000, 'coral '));
+  writeFileSync(join(dir, 'coral-rush-rest.data'), Buffer.alloc(70000, 'reef '));
   writeFileSync(join(dir, 'CMakeCache.txt'), 'CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/coral\n');
   writeFileSync(join(dir, 'compile_commands.json'), '[{"directory": "/home/someone"}]\n');
   return dir;
@@ -54,8 +55,8 @@ describe('Stage.Layout', () => {
 
   test('the page names every file by its hashed name, and the files are there', () => {
     const page = readFileSync(join(site, 'index.html'), 'utf8');
-    for (const name of ['coral.js', 'coral-rush.js', 'coral-rush.wasm', 'coral-rush.data', 'manifest.webmanifest',
-                        'icons/apple-touch-icon.png']) {
+    for (const name of ['coral-rush.js', 'coral-rush.wasm', 'coral-rush-start.data', 'coral-rush-rest.data',
+                        'manifest.webmanifest', 'icons/apple-touch-icon.png']) {
       assert.doesNotMatch(page, new RegExp(`"${name.replace('.', '\\.')}"`), `${name} still named as built`);
       const stem = name.replace(/\.[^.]+$/, '');
       const hashed = Object.keys(list).find((p) => p.startsWith('/' + stem + '.') && p !== '/' + name);
@@ -63,9 +64,19 @@ describe('Stage.Layout', () => {
       assert.ok(page.includes(`"${hashed.slice(1)}"`), `the page names ${hashed}`);
       assert.equal(list[hashed].immutable, true);
     }
+    // The page's script stands inside it, with what it is told.
+    const script = /<script( [^>]*)>\n([^]*?)<\/script>/.exec(page);
+    assert.ok(script && script[2] === readFileSync(join(WEB, 'coral.js'), 'utf8'), 'coral.js inside the page');
+    assert.match(script[1], /data-wasm="coral-rush\.[0-9a-f]{12}\.wasm"/);
+    assert.ok(!Object.keys(list).some((p) => p.startsWith('/coral.')), 'and not served beside it');
+    // The loading bar knows each file's size and what it takes on the wire.
     const sizes = JSON.parse(/data-sizes='([^']*)'/.exec(page)[1]);
-    const wasm = Object.keys(list).find((p) => p.endsWith('.wasm'));
-    assert.equal(sizes[wasm.slice(1)], 30008, 'the loading bar knows the bytes it waits for');
+    for (const [name, size] of [['coral-rush.wasm', 30008], ['coral-rush-start.data', 50000],
+                                ['coral-rush-rest.data', 70000]]) {
+      const [stem, ext] = name.split(/(?=\.[a-z]+$)/);
+      const path = Object.keys(list).find((p) => new RegExp(`^/${stem}\\.[0-9a-f]{12}\\${ext}$`).test(p));
+      assert.deepEqual(sizes[path.slice(1)], [size, list[path].br], name);
+    }
     assert.equal(list['/index.html'].immutable, false);
     assert.equal(list['/sw.js'].immutable, false);
   });
