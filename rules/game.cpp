@@ -1,0 +1,945 @@
+// The board game's clock, scheduler and rules. Every timed step keeps the engine's order
+// within a frame: fixed steps, taps, timed waits (earliest first, then start order), the
+// pieces' shrinks and falls (in the order they began), then the end-of-frame steps.
+#include "rules/game.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace rules {
+
+int64_t SecondsToUnits(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > 1e9) seconds = 1e9;
+  return static_cast<int64_t>(std::ceil(seconds * kUnitsPerSecond - 1e-3));
+}
+
+namespace {
+
+constexpr float kFlightCurveEnd = 0.4f;
+// The waits of the turn routine and of the hint check poll every tenth of a second.
+constexpr float kPoll = 0.1f;
+
+int64_t FrameAtOrAfter(int64_t units) {
+  return (units + kFrameUnits - 1) / kFrameUnits * kFrameUnits;
+}
+
+float TimeOf(int64_t units) {
+  return static_cast<float>(static_cast<double>(units) / kUnitsPerSecond);
+}
+
+void WaitSeconds(Routine& r, int64_t now, float seconds, int nextStep) {
+  r.wait = Routine::WAIT::SECONDS;
+  r.dueUnits = now + SecondsToUnits(seconds);
+  r.armedUnits = now;
+  r.step = nextStep;
+}
+
+void WaitEndOfFrame(Routine& r, int64_t now, int nextStep) {
+  r.wait = Routine::WAIT::END_OF_FRAME;
+  r.dueUnits = now;
+  r.armedUnits = now;
+  r.step = nextStep;
+}
+
+void WaitFixedStep(Routine& r, int64_t now, int64_t due, int nextStep) {
+  r.wait = Routine::WAIT::FIXED_STEP;
+  r.dueUnits = due;
+  r.armedUnits = now;
+  r.step = nextStep;
+}
+
+bool PlainOrMarker(ITEM_TYPE t) {
+  return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+std::string Game::Refusal(const StageData& level, const ConfigurationValues& tunables) {
+  std::vector<std::string> what;
+  auto add = [&what](std::string s) {
+    if (std::find(what.begin(), what.end(), s) == what.end()) what.push_back(std::move(s));
+  };
+  for (ITEM_TYPE t : level.itemLayerData)
+    if (!PlainOrMarker(t)) add(std::string(Traits(t).word) + " pieces");
+  for (WAFFLE_TYPE w : level.breakableLayerData)
+    if (w != WAFFLE_TYPE::NONE) add("waffle floor layers");
+  for (LOCK_TYPE l : level.lockLayerData)
+    if (l != LOCK_TYPE::NONE) add("cages");
+  const TARGET_TYPE goals[] = {level.target1Type, level.target2Type, level.target3Type,
+                               level.target4Type};
+  for (TARGET_TYPE g : goals)
+    if (g != TARGET_TYPE::NONE && g != TARGET_TYPE::ITEM && g != TARGET_TYPE::SCORE)
+      add(std::string("the goal ") + Name(g));
+  for (ITEM_TYPE t : level.usingItems)
+    if (!KindRules::IsCookie(t)) add(std::string(Traits(t).word) + " pieces in the refill");
+  if (tunables.beginFiveMoves || tunables.beginRainbow || tunables.beginBombBreaker)
+    add("pre-level boosters");
+  if (level.column < 1 || level.row < 1) add("a board without cells");
+  std::string out;
+  for (const std::string& s : what) out += (out.empty() ? "" : ", ") + s;
+  return out;
+}
+
+Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t seed,
+           int64_t startUnits)
+    : width_(level.column),
+      height_(level.row),
+      usingItems_(level.usingItems),
+      itemWeight_(level.itemWeight),
+      star1_(level.score_Star_1),
+      star2_(level.score_Star_2),
+      star3_(level.score_Star_3),
+      tune_(tunables),
+      now_(startUnits),
+      random_(seed) {
+  slots_[0] = {level.target1Type, level.target1Color, level.target1Amount};
+  slots_[1] = {level.target2Type, level.target2Color, level.target2Amount};
+  slots_[2] = {level.target3Type, level.target3Color, level.target3Amount};
+  slots_[3] = {level.target4Type, level.target4Color, level.target4Amount};
+  // The fixed steps of the frames before the start have run.
+  nextFixed_ = startUnits / kFixedUnits * kFixedUnits + kFixedUnits;
+  restPending_ = true;
+  if (const std::string refused = Refusal(level, tunables); !refused.empty()) {
+    stopped_ = "not played yet: " + refused;
+    return;
+  }
+  moveLeft = level.moves;
+  target1Left = level.target1Amount;
+  target2Left = level.target2Amount;
+  target3Left = level.target3Amount;
+  target4Left = level.target4Amount;
+  const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  cells_.resize(n);
+  pieces_.reserve(n * 2);
+  auto at = [](const auto& layer, size_t k) {
+    return k < layer.size() ? layer[k] : typename std::decay_t<decltype(layer)>::value_type{};
+  };
+  for (size_t k = 0; k < n; ++k) {
+    cells_[k].tile = at(level.tileLayerData, k);
+    cells_[k].waffle = at(level.breakableLayerData, k);
+    cells_[k].lock = at(level.lockLayerData, k);
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (cells_[k].CanStoreItem()) GenerateItem(static_cast<int>(k), at(level.itemLayerData, k));
+  Start(Routine{.kind = Routine::KIND::TARGET_POPUP});
+}
+
+ITEM_TYPE Game::RandomItems() {
+  // One uniform draw over the summed positive weights, as the level loader draws.
+  const size_t n = std::min(usingItems_.size(), itemWeight_.size());
+  int64_t total = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (itemWeight_[k] > 0) total += itemWeight_[k];
+  if (total <= 0 || total > INT_MAX) return ITEM_TYPE::NONE;
+  int pick = random_.Range(0, static_cast<int>(total));
+  for (size_t k = 0; k < n; ++k) {
+    if (itemWeight_[k] <= 0) continue;
+    if (pick < itemWeight_[k]) return usingItems_[k];
+    pick -= itemWeight_[k];
+  }
+  return ITEM_TYPE::NONE;
+}
+
+int Game::NewPiece(int cell, ITEM_TYPE type) {
+  Piece p;
+  p.type = type;
+  p.color = KindRules::ColorIndex(type);
+  p.cell = cell;
+  p.placeRow = cell / width_;
+  p.placeCol = cell % width_;
+  pieces_.push_back(p);
+  const int index = static_cast<int>(pieces_.size()) - 1;
+  cells_[static_cast<size_t>(cell)].piece = index;
+  if (listener) listener->PieceMade(index, cell);
+  return index;
+}
+
+void Game::GenerateItem(int cell, ITEM_TYPE type) {
+  if (type == ITEM_TYPE::NONE) return;
+  if (type == ITEM_TYPE::ITEM_RAMDOM) type = RandomItems();
+  if (type == ITEM_TYPE::NONE || Traits(type).family == KIND_FAMILY::MARKER) return;
+  NewPiece(cell, type);
+}
+
+const Piece* Game::PieceIn(int cell) const {
+  if (cell < 0 || static_cast<size_t>(cell) >= cells_.size()) return nullptr;
+  const int p = cells_[static_cast<size_t>(cell)].piece;
+  return p >= 0 ? &pieces_[static_cast<size_t>(p)] : nullptr;
+}
+
+// ---------------------------------------------------------------- the clock
+
+void Game::Stop(const std::string& why) {
+  if (stopped_.empty()) stopped_ = why;
+}
+
+void Game::SetState(GAME_STATE s) {
+  state = s;
+  if (listener) listener->StateChanged(s);
+}
+
+uint64_t Game::Start(Routine r) {
+  r.id = nextRoutineId_++;
+  r.step = 0;
+  r.wait = Routine::WAIT::NONE;
+  routines_.push_back(r);
+  // A routine runs at once up to its first wait.
+  Resume(routines_.size() - 1);
+  return r.id;
+}
+
+void Game::Resume(size_t index) {
+  // Worked on as a copy: the step may start routines, which moves the list.
+  Routine r = routines_[index];
+  r.wait = Routine::WAIT::NONE;
+  StepRoutine(r);
+  routines_[index] = r;
+}
+
+void Game::StepRoutine(Routine& r) {
+  switch (r.kind) {
+    case Routine::KIND::DESTROY_MATCHES: DestroyMatchesStep(r); break;
+    case Routine::KIND::TARGET_POPUP: TargetPopupStep(r); break;
+    case Routine::KIND::FLIGHT: FlightStep(r); break;
+    case Routine::KIND::INSPIRING_POPUP: InspiringPopupStep(r); break;
+    case Routine::KIND::HINT_CHECK: HintCheckStep(r); break;
+  }
+}
+
+void Game::RunFixedSteps(int64_t upTo) {
+  std::vector<size_t> due;
+  while (nextFixed_ <= upTo) {
+    const int64_t boundary = nextFixed_;
+    nextFixed_ += kFixedUnits;
+    due.clear();
+    for (size_t k = 0; k < routines_.size(); ++k)
+      if (!routines_[k].done && routines_[k].wait == Routine::WAIT::FIXED_STEP &&
+          routines_[k].dueUnits <= boundary)
+        due.push_back(k);
+    for (size_t k : due)
+      if (!routines_[k].done && routines_[k].wait == Routine::WAIT::FIXED_STEP) Resume(k);
+  }
+}
+
+void Game::RunFrameRest() {
+  std::vector<size_t> due;
+  for (size_t k = 0; k < routines_.size(); ++k) {
+    const Routine& r = routines_[k];
+    if (!r.done && r.wait == Routine::WAIT::SECONDS && r.dueUnits <= now_ && r.armedUnits < now_)
+      due.push_back(k);
+  }
+  std::stable_sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+    return routines_[a].dueUnits < routines_[b].dueUnits;
+  });
+  for (size_t k : due)
+    if (!routines_[k].done && routines_[k].wait == Routine::WAIT::SECONDS) Resume(k);
+
+  AdvanceTimers();
+
+  due.clear();
+  for (size_t k = 0; k < routines_.size(); ++k)
+    if (!routines_[k].done && routines_[k].wait == Routine::WAIT::END_OF_FRAME) due.push_back(k);
+  for (size_t k : due)
+    if (!routines_[k].done && routines_[k].wait == Routine::WAIT::END_OF_FRAME) Resume(k);
+}
+
+void Game::AdvanceTimers() {
+  enum class CALL : uint8_t { START_DESTROY, END_DESTROY, END_FALL };
+  struct Call {
+    CALL what;
+    int piece;
+  };
+  std::vector<Call> calls;
+  for (Timer& t : timers_) {
+    if (t.dead) continue;
+    Piece& p = pieces_[static_cast<size_t>(t.piece)];
+    if (!p.alive) {
+      t.dead = true;
+      continue;
+    }
+    if (now_ < t.startUnits) continue;
+    if (!t.started) {
+      t.started = true;
+      if (t.kind == Timer::KIND::SHRINK) calls.push_back({CALL::START_DESTROY, t.piece});
+    }
+    if (t.lengthUnits <= 0 || now_ - t.startUnits >= t.lengthUnits) {
+      t.dead = true;
+      if (t.kind == Timer::KIND::FALL) {
+        p.placeRow = t.toRow;
+        p.placeCol = t.toCol;
+        calls.push_back({CALL::END_FALL, t.piece});
+      } else {
+        calls.push_back({CALL::END_DESTROY, t.piece});
+      }
+    }
+  }
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+                timers_.end());
+  for (const Call& c : calls) {
+    switch (c.what) {
+      case CALL::START_DESTROY: OnStartDestroy(c.piece); break;
+      case CALL::END_DESTROY: OnCompleteDestroy(c.piece); break;
+      case CALL::END_FALL: {
+        Piece& p = pieces_[static_cast<size_t>(c.piece)];
+        if (!p.dropping) break;
+        Cue(SOUND_CUE::DropAudio);
+        --droppingItems;
+        p.dropping = false;
+        break;
+      }
+    }
+  }
+}
+
+void Game::AfterFrame() {
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const Routine& r) { return r.done; }),
+                  routines_.end());
+  if (TakesTap()) {
+    if (readySince_ < 0) readySince_ = now_;
+  } else {
+    readySince_ = -1;
+  }
+}
+
+int64_t Game::NextEventUnits() const {
+  const int64_t next = now_ + kFrameUnits;
+  if (restPending_) return now_;
+  int64_t best = INT64_MAX;
+  for (const Routine& r : routines_) {
+    if (r.done) continue;
+    switch (r.wait) {
+      case Routine::WAIT::SECONDS: best = std::min(best, std::max(r.dueUnits, r.armedUnits + kFrameUnits)); break;
+      case Routine::WAIT::END_OF_FRAME: best = std::min(best, next); break;
+      case Routine::WAIT::FIXED_STEP: best = std::min(best, r.dueUnits); break;
+      case Routine::WAIT::NONE: break;
+    }
+  }
+  for (const Timer& t : timers_) {
+    if (t.dead) continue;
+    best = std::min(best, t.started ? t.startUnits + t.lengthUnits : t.startUnits);
+  }
+  if (best == INT64_MAX) return best;
+  return FrameAtOrAfter(std::max(best, next));
+}
+
+void Game::AdvanceTo(int64_t units) {
+  units = units / kFrameUnits * kFrameUnits;
+  if (units < now_ || (units == now_ && restPending_)) return;
+  for (;;) {
+    if (!stopped_.empty()) {
+      // Standing still: the clock only follows.
+      now_ = std::max(now_, units);
+      restPending_ = true;
+      return;
+    }
+    if (restPending_) {
+      RunFrameRest();
+      restPending_ = false;
+      AfterFrame();
+    }
+    const int64_t due = NextEventUnits();
+    const int64_t frame = std::min(due, units);
+    if (frame <= now_) return;  // `units` is the frame just run
+    now_ = frame;
+    RunFixedSteps(now_);
+    restPending_ = true;
+    if (frame == units) return;
+  }
+}
+
+bool Game::TakesTap() const {
+  return stopped_.empty() && state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1;
+}
+
+// ---------------------------------------------------------------- a tap
+
+bool Game::Tap(int cell) {
+  if (!TakesTap() || !restPending_) return false;
+  const Piece* tapped = PieceIn(cell);
+  if (!tapped) return false;
+  const int piece = cells_[static_cast<size_t>(cell)].piece;
+  readySince_ = -1;
+  Cue(SOUND_CUE::SwapAudio);
+  lockSwap = true;
+  dropTime = 1;
+
+  Piece& p = pieces_[static_cast<size_t>(piece)];
+  const int n1 = KindRules::Matchable(p.type) ? static_cast<int>(FindGroup(cell).size()) : 0;
+  if (TapRules::Fires(p.type, p.type)) {
+    Stop("not played yet: a special fired by a tap");
+    return true;
+  }
+  // The tapped piece is its own partner: the direction between them is none, so a group of
+  // five always leaves a column breaker.
+  if (n1 == 5)
+    p.next = KindRules::GetColRowBreaker(p.type, 0, 0);
+  else if (n1 >= 7)
+    p.next = KindRules::GetXBreaker(p.type);
+  else if (n1 == 6)
+    p.next = KindRules::GetBombBreaker(p.type);
+  Routine r{.kind = Routine::KIND::DESTROY_MATCHES};
+  r.slot = piece + 1;  // the tapped piece, for the routine's first step only
+  Start(r);
+  return true;
+}
+
+// ---------------------------------------------------------------- groups
+
+std::vector<int> Game::FindGroup(int cell) const {
+  const Piece* start = PieceIn(cell);
+  std::vector<int> members;
+  if (!start || start->destroying || !KindRules::Matchable(start->type)) return members;
+  const int color = start->color;
+  std::vector<bool> seen(cells_.size(), false);
+  // Depth first in the game's listing order: along the row first, then the column, each
+  // turn of direction trying the other axis next.
+  struct Frame {
+    int cell;
+    bool row;
+  };
+  auto searchable = [&](int c) -> bool {
+    const Piece* p = PieceIn(c);
+    return p && !p->destroying && KindRules::Matchable(p->type) && p->color == color && !seen[static_cast<size_t>(c)];
+  };
+  std::vector<Frame> order;
+  // Recursive walk written out: each visit lists the cell, then its four neighbours in order.
+  auto extend = [&](auto&& self, int c, bool rowDirection) -> void {
+    if (c < 0 || !searchable(c)) return;
+    seen[static_cast<size_t>(c)] = true;
+    members.push_back(c);
+    const int i = c / width_, j = c % width_;
+    if (rowDirection) {
+      self(self, CellIndex(i, j - 1), true);
+      self(self, CellIndex(i, j + 1), true);
+      self(self, CellIndex(i - 1, j), false);
+      self(self, CellIndex(i + 1, j), false);
+    } else {
+      self(self, CellIndex(i - 1, j), false);
+      self(self, CellIndex(i + 1, j), false);
+      self(self, CellIndex(i, j - 1), true);
+      self(self, CellIndex(i, j + 1), true);
+    }
+  };
+  extend(extend, cell, true);
+  if (members.size() < static_cast<size_t>(TapRules::kSmallestGroup)) members.clear();
+  return members;
+}
+
+void Game::MarkGroup(const std::vector<int>& group, bool rainbow) {
+  for (int c : group)
+    if (PieceIn(c)->next != ITEM_TYPE::NONE) return;
+  // The first member in board order is where the search began.
+  const int first = *std::min_element(group.begin(), group.end());
+  const int i = first / width_, j = first % width_;
+  const int right = CellIndex(i, j + 1), below = CellIndex(i + 1, j);
+  int neighbour = 0;  // 1 right, 2 below
+  for (int c : group) {
+    if (right >= 0 && c == right) {
+      neighbour = 1;
+      break;
+    }
+    if (below >= 0 && c == below) {
+      neighbour = 2;
+      break;
+    }
+  }
+  Piece& p = pieces_[static_cast<size_t>(cells_[static_cast<size_t>(first)].piece)];
+  if (!rainbow) {
+    if (neighbour == 1) p.next = KindRules::GetColumnBreaker(p.type);
+    if (neighbour == 2) p.next = KindRules::GetRowBreaker(p.type);
+  } else {
+    // With the right neighbour in the group, the search order puts the rainbow on the third
+    // member.
+    if (neighbour == 1 && group.size() > 2)
+      pieces_[static_cast<size_t>(cells_[static_cast<size_t>(group[2])].piece)].next = ITEM_TYPE::ITEM_COLORCONE;
+    if (neighbour == 2) p.next = ITEM_TYPE::ITEM_COLORCONE;
+  }
+}
+
+bool Game::AnyMove() const {
+  for (size_t k = 0; k < cells_.size(); ++k) {
+    const Piece* p = PieceIn(static_cast<int>(k));
+    if (!p) continue;
+    if (TapRules::Fires(p->type, p->type)) return true;
+    if (KindRules::Matchable(p->type) && FindGroup(static_cast<int>(k)).size() >= 2) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Game::Destroy(int piece) {
+  Piece& p = pieces_[static_cast<size_t>(piece)];
+  if (KindRules::IsCollectible(p.type)) return;  // only its exit takes it
+  if (p.destroying) return;
+  p.destroying = true;
+  ++destroyingItems;
+  Timer t;
+  t.kind = Timer::KIND::SHRINK;
+  t.piece = piece;
+  t.startUnits = now_;
+  t.lengthUnits = SecondsToUnits(tune_.destroyTime);
+  timers_.push_back(t);
+}
+
+void Game::OnStartDestroy(int piece) {
+  CollectItem(piece);
+  if (listener) listener->DestroyStarted(piece);
+  const Piece& p = pieces_[static_cast<size_t>(piece)];
+  if (p.effect != BREAKER_EFFECT::NORMAL) {
+    Stop("not played yet: breaker effects");
+    return;
+  }
+  switch (Traits(p.type).explosion) {
+    case EXPLOSION::NONE: break;
+    case EXPLOSION::COOKIE: Cue(SOUND_CUE::CookieCrushAudio); break;
+    default: Stop(std::string("not played yet: the explosion of a ") + Traits(p.type).word); break;
+  }
+}
+
+void Game::OnCompleteDestroy(int piece) {
+  {
+    const Piece& p = pieces_[static_cast<size_t>(piece)];
+    if (state == GAME_STATE::PRE_WIN_AUTO_PLAYING) {
+      score += tune_.finishedScoreItem;
+    } else {
+      score += (p.tappedGroup ? 1 : dropTime) * tune_.scoreItem;
+    }
+    UpdateScoreGoals();
+    if (listener) listener->ScoreChanged(score);
+  }
+  const Piece p = pieces_[static_cast<size_t>(piece)];
+  if (p.next != ITEM_TYPE::NONE) {
+    if (p.nextSound) Cue(Traits(p.next).madeSound);
+    if (p.cell >= 0) GenerateItem(p.cell, p.next);
+  } else if (const ITEM_TYPE left = KindRules::LeavesBehind(p.type); left != ITEM_TYPE::NONE) {
+    if (p.cell >= 0) GenerateItem(p.cell, left);
+  } else if (p.cell >= 0 && cells_[static_cast<size_t>(p.cell)].piece == piece) {
+    cells_[static_cast<size_t>(p.cell)].piece = -1;
+  }
+  Piece& q = pieces_[static_cast<size_t>(piece)];
+  if (q.destroying) {
+    --destroyingItems;
+    if (q.dropping) --droppingItems;
+    q.dropping = false;
+    q.alive = false;
+  }
+  if (listener) listener->DestroyEnded(piece);
+}
+
+// ---------------------------------------------------------------- goals
+
+int* Game::Left(int slot) {
+  switch (slot) {
+    case 1: return &target1Left;
+    case 2: return &target2Left;
+    case 3: return &target3Left;
+    default: return &target4Left;
+  }
+}
+
+int Game::TakeGoalSlot(TARGET_TYPE type, bool byColor, int color) {
+  if (type == TARGET_TYPE::NONE || type == TARGET_TYPE::SCORE) return 0;
+  for (int k = 0; k < 4; ++k) {
+    const GoalSlot& s = slots_[k];
+    int* left = Left(k + 1);
+    if (s.type != type || (byColor && s.color != color) || *left <= 0) continue;
+    *left -= 1;
+    return k + 1;
+  }
+  return 0;
+}
+
+void Game::UpdateScoreGoals() {
+  for (int k = 0; k < 4; ++k)
+    if (slots_[k].type == TARGET_TYPE::SCORE) *Left(k + 1) = std::max(0, slots_[k].amount - score);
+}
+
+void Game::CollectItem(int piece) {
+  const Piece& p = pieces_[static_cast<size_t>(piece)];
+  const KindTraits& kind = Traits(p.type);
+  if (kind.goal == TARGET_TYPE::NONE || kind.countedAtExit) return;
+  const int slot = TakeGoalSlot(kind.goal, kind.goalByColor, p.color);
+  if (slot == 0) return;
+  if (listener) listener->GoalFlightStarted(piece, slot);
+  Routine r{.kind = Routine::KIND::FLIGHT};
+  r.slot = slot;
+  Start(r);
+}
+
+void Game::FlightStep(Routine& r) {
+  // The fixed step at which a flight that took off at startTime has come to the end of its
+  // curve: the first whose frame's time, as the flight reads it, is far enough.
+  auto landing = [this, &r] {
+    int64_t step = nextFixed_;
+    for (int guard = 0; guard < 100000; ++guard, step += kFixedUnits) {
+      const float t = (TimeOf(FrameAtOrAfter(step)) - r.startTime) / r.speed;
+      if (!(t < kFlightCurveEnd)) return step;
+    }
+    return nextFixed_;
+  };
+  switch (r.step) {
+    case 0:
+      WaitFixedStep(r, now_, nextFixed_, 1);
+      return;
+    case 1:
+      flyingItems += 1;
+      // The more pieces in the air, the slower each new one flies.
+      r.speed = 2.0f + 0.25f * static_cast<float>(flyingItems);
+      r.startTime = TimeOf(now_);
+      WaitFixedStep(r, now_, std::max(nextFixed_, landing()), 2);
+      return;
+    case 2: {
+      const float t = (TimeOf(now_) - r.startTime) / r.speed;
+      if (t < kFlightCurveEnd)
+        WaitFixedStep(r, now_, std::max(nextFixed_, landing()), 2);
+      else
+        WaitFixedStep(r, now_, nextFixed_, 3);  // the last step shows it at its slot
+      return;
+    }
+    default:
+      Cue(SOUND_CUE::CollectTargetAudio);
+      if (listener) listener->GoalCounted(r.slot);
+      flyingItems -= 1;
+      r.done = true;
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- gravity and refill
+
+bool Game::Movable(int piece) const {
+  const Piece& p = pieces_[static_cast<size_t>(piece)];
+  if (!KindRules::MovableKind(p.type)) return false;
+  return !(p.cell >= 0 && cells_[static_cast<size_t>(p.cell)].lock == LOCK_TYPE::LOCK_1);
+}
+
+void Game::MoveToCell(int piece, int target) {
+  Piece& p = pieces_[static_cast<size_t>(piece)];
+  const int old = p.cell;
+  cells_[static_cast<size_t>(target)].piece = piece;
+  p.cell = target;
+  if (old >= 0 && old != target && cells_[static_cast<size_t>(old)].piece == piece)
+    cells_[static_cast<size_t>(old)].piece = -1;
+}
+
+bool Game::CanGenerateNewItem(int cell) const {
+  if (!cells_[static_cast<size_t>(cell)].CanStoreItem()) return false;
+  const int i = cell / width_, j = cell % width_;
+  for (int row = i - 1; row >= 0; --row) {
+    const Cell& above = cells_[static_cast<size_t>(row * width_ + j)];
+    if (!above.CanGoThrough()) return false;
+    if (above.piece >= 0 && !Movable(above.piece)) return false;
+  }
+  return true;
+}
+
+void Game::Drop() {
+  bool anyEmpty = false;
+  for (const Cell& c : cells_)
+    if (c.piece < 0 && c.CanStoreItem()) anyEmpty = true;
+  if (anyEmpty) {
+    SetDropTargets();
+    GenerateNewItems();
+    // A cell left empty that a piece could slide into diagonally.
+    for (int k = 0; k < static_cast<int>(cells_.size()); ++k) {
+      const Cell& c = cells_[static_cast<size_t>(k)];
+      if (c.piece >= 0 || !c.CanStoreItem()) continue;
+      const int i = k / width_, j = k % width_;
+      for (int dj : {-1, 1}) {
+        const int from = CellIndex(i - 1, j + dj);
+        if (from >= 0 && cells_[static_cast<size_t>(from)].piece >= 0 &&
+            Movable(cells_[static_cast<size_t>(from)].piece))
+          Stop("not played yet: diagonal slides");
+        if (from >= 0 && cells_[static_cast<size_t>(from)].piece < 0 &&
+            cells_[static_cast<size_t>(from)].CanGoThrough())
+          Stop("not played yet: diagonal slides");
+      }
+    }
+  }
+  DropItems();
+  dropTime = 0;
+}
+
+void Game::SetDropTargets() {
+  for (int j = 0; j < width_; ++j)
+    for (int i = height_ - 1; i >= 0; --i) {
+      const int cell = i * width_ + j;
+      const int piece = cells_[static_cast<size_t>(cell)].piece;
+      if (piece < 0 || !Movable(piece)) continue;
+      if (i + 1 >= height_) continue;
+      int target = cell + width_;
+      if (!cells_[static_cast<size_t>(target)].CanGoThrough()) continue;
+      if (cells_[static_cast<size_t>(target)].piece < 0) {
+        // Through cells that cannot hold a piece to the lowest free one below.
+        for (int r = i + 2; r < height_; ++r) {
+          const int below = r * width_ + j;
+          const Cell& b = cells_[static_cast<size_t>(below)];
+          if (b.piece < 0 && b.CanStoreItem()) target = below;
+          if (!b.CanGoThrough() || (b.piece >= 0 && !Movable(b.piece))) break;
+        }
+      }
+      const Cell& t = cells_[static_cast<size_t>(target)];
+      if (t.piece < 0 && t.CanStoreItem()) MoveToCell(piece, target);
+    }
+}
+
+void Game::GenerateNewItems() {
+  for (int j = 0; j < width_; ++j) {
+    int lowest = -1;
+    for (int i = height_ - 1; i >= 0; --i) {
+      const int cell = i * width_ + j;
+      if (cells_[static_cast<size_t>(cell)].piece >= 0 || !CanGenerateNewItem(cell)) continue;
+      int skip = 0;
+      for (int r = 0; r < height_; ++r) {
+        if (cells_[static_cast<size_t>(r * width_ + j)].tile != TILE_TYPE::PASS_THROUGH) break;
+        ++skip;
+      }
+      lowest = std::max(lowest, i);
+      const size_t before = pieces_.size();
+      GenerateItem(cell, ITEM_TYPE::ITEM_RAMDOM);
+      if (pieces_.size() > before) {
+        // The new pieces of a column come in stacked above its first real row, in order.
+        Piece& p = pieces_.back();
+        p.placeRow = i - (lowest - skip + 1);
+      }
+    }
+  }
+}
+
+void Game::DropItems() {
+  for (int j = 0; j < width_; ++j)
+    for (int i = height_ - 1; i >= 0; --i) {
+      const int cell = i * width_ + j;
+      const int piece = cells_[static_cast<size_t>(cell)].piece;
+      if (piece < 0) continue;
+      Piece& p = pieces_[static_cast<size_t>(piece)];
+      if (p.dropping || (p.placeRow == i && p.placeCol == j)) continue;
+      p.dropping = true;
+      ++droppingItems;
+      Timer t;
+      t.kind = Timer::KIND::FALL;
+      t.piece = piece;
+      t.startUnits = now_;
+      t.lengthUnits = SecondsToUnits(static_cast<float>(i - p.placeRow) * tune_.dropTime);
+      t.toRow = i;
+      t.toCol = j;
+      timers_.push_back(t);
+      if (listener) listener->PieceMoved(piece, cell, t.lengthUnits);
+    }
+}
+
+// ---------------------------------------------------------------- the turn
+
+void Game::DestroyMatchesStep(Routine& r) {
+  enum {
+    FIRST,
+    WAIT_DESTROYED,
+    DROP,
+    WAIT_DROPPED,
+    COLLECT,
+    WAIT_FLOWN,
+    DECIDE,
+    PAUSED,
+    PAUSED_AGAIN,
+    FINISH
+  };
+  for (;;) {
+    switch (r.step) {
+      case FIRST: {
+        ++matching;
+        const int tapped = r.slot - 1;
+        r.slot = 0;
+        // Each group once, from its first cell in board order; it is listed once per member.
+        std::vector<bool> listed(cells_.size(), false);
+        bool moveTaken = false;
+        for (int k = 0; k < static_cast<int>(cells_.size()); ++k) {
+          if (listed[static_cast<size_t>(k)]) continue;
+          const std::vector<int> group = FindGroup(k);
+          if (group.empty()) continue;
+          for (int c : group) listed[static_cast<size_t>(c)] = true;
+          r.groups += static_cast<int64_t>(group.size());
+          if (group.size() == 6) MarkGroup(group, false);
+          else if (group.size() >= 10) MarkGroup(group, true);
+          const bool isTapped = tapped >= 0 && std::any_of(group.begin(), group.end(), [&](int c) {
+                                  return cells_[static_cast<size_t>(c)].piece == tapped;
+                                });
+          if (!isTapped) continue;
+          if (!moveTaken) {
+            moveTaken = true;
+            --moveLeft;
+            if (listener) listener->MovesTaken(1);
+          }
+          for (int c : group) {
+            const int piece = cells_[static_cast<size_t>(c)].piece;
+            pieces_[static_cast<size_t>(piece)].tappedGroup = true;
+            Destroy(piece);
+          }
+        }
+        r.step = WAIT_DESTROYED;
+        break;
+      }
+      case WAIT_DESTROYED:
+        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DESTROYED);
+        return WaitEndOfFrame(r, now_, DROP);
+      case DROP:
+        Drop();
+        r.step = WAIT_DROPPED;
+        break;
+      case WAIT_DROPPED:
+        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DROPPED);
+        return WaitEndOfFrame(r, now_, COLLECT);
+      case COLLECT:
+        UpdateScoreGoals();
+        ++dropTime;
+        r.step = WAIT_FLOWN;
+        break;
+      case WAIT_FLOWN:
+        if (flyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_FLOWN);
+        return WaitEndOfFrame(r, now_, DECIDE);
+      case DECIDE:
+        // Another run is alive: it carries on and makes the end-of-turn decision.
+        if (matching >= 2) {
+          --matching;
+          r.done = true;
+          return;
+        }
+        r.step = FINISH;
+        if (state != GAME_STATE::WAITING_USER_SWAP) break;
+        if (moveLeft < 1) {
+          if (moveLeft == 0 && GoalsMet()) {
+            star = score < star1_ ? 0 : score < star2_ ? 1 : score < star3_ ? 2 : 3;
+            SetState(GAME_STATE::OPENING_POPUP);
+            if (listener) listener->PopupWanted(POPUP::WIN, true);
+            Cue(SOUND_CUE::PopupWinAudio);
+            ended_ = won_ = true;
+          } else if (moveLeft == 0) {
+            SetState(GAME_STATE::OPENING_POPUP);
+            if (listener) listener->PopupWanted(POPUP::LOSE, true);
+            Cue(SOUND_CUE::PopupLoseAudio);
+            ended_ = true;
+          }
+        } else if (GoalsMet()) {
+          Stop("not played yet: the pre-win auto play");
+        } else {
+          return WaitSeconds(r, now_, tune_.swapTime, PAUSED);
+        }
+        break;
+      case PAUSED:
+        return WaitSeconds(r, now_, 0.2f, PAUSED_AGAIN);
+      case PAUSED_AGAIN:
+        Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES});
+        ReadyForMove();
+        r.step = FINISH;
+        break;
+      default:
+        --matching;
+        if (dropTime >= tune_.encouragingPopup && state == GAME_STATE::WAITING_USER_SWAP &&
+            !showingInspiringPopup && r.groups >= 4)
+          Start(Routine{.kind = Routine::KIND::INSPIRING_POPUP});
+        lockSwap = false;
+        r.done = true;
+        return;
+    }
+  }
+}
+
+void Game::TargetPopupStep(Routine& r) {
+  switch (r.step) {
+    case 0:
+      SetState(GAME_STATE::OPENING_POPUP);
+      return WaitSeconds(r, now_, 0.5f, 1);
+    case 1:
+      Cue(SOUND_CUE::PopupTargetAudio);
+      if (listener) listener->PopupWanted(POPUP::TARGET, true);
+      return WaitSeconds(r, now_, 1.0f, 2);
+    case 2:
+      if (listener) listener->PopupWanted(POPUP::TARGET, false);
+      return WaitSeconds(r, now_, 0.2f, 3);
+    default:
+      SetState(GAME_STATE::WAITING_USER_SWAP);
+      ReadyForMove();
+      r.done = true;
+      return;
+  }
+}
+
+void Game::InspiringPopupStep(Routine& r) {
+  switch (r.step) {
+    case 0:
+      showingInspiringPopup = true;
+      if (listener) listener->PopupWanted(POPUP::INSPIRING, true);
+      return WaitSeconds(r, now_, 1.0f, 1);
+    case 1:
+      if (listener) listener->PopupWanted(POPUP::INSPIRING, false);
+      return WaitSeconds(r, now_, 1.0f, 2);
+    default:
+      showingInspiringPopup = false;
+      r.done = true;
+      return;
+  }
+}
+
+void Game::ReadyForMove() { Start(Routine{.kind = Routine::KIND::HINT_CHECK}); }
+
+void Game::HintCheckStep(Routine& r) {
+  switch (r.step) {
+    case 0:
+      if (checkHintCall++ >= 1) {
+        --checkHintCall;
+        r.done = true;
+        return;
+      }
+      // Hints off or no moves: the counter stays raised and no check runs again.
+      if (!tune_.showHint || moveLeft < 1) {
+        r.done = true;
+        return;
+      }
+      r.step = 1;
+      [[fallthrough]];
+    case 1:
+      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, 1);
+      r.step = 2;
+      [[fallthrough]];
+    default:
+      if (lockSwap) return WaitSeconds(r, now_, kPoll, 2);
+      if (!AnyMove()) Stop("not played yet: dead-board regeneration");
+      --checkHintCall;
+      r.done = true;
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- text
+
+std::string CellText(bool playable, ITEM_TYPE type, int color, ITEM_TYPE next, WAFFLE_TYPE waffle,
+                     LOCK_TYPE lock) {
+  if (!playable) return "     .     ";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%d>%02dw%dL%d", static_cast<int>(type), color,
+                static_cast<int>(next), static_cast<int>(waffle), static_cast<int>(lock));
+  return buf;
+}
+
+std::string Game::Ascii() const {
+  std::string out;
+  for (int i = 0; i < height_; ++i) {
+    for (int j = 0; j < width_; ++j) {
+      const Cell& c = cells_[static_cast<size_t>(i * width_ + j)];
+      const Piece* p = PieceIn(i * width_ + j);
+      if (j) out += ' ';
+      out += CellText(c.tile != TILE_TYPE::NONE, p ? p->type : ITEM_TYPE::NONE, p ? p->color : 0,
+                      p ? p->next : ITEM_TYPE::NONE, c.waffle, c.lock);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace rules
