@@ -353,6 +353,26 @@ void Game::AdvanceTo(int64_t units) {
   }
 }
 
+bool Game::RunUntilReady(int64_t limitUnits) {
+  for (;;) {
+    if (restPending_ && stopped_.empty()) {
+      RunFrameRest();
+      restPending_ = false;
+      AfterFrame();
+    }
+    if (TakesTap()) {
+      AdvanceTo(now_ + kFrameUnits);
+      return TakesTap();
+    }
+    if (ended_ || !stopped_.empty()) return false;
+    const int64_t due = NextEventUnits();
+    if (due == INT64_MAX || due > limitUnits) return false;
+    now_ = due;
+    RunFixedSteps(now_);
+    restPending_ = true;
+  }
+}
+
 bool Game::TakesTap() const {
   return stopped_.empty() && state == GAME_STATE::WAITING_USER_SWAP && !lockSwap && moveLeft >= 1;
 }

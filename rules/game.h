@@ -4,6 +4,7 @@
 // what happened through a GameListener and only show it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,6 +118,10 @@ class Game {
   // Runs every frame before `units` and the start of the frame at `units` (its fixed steps),
   // so that a tap given next lands in that frame as a finger's press would.
   void AdvanceTo(int64_t units);
+  // Runs the frames until the board takes a tap, then starts the next frame, where a tap
+  // given next lands (as a finger's press lands on the frame after the board is ready).
+  // False when the game ends, stops, or nothing takes a tap before `limitUnits`.
+  bool RunUntilReady(int64_t limitUnits = INT64_MAX);
   // The next frame at which something happens; INT64_MAX when nothing ever will.
   int64_t NextEventUnits() const;
   // Whether a tap would be taken now, and the frame since which it has been.

@@ -1,0 +1,246 @@
+// The rules core alone, on small boards written as text: what a tap destroys, what it leaves,
+// the marks of the large groups left standing, goals, moves and the end of the level, a copy
+// made mid-turn, and the levels it does not play yet.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/game.h"
+
+namespace {
+
+using rules::Game;
+
+ITEM_TYPE KindOf(char c) {
+  switch (c) {
+    case 'b': return ITEM_TYPE::BlueBox;
+    case 'g': return ITEM_TYPE::GreenBox;
+    case 'o': return ITEM_TYPE::ORANGEBOX;
+    case 'p': return ITEM_TYPE::PURPLEBOX;
+    case 'r': return ITEM_TYPE::REDBOX;
+    case 'y': return ITEM_TYPE::YELLOWBOX;
+    case '?': return ITEM_TYPE::ITEM_RAMDOM;
+    default: return ITEM_TYPE::NONE;
+  }
+}
+
+// A level from rows of letters (b g o p r y a plain piece, ? a random one, . no cell), refilled
+// with the kinds in `refill`, one goal and the moves.
+StageData Level(const std::vector<std::string>& rows, std::vector<ITEM_TYPE> refill, int moves,
+                TARGET_TYPE goal = TARGET_TYPE::SCORE, int goalColor = 0, int goalAmount = 1000000) {
+  StageData d;
+  d.row = static_cast<int>(rows.size());
+  d.column = static_cast<int>(rows[0].size());
+  d.moves = moves;
+  for (const std::string& r : rows)
+    for (char c : r) {
+      d.tileLayerData.push_back(c == '.' ? TILE_TYPE::NONE : TILE_TYPE::LIGHT_TILE);
+      d.itemLayerData.push_back(KindOf(c));
+      d.breakableLayerData.push_back(WAFFLE_TYPE::NONE);
+      d.lockLayerData.push_back(LOCK_TYPE::NONE);
+    }
+  d.usingItems = refill;
+  d.itemWeight.assign(refill.size(), 1);
+  d.target1Type = goal;
+  d.target1Color = goalColor;
+  d.target1Amount = goalAmount;
+  d.score_Star_1 = 10;
+  d.score_Star_2 = 50;
+  d.score_Star_3 = 100;
+  return d;
+}
+
+Game Started(const StageData& level, uint64_t seed = 1) {
+  Game g(level, ConfigurationValues{}, seed, 0);
+  EXPECT_EQ(g.stopped(), "");
+  EXPECT_TRUE(g.RunUntilReady());
+  return g;
+}
+
+const std::vector<ITEM_TYPE> kBlueAndGreen = {ITEM_TYPE::BlueBox, ITEM_TYPE::GreenBox};
+
+TEST(Game, ATappedGroupGoesScoresOnceAPieceAndIsRefilled) {
+  Game g = Started(Level({"bbg", "gpg", "ogr"}, kBlueAndGreen, 5));
+  EXPECT_EQ(g.state, GAME_STATE::WAITING_USER_SWAP);
+  ASSERT_TRUE(g.Tap(0));
+  EXPECT_FALSE(g.TakesTap()) << "a turn is running";
+  ASSERT_TRUE(g.RunUntilReady());
+  EXPECT_EQ(g.moveLeft, 4);
+  EXPECT_EQ(g.score, 20);
+  for (int cell = 0; cell < 9; ++cell) EXPECT_NE(g.PieceIn(cell), nullptr) << cell;
+  // The pieces under the group stay; the row above the board came down into it.
+  EXPECT_EQ(g.PieceIn(2)->type, ITEM_TYPE::GreenBox);
+  EXPECT_EQ(g.PieceIn(4)->type, ITEM_TYPE::PURPLEBOX);
+}
+
+TEST(Game, ALonePieceTakesNoMove) {
+  Game g = Started(Level({"bgb", "gbg", "bgg"}, kBlueAndGreen, 5));
+  ASSERT_TRUE(g.Tap(4));
+  ASSERT_TRUE(g.RunUntilReady());
+  EXPECT_EQ(g.moveLeft, 5);
+  EXPECT_EQ(g.score, 0);
+  EXPECT_EQ(g.Ascii(), Started(Level({"bgb", "gbg", "bgg"}, kBlueAndGreen, 5)).Ascii());
+}
+
+TEST(Game, ABoardWithoutAMoveStopsWhereItWouldBeRegenerated) {
+  Game g(Level({"bgb", "gbg", "bgb"}, kBlueAndGreen, 5), ConfigurationValues{}, 1, 0);
+  EXPECT_FALSE(g.RunUntilReady());
+  EXPECT_NE(g.stopped().find("dead-board regeneration"), std::string::npos);
+}
+
+TEST(Game, TheSizeOfATappedGroupDecidesTheSpecialItLeaves) {
+  struct Case {
+    std::vector<std::string> rows;
+    ITEM_TYPE left;  // in the tapped cell (the top left) once the group has gone
+  };
+  const Case cases[] = {
+      {{"bbbbg", "gpgpo", "opopg"}, ITEM_TYPE::NONE},                       // 4: nothing
+      {{"bbbbb", "gpgpo", "opopg"}, ITEM_TYPE::BlueBox_COLUMN},             // 5: column breaker
+      {{"bbbbb", "bpgpo", "opopg"}, ITEM_TYPE::BlueBox_BOMB},               // 6: bomb breaker
+      {{"bbbbb", "bbgpo", "opopg"}, ITEM_TYPE::BlueBox_Cross},              // 7: X breaker
+      {{"bbbbb", "bbbbb", "opopg"}, ITEM_TYPE::BlueBox_Cross},              // 10: X breaker
+  };
+  for (const Case& c : cases) {
+    // Refilled with purple only, so a special is the one blue-coloured piece left.
+    Game g = Started(Level(c.rows, {ITEM_TYPE::PURPLEBOX}, 5));
+    ASSERT_TRUE(g.Tap(0));
+    ASSERT_TRUE(g.RunUntilReady());
+    // The special falls like any piece: find it wherever it landed.
+    ITEM_TYPE found = ITEM_TYPE::NONE;
+    for (int cell = 0; cell < g.columns() * g.rows(); ++cell)
+      if (const auto* p = g.PieceIn(cell); p && p->color == 1) found = p->type;
+    EXPECT_EQ(found, c.left) << c.rows[0] << "/" << c.rows[1];
+  }
+}
+
+TEST(Game, LargeGroupsLeftStandingAreMarkedForTheSpecialTheyWouldLeave) {
+  struct Case {
+    std::vector<std::string> rows;
+    int markedCell;
+    ITEM_TYPE mark;
+  };
+  // Each board has a green pair at the bottom right to tap; the blue group stands.
+  const Case cases[] = {
+      // six with the first member's right neighbour in the group: a column breaker on it
+      {{"bbbbp", "bbpop", "opogg"}, 0, ITEM_TYPE::BlueBox_COLUMN},
+      // six whose first member has only the one below it: a row breaker
+      {{"bpopo", "bbbbb", "opogg"}, 0, ITEM_TYPE::BlueBox_ROW},
+      // ten, right neighbour in the group: the rainbow goes on the third member listed
+      {{"bbbbb", "bbbbb", "opogg"}, 2, ITEM_TYPE::ITEM_COLORCONE},
+      // seven to nine are not marked
+      {{"bbbbp", "bbbpo", "opogg"}, 0, ITEM_TYPE::NONE},
+  };
+  for (const Case& c : cases) {
+    Game g = Started(Level(c.rows, {ITEM_TYPE::REDBOX}, 5));
+    ASSERT_TRUE(g.Tap(14));
+    ASSERT_TRUE(g.RunUntilReady());
+    for (int cell = 0; cell < 15; ++cell) {
+      const auto* p = g.PieceIn(cell);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->next, cell == c.markedCell ? c.mark : ITEM_TYPE::NONE)
+          << c.rows[0] << "/" << c.rows[1] << " cell " << cell;
+    }
+  }
+}
+
+TEST(Game, AColourGoalCountsItsColourAndTheLastMoveDecidesTheLevel) {
+  struct Case {
+    int goalAmount;
+    int moves;
+    bool ended, won;
+    int goalLeft;
+  };
+  const Case cases[] = {
+      {3, 1, true, true, 0},    // met on the last move: won
+      {4, 1, true, false, 1},   // not met on the last move: lost
+      {4, 2, false, false, 1},  // moves left: play on
+  };
+  for (const Case& c : cases) {
+    // Refilled with green: the three blues are the only blues.
+    Game g(Level({"bbbg", "gpgp", "pgpg"}, {ITEM_TYPE::GreenBox}, c.moves, TARGET_TYPE::ITEM, 1,
+                 c.goalAmount),
+           ConfigurationValues{}, 1, 0);
+    ASSERT_TRUE(g.RunUntilReady());
+    ASSERT_TRUE(g.Tap(0));
+    const bool ready = g.RunUntilReady();
+    EXPECT_EQ(ready, !c.ended);
+    EXPECT_EQ(g.ended(), c.ended) << c.goalAmount << " " << c.moves;
+    EXPECT_EQ(g.won(), c.won) << c.goalAmount << " " << c.moves;
+    EXPECT_EQ(g.target1Left, c.goalLeft);
+    EXPECT_EQ(g.state, c.ended ? GAME_STATE::OPENING_POPUP : GAME_STATE::WAITING_USER_SWAP);
+  }
+}
+
+TEST(Game, TheWinsStarsComeFromTheScore) {
+  // 2 pieces: 20 points, one star; 4 pieces: 40, still one; 6 pieces: 60, two.
+  const struct {
+    std::vector<std::string> rows;
+    int stars;
+  } cases[] = {{{"bbgp", "gpgo"}, 1}, {{"bbbb", "gpgo"}, 1}, {{"bbbb", "bbgo"}, 2}};
+  for (const auto& c : cases) {
+    Game g(Level(c.rows, {ITEM_TYPE::REDBOX}, 1, TARGET_TYPE::SCORE, 0, 20), ConfigurationValues{}, 1, 0);
+    ASSERT_TRUE(g.RunUntilReady());
+    ASSERT_TRUE(g.Tap(0));
+    g.RunUntilReady();
+    EXPECT_TRUE(g.won());
+    EXPECT_EQ(g.star, c.stars) << g.score;
+  }
+}
+
+// Plays `g` to its end by always tapping the first cell whose group would go.
+void PlayOut(Game& g) {
+  for (int taps = 0; taps < 200 && g.RunUntilReady(); ++taps) {
+    int cell = 0;
+    for (; cell < g.columns() * g.rows(); ++cell) {
+      const auto* p = g.PieceIn(cell);
+      const int right = cell % g.columns() + 1 < g.columns() ? cell + 1 : -1;
+      const int below = cell + g.columns() < g.columns() * g.rows() ? cell + g.columns() : -1;
+      auto same = [&](int other) { return other >= 0 && g.PieceIn(other) && g.PieceIn(other)->color == p->color; };
+      if (p && KindRules::IsCookie(p->type) && (same(right) || same(below))) break;
+    }
+    if (cell == g.columns() * g.rows()) return;
+    g.Tap(cell);
+  }
+}
+
+TEST(Game, ACopyMadeMidTurnEndsExactlyAsTheOriginal) {
+  const StageData level = Level({"????", "????", "????", "????", "????"},
+                                {ITEM_TYPE::BlueBox, ITEM_TYPE::GreenBox, ITEM_TYPE::REDBOX}, 12);
+  Game original = Started(level, 42);
+  ASSERT_TRUE(original.Tap(0) || original.Tap(1) || original.Tap(5));
+  // Part-way through the turn: pieces shrinking, falling, flights and waits pending.
+  original.AdvanceTo(original.now() + 40 * rules::kFrameUnits);
+  Game copy = original;
+  PlayOut(original);
+  PlayOut(copy);
+  EXPECT_EQ(copy.Ascii(), original.Ascii());
+  EXPECT_EQ(copy.score, original.score);
+  EXPECT_EQ(copy.moveLeft, original.moveLeft);
+  EXPECT_EQ(copy.now(), original.now());
+  EXPECT_EQ(copy.ended(), original.ended());
+  EXPECT_TRUE(original.ended() || !original.stopped().empty());
+}
+
+TEST(Game, RefusesALevelWithAMechanicItDoesNotPlayYetNamingIt) {
+  const struct {
+    void (*change)(StageData&);
+    const char* named;
+  } cases[] = {
+      {[](StageData& d) { d.breakableLayerData[0] = WAFFLE_TYPE::WAFFLE_1; }, "waffle"},
+      {[](StageData& d) { d.lockLayerData[0] = LOCK_TYPE::LOCK_1; }, "cages"},
+      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::MINE_2_LAYER; }, "chocolate"},
+      {[](StageData& d) { d.target2Type = TARGET_TYPE::COLLECTIBLE; }, "COLLECTIBLE"},
+  };
+  for (const auto& c : cases) {
+    StageData d = Level({"bbg", "gpg"}, kBlueAndGreen, 5);
+    c.change(d);
+    EXPECT_NE(Game::Refusal(d, ConfigurationValues{}).find(c.named), std::string::npos) << c.named;
+    Game g(d, ConfigurationValues{}, 1, 0);
+    EXPECT_NE(g.stopped().find(c.named), std::string::npos);
+    EXPECT_FALSE(g.RunUntilReady());
+  }
+  EXPECT_EQ(Game::Refusal(Level({"bbg", "gpg"}, kBlueAndGreen, 5), ConfigurationValues{}), "");
+}
+
+}  // namespace
