@@ -288,6 +288,7 @@ void Game::AdvanceTimers() {
         Piece& p = pieces_[static_cast<size_t>(c.piece)];
         if (!p.dropping) break;
         Cue(SOUND_CUE::DropAudio);
+        p.slides = false;
         --droppingItems;
         p.dropping = false;
         break;
@@ -667,21 +668,7 @@ void Game::Drop() {
   if (anyEmpty) {
     SetDropTargets();
     GenerateNewItems();
-    // A cell left empty that a piece could slide into diagonally.
-    for (int k = 0; k < static_cast<int>(cells_.size()); ++k) {
-      const Cell& c = cells_[static_cast<size_t>(k)];
-      if (c.piece >= 0 || !c.CanStoreItem()) continue;
-      const int i = k / width_, j = k % width_;
-      for (int dj : {-1, 1}) {
-        const int from = CellIndex(i - 1, j + dj);
-        if (from >= 0 && cells_[static_cast<size_t>(from)].piece >= 0 &&
-            Movable(cells_[static_cast<size_t>(from)].piece))
-          Stop("not played yet: diagonal slides");
-        if (from >= 0 && cells_[static_cast<size_t>(from)].piece < 0 &&
-            cells_[static_cast<size_t>(from)].CanGoThrough())
-          Stop("not played yet: diagonal slides");
-      }
-    }
+    Move();
   }
   DropItems();
   dropTime = 0;
@@ -710,7 +697,7 @@ void Game::SetDropTargets() {
     }
 }
 
-void Game::GenerateNewItems() {
+void Game::GenerateNewItems(bool fromPlace, int fromRow, int fromCol) {
   for (int j = 0; j < width_; ++j) {
     int lowest = -1;
     for (int i = height_ - 1; i >= 0; --i) {
@@ -725,12 +712,74 @@ void Game::GenerateNewItems() {
       const size_t before = pieces_.size();
       GenerateItem(cell, ITEM_TYPE::ITEM_RAMDOM);
       if (pieces_.size() > before) {
-        // The new pieces of a column come in stacked above its first real row, in order.
         Piece& p = pieces_.back();
-        p.placeRow = i - (lowest - skip + 1);
+        if (fromPlace) {
+          p.placeRow = fromRow - 1;
+          p.placeCol = fromCol;
+        } else {
+          // The new pieces of a column come in stacked above its first real row, in order.
+          p.placeRow = i - (lowest - skip + 1);
+        }
       }
     }
   }
+}
+
+int Game::SourceOf(int cell, std::vector<int>& memo) const {
+  // -2: not asked yet. The search looks up three ways from every empty cell it passes; each
+  // cell is answered once.
+  if (memo[static_cast<size_t>(cell)] != -2) return memo[static_cast<size_t>(cell)];
+  const int i = cell / width_, j = cell % width_;
+  auto emptyAndPassable = [this](int c) {
+    return c >= 0 && cells_[static_cast<size_t>(c)].piece < 0 && cells_[static_cast<size_t>(c)].CanGoThrough();
+  };
+  auto holdsMovable = [this](int c) {
+    return c >= 0 && cells_[static_cast<size_t>(c)].piece >= 0 && Movable(cells_[static_cast<size_t>(c)].piece);
+  };
+  int found = -1;
+  const int up = CellIndex(i - 1, j), upLeft = CellIndex(i - 1, j - 1), upRight = CellIndex(i - 1, j + 1);
+  // A piece straight above is never a source here: straight falls were settled before.
+  if (emptyAndPassable(up)) found = SourceOf(up, memo);
+  for (int side : {upLeft, upRight}) {
+    if (found >= 0 || side < 0) continue;
+    if (emptyAndPassable(side))
+      found = SourceOf(side, memo);
+    else if (holdsMovable(side))
+      found = side;
+  }
+  memo[static_cast<size_t>(cell)] = found;
+  return found;
+}
+
+void Game::Move() {
+  std::vector<int> memo;
+  for (int i = height_ - 1; i >= 0; --i)
+    for (int j = 0; j < width_; ++j) {
+      const int cell = i * width_ + j;
+      if (cells_[static_cast<size_t>(cell)].piece >= 0 || !cells_[static_cast<size_t>(cell)].CanStoreItem()) continue;
+      memo.assign(cells_.size(), -2);
+      const int source = SourceOf(cell, memo);
+      if (source < 0 || cells_[static_cast<size_t>(source)].piece < 0) continue;
+      const int piece = cells_[static_cast<size_t>(source)].piece;
+      // New pieces come in just above the place of the first piece of the source's column
+      // (none there: stacked above their own column).
+      bool fromPlace = false;
+      int fromRow = 0, fromCol = 0;
+      for (int r = 0; r < height_; ++r) {
+        const int held = cells_[static_cast<size_t>(r * width_ + source % width_)].piece;
+        if (held < 0) continue;
+        fromPlace = true;
+        fromRow = pieces_[static_cast<size_t>(held)].placeRow;
+        fromCol = pieces_[static_cast<size_t>(held)].placeCol;
+        break;
+      }
+      MoveToCell(piece, cell);
+      // It slides from the source cell along the empty cells to this one; a slide is timed
+      // by its height like any fall.
+      pieces_[static_cast<size_t>(piece)].slides = true;
+      SetDropTargets();
+      GenerateNewItems(fromPlace, fromRow, fromCol);
+    }
 }
 
 void Game::DropItems() {
@@ -740,7 +789,7 @@ void Game::DropItems() {
       const int piece = cells_[static_cast<size_t>(cell)].piece;
       if (piece < 0) continue;
       Piece& p = pieces_[static_cast<size_t>(piece)];
-      if (p.dropping || (p.placeRow == i && p.placeCol == j)) continue;
+      if (p.dropping || (!p.slides && p.placeRow == i && p.placeCol == j)) continue;
       p.dropping = true;
       ++droppingItems;
       Timer t;

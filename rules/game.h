@@ -59,6 +59,7 @@ struct Piece {
   bool destroying = false;
   bool dropping = false;
   bool tappedGroup = false;  // a member of the tapped group: it scores once
+  bool slides = false;       // its next fall is a slide around cells nothing falls into
   bool nextSound = true;
 };
 
@@ -204,7 +205,11 @@ class Game {
   // --- gravity ---
   void Drop();
   void SetDropTargets();
-  void GenerateNewItems();
+  // New pieces for the empty cells that can have one, placed stacked above their column or,
+  // with `fromRow`/`fromCol`, one cell above that place.
+  void GenerateNewItems(bool fromPlace = false, int fromRow = 0, int fromCol = 0);
+  void Move();
+  int SourceOf(int cell, std::vector<int>& memo) const;
   bool CanGenerateNewItem(int cell) const;
   bool Movable(int piece) const;
   void MoveToCell(int piece, int target);
