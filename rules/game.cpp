@@ -37,6 +37,13 @@ void WaitSeconds(Routine& r, int64_t now, float seconds, int nextStep) {
   r.step = nextStep;
 }
 
+void WaitNextFrame(Routine& r, int64_t now, int nextStep) {
+  r.wait = Routine::WAIT::NEXT_FRAME;
+  r.dueUnits = now;
+  r.armedUnits = now;
+  r.step = nextStep;
+}
+
 void WaitEndOfFrame(Routine& r, int64_t now, int nextStep) {
   r.wait = Routine::WAIT::END_OF_FRAME;
   r.dueUnits = now;
@@ -51,8 +58,23 @@ void WaitFixedStep(Routine& r, int64_t now, int64_t due, int nextStep) {
   r.step = nextStep;
 }
 
-bool PlainOrMarker(ITEM_TYPE t) {
-  return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t);
+// The kinds the core plays: plain pieces, their specials and the rainbow.
+bool Played(ITEM_TYPE t) {
+  return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t) ||
+         KindRules::IsBreaker(t) || t == ITEM_TYPE::ITEM_COLORCONE;
+}
+
+bool PlayedGoal(TARGET_TYPE g) {
+  switch (g) {
+    case TARGET_TYPE::NONE:
+    case TARGET_TYPE::SCORE:
+    case TARGET_TYPE::ITEM:
+    case TARGET_TYPE::COLUMN_ROW_BREAKER:
+    case TARGET_TYPE::BOMB_BREAKER:
+    case TARGET_TYPE::X_BREAKER:
+    case TARGET_TYPE::COLORCONE: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -65,7 +87,7 @@ std::string Game::Refusal(const StageData& level, const ConfigurationValues& tun
     if (std::find(what.begin(), what.end(), s) == what.end()) what.push_back(std::move(s));
   };
   for (ITEM_TYPE t : level.itemLayerData)
-    if (!PlainOrMarker(t)) add(std::string(Traits(t).word) + " pieces");
+    if (!Played(t)) add(std::string(Traits(t).word) + " pieces");
   for (WAFFLE_TYPE w : level.breakableLayerData)
     if (w != WAFFLE_TYPE::NONE) add("waffle floor layers");
   for (LOCK_TYPE l : level.lockLayerData)
@@ -73,8 +95,7 @@ std::string Game::Refusal(const StageData& level, const ConfigurationValues& tun
   const TARGET_TYPE goals[] = {level.target1Type, level.target2Type, level.target3Type,
                                level.target4Type};
   for (TARGET_TYPE g : goals)
-    if (g != TARGET_TYPE::NONE && g != TARGET_TYPE::ITEM && g != TARGET_TYPE::SCORE)
-      add(std::string("the goal ") + Name(g));
+    if (!PlayedGoal(g)) add(std::string("the goal ") + Name(g));
   for (ITEM_TYPE t : level.usingItems)
     if (!KindRules::IsCookie(t)) add(std::string(Traits(t).word) + " pieces in the refill");
   if (tunables.beginFiveMoves || tunables.beginRainbow || tunables.beginBombBreaker)
@@ -208,6 +229,9 @@ void Game::StepRoutine(Routine& r) {
     case Routine::KIND::FLIGHT: FlightStep(r); break;
     case Routine::KIND::INSPIRING_POPUP: InspiringPopupStep(r); break;
     case Routine::KIND::HINT_CHECK: HintCheckStep(r); break;
+    case Routine::KIND::WHOLE_BOARD: WholeBoardStep(r); break;
+    case Routine::KIND::SAME_COLOR: SameColorStep(r); break;
+    case Routine::KIND::PRE_WIN: PreWinStep(r); break;
   }
 }
 
@@ -228,6 +252,12 @@ void Game::RunFixedSteps(int64_t upTo) {
 
 void Game::RunFrameRest() {
   std::vector<size_t> due;
+  for (size_t k = 0; k < routines_.size(); ++k)
+    if (!routines_[k].done && routines_[k].wait == Routine::WAIT::NEXT_FRAME && routines_[k].armedUnits < now_)
+      due.push_back(k);
+  for (size_t k : due)
+    if (!routines_[k].done && routines_[k].wait == Routine::WAIT::NEXT_FRAME) Resume(k);
+  due.clear();
   for (size_t k = 0; k < routines_.size(); ++k) {
     const Routine& r = routines_[k];
     if (!r.done && r.wait == Routine::WAIT::SECONDS && r.dueUnits <= now_ && r.armedUnits < now_)
@@ -316,7 +346,8 @@ int64_t Game::NextEventUnits() const {
     if (r.done) continue;
     switch (r.wait) {
       case Routine::WAIT::SECONDS: best = std::min(best, std::max(r.dueUnits, r.armedUnits + kFrameUnits)); break;
-      case Routine::WAIT::END_OF_FRAME: best = std::min(best, next); break;
+      case Routine::WAIT::END_OF_FRAME:
+      case Routine::WAIT::NEXT_FRAME: best = std::min(best, next); break;
       case Routine::WAIT::FIXED_STEP: best = std::min(best, r.dueUnits); break;
       case Routine::WAIT::NONE: break;
     }
@@ -393,7 +424,33 @@ bool Game::Tap(int cell) {
   Piece& p = pieces_[static_cast<size_t>(piece)];
   const int n1 = KindRules::Matchable(p.type) ? static_cast<int>(FindGroup(cell).size()) : 0;
   if (TapRules::Fires(p.type, p.type)) {
-    Stop("not played yet: a special fired by a tap");
+    // The activations of a pair, each acting when the pair fits it; the tapped piece is its
+    // own partner.
+    const ITEM_TYPE type = p.type;
+    if (type == ITEM_TYPE::ITEM_COLORCONE) {
+      Start(Routine{.kind = Routine::KIND::WHOLE_BOARD});
+      Destroy(piece);
+    }
+    const bool colRow = KindRules::IsColumnBreaker(type) || KindRules::IsRowBreaker(type);
+    if (colRow) {
+      // CROSS, then NONE: on a lone breaker the second write stands.
+      pieces_[static_cast<size_t>(piece)].effect = BREAKER_EFFECT::NONE;
+      Destroy(piece);
+      FindMatches();
+    }
+    if (KindRules::IsBombBreaker(type) || KindRules::IsXBreaker(type)) {
+      Destroy(piece);
+      FindMatches();
+    }
+    // Read when its shrink starts, after every run of the tap has begun.
+    if (KindRules::IsColumnBreaker(type)) {
+      pieces_[static_cast<size_t>(piece)].effect = BREAKER_EFFECT::COLUMN_EFFECT;
+      FindMatches();
+    }
+    if (KindRules::IsRowBreaker(type)) {
+      pieces_[static_cast<size_t>(piece)].effect = BREAKER_EFFECT::ROW_EFFECT;
+      FindMatches();
+    }
     return true;
   }
   // The tapped piece is its own partner: the direction between them is none, so a group of
@@ -513,15 +570,125 @@ void Game::OnStartDestroy(int piece) {
   CollectItem(piece);
   if (listener) listener->DestroyStarted(piece);
   const Piece& p = pieces_[static_cast<size_t>(piece)];
-  if (p.effect != BREAKER_EFFECT::NORMAL) {
-    Stop("not played yet: breaker effects");
-    return;
+  // The explosion is chosen now, not when the destruction was asked for: a lone column or
+  // row breaker has its effect rewritten in between.
+  EXPLOSION explosion = Traits(p.type).explosion;
+  switch (p.effect) {
+    case BREAKER_EFFECT::NORMAL: break;
+    case BREAKER_EFFECT::COLUMN_EFFECT: explosion = EXPLOSION::COLUMN_BREAKER; break;
+    case BREAKER_EFFECT::ROW_EFFECT: explosion = EXPLOSION::ROW_BREAKER; break;
+    default: return;
   }
-  switch (Traits(p.type).explosion) {
+  switch (explosion) {
     case EXPLOSION::NONE: break;
     case EXPLOSION::COOKIE: Cue(SOUND_CUE::CookieCrushAudio); break;
+    case EXPLOSION::RAINBOW: Cue(SOUND_CUE::RainbowExplodeAudio); break;
+    case EXPLOSION::BOMB_BREAKER:
+      Cue(SOUND_CUE::BombExplodeAudio);
+      DestroyArea(Area(explosion, p.cell));
+      break;
+    case EXPLOSION::X_BREAKER:
+    case EXPLOSION::COLUMN_BREAKER:
+    case EXPLOSION::ROW_BREAKER:
+      Cue(SOUND_CUE::ColRowBreakerExplodeAudio);
+      DestroyArea(Area(explosion, p.cell));
+      break;
     default: Stop(std::string("not played yet: the explosion of a ") + Traits(p.type).word); break;
   }
+}
+
+std::vector<int> Game::Area(EXPLOSION kind, int cell) const {
+  std::vector<int> out;
+  if (cell < 0) return out;
+  const int ci = cell / width_, cj = cell % width_;
+  auto add = [&](int i, int j) {
+    if (const int c = CellIndex(i, j); c >= 0 && cells_[static_cast<size_t>(c)].piece >= 0)
+      out.push_back(cells_[static_cast<size_t>(c)].piece);
+  };
+  switch (kind) {
+    case EXPLOSION::BOMB_BREAKER:
+      for (int i = ci - 1; i <= ci + 1; ++i)
+        for (int j = cj - 1; j <= cj + 1; ++j) add(i, j);
+      break;
+    case EXPLOSION::X_BREAKER:
+      for (int r = 0; r < height_; ++r) {
+        const int d = r > ci ? r - ci : ci - r;
+        if (d == 0) {
+          add(r, cj);
+        } else {
+          add(r, cj - d);
+          add(r, cj + d);
+        }
+      }
+      break;
+    case EXPLOSION::COLUMN_BREAKER:
+      for (int i = 0; i < height_; ++i) add(i, cj);
+      break;
+    case EXPLOSION::ROW_BREAKER:
+      for (int j = 0; j < width_; ++j) add(ci, j);
+      break;
+    default: break;
+  }
+  return out;
+}
+
+void Game::DestroyArea(const std::vector<int>& area) {
+  for (int piece : area) {
+    if (!pieces_[static_cast<size_t>(piece)].alive) continue;
+    if (pieces_[static_cast<size_t>(piece)].type == ITEM_TYPE::ITEM_COLORCONE &&
+        !pieces_[static_cast<size_t>(piece)].destroying) {
+      // The colour comes from the plain-piece draw; a draw of another kind sweeps nothing.
+      const ITEM_TYPE drawn = RandomItems();
+      SweepColor(KindRules::IsCookie(drawn) ? KindRules::ColorIndex(drawn) : 0);
+    }
+    if (pieces_[static_cast<size_t>(piece)].alive) Destroy(piece);
+  }
+}
+
+void Game::SweepColor(int color) {
+  // Colour 0 is no colour (rainbows): there is nothing to sweep.
+  if (color <= 0) return;
+  for (size_t k = 0; k < cells_.size(); ++k) {
+    const int held = cells_[k].piece;
+    if (held >= 0 && pieces_[static_cast<size_t>(held)].color == color) sameColorList_.push_back(held);
+  }
+  Start(Routine{.kind = Routine::KIND::SAME_COLOR});
+}
+
+void Game::WholeBoardStep(Routine& r) {
+  if (r.slot < width_) {
+    for (int i = 0; i < height_; ++i) {
+      const int piece = cells_[static_cast<size_t>(i * width_ + r.slot)].piece;
+      if (piece >= 0 && KindRules::Destroyable(pieces_[static_cast<size_t>(piece)].type)) Destroy(piece);
+    }
+    ++r.slot;
+    return WaitSeconds(r, now_, 0.2f, 1);
+  }
+  FindMatches();
+  r.done = true;
+}
+
+void Game::SameColorStep(Routine& r) {
+  if (r.step == 0) {
+    // Sweeps overlap when a rainbow is caught while another runs: only the first sees the
+    // state to give back, only the last to end gives it back.
+    if (sameColorSweeps++ == 0) stateBeforeSameColor = state;
+    SetState(GAME_STATE::DESTROYING_ITEMS);
+    return WaitSeconds(r, now_, kPoll, 1);
+  }
+  // One queue for every sweep: the first to reach its end empties it, which ends the others.
+  for (; static_cast<size_t>(r.slot) < sameColorList_.size(); ++r.slot) {
+    const int piece = sameColorList_[static_cast<size_t>(r.slot)];
+    const Piece& p = pieces_[static_cast<size_t>(piece)];
+    if (!p.alive || p.destroying) continue;
+    Destroy(piece);
+    ++r.slot;
+    return WaitSeconds(r, now_, kPoll, 1);
+  }
+  sameColorList_.clear();
+  if (--sameColorSweeps == 0 && state == GAME_STATE::DESTROYING_ITEMS) SetState(stateBeforeSameColor);
+  FindMatches();
+  r.done = true;
 }
 
 void Game::OnCompleteDestroy(int piece) {
@@ -895,7 +1062,7 @@ void Game::DestroyMatchesStep(Routine& r) {
             ended_ = true;
           }
         } else if (GoalsMet()) {
-          Stop("not played yet: the pre-win auto play");
+          Start(Routine{.kind = Routine::KIND::PRE_WIN});
         } else {
           return WaitSeconds(r, now_, tune_.swapTime, PAUSED);
         }
@@ -913,6 +1080,169 @@ void Game::DestroyMatchesStep(Routine& r) {
             !showingInspiringPopup && r.groups >= 4)
           Start(Routine{.kind = Routine::KIND::INSPIRING_POPUP});
         lockSwap = false;
+        r.done = true;
+        return;
+    }
+  }
+}
+
+void Game::PreWinStep(Routine& r) {
+  enum {
+    FIRST,
+    COMPLETED_POPUP,
+    CLOSED,
+    CHOOSE,
+    STAR_FLYING,
+    NEXT_CHOSEN,
+    FIRE,
+    WAIT_DESTROYED,
+    DROP,
+    WAIT_DROPPED,
+    LOOK_AGAIN,
+    END_DESTROYED,
+    END_DROP_WAIT,
+    END_PAUSE,
+    WIN
+  };
+  auto specials = [this] {
+    std::vector<int> out;
+    for (const Cell& c : cells_)
+      if (c.piece >= 0) {
+        const ITEM_TYPE t = pieces_[static_cast<size_t>(c.piece)].type;
+        if (t == ITEM_TYPE::ITEM_COLORCONE || KindRules::IsBreaker(t)) out.push_back(c.piece);
+      }
+    return out;
+  };
+  if (r.inner) {
+    // The turn routine it waits for runs as part of it; its end hands straight back.
+    Routine d{.kind = Routine::KIND::DESTROY_MATCHES};
+    d.id = r.id;
+    d.step = r.innerStep;
+    d.groups = r.innerGroups;
+    DestroyMatchesStep(d);
+    r.wait = d.wait;
+    r.dueUnits = d.dueUnits;
+    r.armedUnits = d.armedUnits;
+    r.innerStep = d.step;
+    r.innerGroups = d.groups;
+    if (!d.done) return;
+    r.inner = false;
+    r.wait = Routine::WAIT::NONE;
+  }
+  for (;;) {
+    switch (r.step) {
+      case FIRST:
+        dropTime = 1;
+        SetState(GAME_STATE::OPENING_POPUP);
+        return WaitSeconds(r, now_, 0.5f, COMPLETED_POPUP);
+      case COMPLETED_POPUP:
+        Cue(SOUND_CUE::PopupCompletedAudio);
+        return WaitSeconds(r, now_, 1.0f, CLOSED);
+      case CLOSED:
+        return WaitSeconds(r, now_, 0.5f, CHOOSE);
+      case CHOOSE: {
+        SetState(GAME_STATE::PRE_WIN_AUTO_PLAYING);
+        // Every move left becomes a breaker on a plain piece drawn at random.
+        std::vector<int> candidates;
+        for (const Cell& c : cells_)
+          if (c.piece >= 0 && KindRules::IsCookie(pieces_[static_cast<size_t>(c.piece)].type))
+            candidates.push_back(c.piece);
+        preWinChosen_.clear();
+        while (static_cast<int>(preWinChosen_.size()) < moveLeft && !candidates.empty()) {
+          const int k = random_.Range(0, static_cast<int>(candidates.size()));
+          preWinChosen_.push_back(candidates[static_cast<size_t>(k)]);
+          candidates.erase(candidates.begin() + k);
+        }
+        r.slot = 0;
+        r.step = NEXT_CHOSEN;
+        break;
+      }
+      case NEXT_CHOSEN: {
+        while (static_cast<size_t>(r.slot) < preWinChosen_.size() &&
+               !pieces_[static_cast<size_t>(preWinChosen_[static_cast<size_t>(r.slot)])].alive)
+          ++r.slot;
+        if (static_cast<size_t>(r.slot) >= preWinChosen_.size()) return WaitSeconds(r, now_, 0.5f, FIRE);
+        Piece& p = pieces_[static_cast<size_t>(preWinChosen_[static_cast<size_t>(r.slot)])];
+        if (KindRules::IsCookie(p.type))
+          p.next = random_.Range(0, 2) == 0 ? KindRules::GetColumnBreaker(p.type) : KindRules::GetRowBreaker(p.type);
+        p.nextSound = false;
+        moveLeft -= 1;
+        if (listener) listener->MovesTaken(1);
+        // A star flies from the moves counter to it for 0.2 s.
+        r.startTime = TimeOf(now_);
+        r.step = STAR_FLYING;
+        [[fallthrough]];
+      }
+      case STAR_FLYING: {
+        if ((TimeOf(now_) - r.startTime) / 0.2f < 1.0f) return WaitNextFrame(r, now_, STAR_FLYING);
+        const int piece = preWinChosen_[static_cast<size_t>(r.slot)];
+        if (pieces_[static_cast<size_t>(piece)].alive) Destroy(piece);
+        ++r.slot;
+        return WaitSeconds(r, now_, kPoll, NEXT_CHOSEN);
+      }
+      case FIRE: {
+        const std::vector<int> left = specials();
+        if (left.empty()) {
+          r.step = END_DESTROYED;
+          break;
+        }
+        if (r.count++ == 1000) {
+          // A special that refuses to go away must not hold the win back for ever.
+          r.step = END_DESTROYED;
+          break;
+        }
+        const int special = left[static_cast<size_t>(random_.Range(0, static_cast<int>(left.size())))];
+        if (pieces_[static_cast<size_t>(special)].type == ITEM_TYPE::ITEM_COLORCONE) {
+          const ITEM_TYPE drawn = RandomItems();
+          SweepColor(KindRules::IsCookie(drawn) ? KindRules::ColorIndex(drawn) : 0);
+        }
+        Destroy(special);
+        r.step = WAIT_DESTROYED;
+        break;
+      }
+      case WAIT_DESTROYED:
+        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DESTROYED);
+        return WaitEndOfFrame(r, now_, DROP);
+      case DROP:
+        Drop();
+        r.step = WAIT_DROPPED;
+        break;
+      case WAIT_DROPPED:
+        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DROPPED);
+        return WaitEndOfFrame(r, now_, LOOK_AGAIN);
+      case LOOK_AGAIN:
+        r.step = FIRE;
+        if (specials().empty()) {
+          // Large groups get marked before the next look.
+          r.inner = true;
+          r.innerStep = 0;
+          r.innerGroups = 0;
+          Routine d{.kind = Routine::KIND::DESTROY_MATCHES};
+          d.id = r.id;
+          DestroyMatchesStep(d);
+          r.wait = d.wait;
+          r.dueUnits = d.dueUnits;
+          r.armedUnits = d.armedUnits;
+          r.innerStep = d.step;
+          r.innerGroups = d.groups;
+          if (!d.done) return;
+          r.inner = false;
+        }
+        break;
+      case END_DESTROYED:
+        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, END_DESTROYED);
+        return WaitEndOfFrame(r, now_, END_DROP_WAIT);
+      case END_DROP_WAIT:
+        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, END_DROP_WAIT);
+        return WaitEndOfFrame(r, now_, END_PAUSE);
+      case END_PAUSE:
+        return WaitSeconds(r, now_, 0.5f, WIN);
+      default:
+        SetState(GAME_STATE::OPENING_POPUP);
+        star = score < star1_ ? 0 : score < star2_ ? 1 : score < star3_ ? 2 : 3;
+        Cue(SOUND_CUE::PopupWinAudio);
+        if (listener) listener->PopupWanted(POPUP::WIN, true);
+        ended_ = won_ = true;
         r.done = true;
         return;
     }

@@ -80,8 +80,17 @@ struct GoalSlot {
 
 // A running timed routine of the board: which, where it stands, and what it waits for.
 struct Routine {
-  enum class KIND : uint8_t { DESTROY_MATCHES, TARGET_POPUP, FLIGHT, INSPIRING_POPUP, HINT_CHECK };
-  enum class WAIT : uint8_t { NONE, SECONDS, END_OF_FRAME, FIXED_STEP };
+  enum class KIND : uint8_t {
+    DESTROY_MATCHES,
+    TARGET_POPUP,
+    FLIGHT,
+    INSPIRING_POPUP,
+    HINT_CHECK,
+    WHOLE_BOARD,  // a rainbow tapped: the board goes column by column
+    SAME_COLOR,   // a rainbow caught in a blast: one colour goes piece by piece
+    PRE_WIN,      // the goals met with moves left: the moves become breakers, all fire
+  };
+  enum class WAIT : uint8_t { NONE, NEXT_FRAME, SECONDS, END_OF_FRAME, FIXED_STEP };
   KIND kind = KIND::DESTROY_MATCHES;
   WAIT wait = WAIT::NONE;
   bool done = false;
@@ -90,8 +99,13 @@ struct Routine {
   int64_t dueUnits = 0;
   int64_t armedUnits = 0;  // the frame the wait began in: a timed wait spans a frame at least
   int64_t groups = 0;      // DESTROY_MATCHES: pieces in groups at its start
-  int slot = 0;            // FLIGHT: the goal slot it flies to
+  int slot = 0;            // FLIGHT: the goal slot it flies to; WHOLE_BOARD, SAME_COLOR: where it is
   float startTime = 0, speed = 0;
+  int count = 0;  // PRE_WIN: specials fired
+  // PRE_WIN: a turn routine it waits for, run within it (its step and groups).
+  bool inner = false;
+  int innerStep = 0;
+  int64_t innerGroups = 0;
 };
 
 // A timed change of a piece: its shrink-away (its destruction starts as it begins and ends
@@ -158,6 +172,9 @@ class Game {
   int matching = 0;
   bool showingInspiringPopup = false;
   int checkHintCall = 0;
+  // Same-colour sweeps running now, and the state the first of them found.
+  int sameColorSweeps = 0;
+  GAME_STATE stateBeforeSameColor = GAME_STATE::WAITING_USER_SWAP;
 
   // Not copied into look-ahead games by their users: set it to nullptr on a copy.
   GameListener* listener = nullptr;
@@ -183,6 +200,14 @@ class Game {
   void FlightStep(Routine& r);
   void InspiringPopupStep(Routine& r);
   void HintCheckStep(Routine& r);
+  void WholeBoardStep(Routine& r);
+  void SameColorStep(Routine& r);
+  void PreWinStep(Routine& r);
+  void SweepColor(int color);
+  void FindMatches() { Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES}); }
+  // Every piece of the area goes, a rainbow among them taking one random colour with it first.
+  void DestroyArea(const std::vector<int>& pieces);
+  std::vector<int> Area(EXPLOSION kind, int cell) const;
   void ReadyForMove();
 
   // --- board ---
@@ -226,6 +251,8 @@ class Game {
   // the board
   std::vector<Cell> cells_;
   std::vector<Piece> pieces_;  // every piece ever made; indices stay valid
+  std::vector<int> sameColorList_;  // the pieces the same-colour sweeps take, in order
+  std::vector<int> preWinChosen_;   // the pieces the moves left turn into breakers
 
   // the clock
   int64_t now_ = 0;

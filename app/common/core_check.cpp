@@ -4,17 +4,29 @@
 
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "board/item.h"
 #include "board/item_grid.h"
 #include "board/node.h"
 #include "board/tile.h"
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "foundation/configuration.h"
 #include "foundation/stage_loader.h"
 #include "rules/game.h"
 
 namespace {
+
+// The piece a finger's press on the cell's centre hits, as the board's touch handling finds
+// it: the piece there may be another one on its way through.
+Item* PieceUnderCell(itemGrid& board, int row, int column) {
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) return nullptr;
+  const engine::Vector3 world = board.gameObject()->TransformPoint(board.NodeLocalPosition(row, column));
+  engine::BoxCollider2D* hit = engine::OverlapPoint(camera->ScreenToWorldPoint(camera->WorldToScreenPoint(world)));
+  return hit ? hit->gameObject()->GetComponent<Item>() : nullptr;
+}
 
 std::string BoardText(const itemGrid& board) {
   std::string out;
@@ -44,14 +56,31 @@ class Watcher : public BotWatcher {
     const int64_t ready = engine::E().clock.nowUnits;
     // The press goes in on the frame after the one the board became ready in.
     game_->AdvanceTo(ready + engine::kFrameUnits);
-    if (!Compare(board, ready, "before tap " + std::to_string(result_.taps + 1))) return false;
-    if (!game_->Tap(row * board.width() + column)) {
+    // After a press that hit nothing the board was ready before it, and still is.
+    const bool missed = std::exchange(lastMissed_, false);
+    if (!Compare(board, missed ? -1 : ready, "before tap " + std::to_string(result_.taps + 1))) return false;
+    if (missed && !game_->TakesTap()) {
+      Differ("before tap " + std::to_string(result_.taps + 1) + ": the core does not take a tap\n", board);
+      return false;
+    }
+    // The core is tapped on the piece the press hits, named by the cell it belongs to.
+    Item* hit = PieceUnderCell(board, row, column);
+    if (!hit) {  // a press between pieces: nothing to tap
+      lastMissed_ = true;
+      return true;
+    }
+    if (!hit->node || hit->node->item.get() != hit) {
+      result_.stopped = "not played yet: a tap on a piece that has left its cell";
+      return false;
+    }
+    if (!game_->Tap(hit->node->i * board.width() + hit->node->j)) {
       Differ("tap " + std::to_string(result_.taps + 1) + ": the core did not take the tap at (" +
                  std::to_string(row) + "," + std::to_string(column) + ")",
              board);
       return false;
     }
     ++result_.taps;
+    taps_ += "(" + std::to_string(row) + "," + std::to_string(column) + ")@" + std::to_string(ready + engine::kFrameUnits) + " ";
     return true;
   }
 
@@ -120,12 +149,14 @@ class Watcher : public BotWatcher {
 
   void Differ(const std::string& what, itemGrid& board) {
     result_.equal = false;
-    result_.report = what + "\ngame:\n" + BoardText(board) + "core:\n" + game_->Ascii();
+    result_.report = what + "taps so far: " + taps_ + "\ngame:\n" + BoardText(board) + "core:\n" + game_->Ascii();
   }
 
   uint64_t seed_;
   CoreCheckResult& result_;
   std::unique_ptr<rules::Game> game_;
+  std::string taps_;  // the taps given so far: cell and frame
+  bool lastMissed_ = false;
 };
 
 }  // namespace
