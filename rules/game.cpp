@@ -385,6 +385,13 @@ void Game::AdvanceTo(int64_t units) {
   }
 }
 
+void Game::FinishFrame() {
+  if (!restPending_ || !stopped_.empty()) return;
+  RunFrameRest();
+  restPending_ = false;
+  AfterFrame();
+}
+
 bool Game::RunUntilReady(int64_t limitUnits) {
   for (;;) {
     if (restPending_ && stopped_.empty()) {
@@ -935,6 +942,11 @@ void Game::Move() {
       for (int r = 0; r < height_; ++r) {
         const int held = cells_[static_cast<size_t>(r * width_ + source % width_)].piece;
         if (held < 0) continue;
+        // Part-way down its fall the piece is between cells, and the new pieces would start
+        // from there.
+        for (const Timer& t : timers_)
+          if (t.piece == held && !t.dead && t.kind == Timer::KIND::FALL && t.started && now_ > t.startUnits)
+            Stop("not played yet: new pieces above a piece part-way down its fall");
         fromPlace = true;
         fromRow = pieces_[static_cast<size_t>(held)].placeRow;
         fromCol = pieces_[static_cast<size_t>(held)].placeCol;

@@ -133,6 +133,8 @@ class Game {
   // Runs every frame before `units` and the start of the frame at `units` (its fixed steps),
   // so that a tap given next lands in that frame as a finger's press would.
   void AdvanceTo(int64_t units);
+  // Runs the rest of the frame at now() when only its start has run.
+  void FinishFrame();
   // Runs the frames until the board takes a tap, then starts the next frame, where a tap
   // given next lands (as a finger's press lands on the frame after the board is ready).
   // False when the game ends, stops, or nothing takes a tap before `limitUnits`.

@@ -54,8 +54,10 @@ class Watcher : public BotWatcher {
   bool BeforeTap(itemGrid& board, int row, int column) override {
     if (!Begin(board)) return false;
     const int64_t ready = engine::E().clock.nowUnits;
-    // The press goes in on the frame after the one the board became ready in.
-    game_->AdvanceTo(ready + engine::kFrameUnits);
+    // Compared at the end of the frame the board became ready in; the press goes in on the
+    // next one.
+    game_->AdvanceTo(ready);
+    game_->FinishFrame();
     // After a press that hit nothing the board was ready before it, and still is.
     const bool missed = std::exchange(lastMissed_, false);
     if (!Compare(board, missed ? -1 : ready, "before tap " + std::to_string(result_.taps + 1))) return false;
@@ -63,6 +65,7 @@ class Watcher : public BotWatcher {
       Differ("before tap " + std::to_string(result_.taps + 1) + ": the core does not take a tap\n", board);
       return false;
     }
+    game_->AdvanceTo(ready + engine::kFrameUnits);
     // The core is tapped on the piece the press hits, named by the cell it belongs to.
     Item* hit = PieceUnderCell(board, row, column);
     if (!hit) {  // a press between pieces: nothing to tap
@@ -86,13 +89,15 @@ class Watcher : public BotWatcher {
 
   void Ended(itemGrid& board) override {
     if (!Begin(board)) return;
-    game_->AdvanceTo(engine::E().clock.nowUnits + engine::kFrameUnits);
+    game_->AdvanceTo(engine::E().clock.nowUnits);
+    game_->FinishFrame();
     if (!game_->stopped().empty()) {
       result_.stopped = game_->stopped();
       return;
     }
     if (!game_->ended()) {
-      Differ("at the end: the level has ended in the game but not in the core", board);
+      if (Compare(board, -1, "at the end"))
+        Differ("at the end: the level has ended in the game but not in the core\n", board);
       return;
     }
     if (Compare(board, -1, "at the end")) result_.ended = true;
@@ -141,6 +146,10 @@ class Watcher : public BotWatcher {
     field("itemGrid.target3Left", board.target3Left, game_->target3Left);
     field("itemGrid.target4Left", board.target4Left, game_->target4Left);
     field("itemGrid.state", static_cast<int>(board.state), static_cast<int>(game_->state));
+    field("itemGrid.destroyingItems", board.destroyingItems, game_->destroyingItems);
+    field("itemGrid.droppingItems", board.droppingItems, game_->droppingItems);
+    field("itemGrid.flyingItems", board.flyingItems, game_->flyingItems);
+    field("itemGrid.matching", board.matching, game_->matching);
     if (BoardText(board) != game_->Ascii()) d << "  the boards differ\n";
     if (d.str().empty()) return true;
     Differ(where + " at units " + std::to_string(engine::E().clock.nowUnits) + ":\n" + d.str(), board);
