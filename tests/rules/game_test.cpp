@@ -21,11 +21,17 @@ ITEM_TYPE KindOf(char c) {
     case 'r': return ITEM_TYPE::REDBOX;
     case 'y': return ITEM_TYPE::YELLOWBOX;
     case '?': return ITEM_TYPE::ITEM_RAMDOM;
+    case 'C': return ITEM_TYPE::BlueBox_COLUMN;
+    case 'R': return ITEM_TYPE::BlueBox_ROW;
+    case 'B': return ITEM_TYPE::BlueBox_BOMB;
+    case 'X': return ITEM_TYPE::BlueBox_Cross;
+    case '*': return ITEM_TYPE::ITEM_COLORCONE;
     default: return ITEM_TYPE::NONE;
   }
 }
 
-// A level from rows of letters (b g o p r y a plain piece, ? a random one, . no cell), refilled
+// A level from rows of letters (b g o p r y a plain piece, ? a random one, . no cell; blue
+// specials: C column, R row, B bomb, X cross; * rainbow), refilled
 // with the kinds in `refill`, one goal and the moves.
 StageData Level(const std::vector<std::string>& rows, std::vector<ITEM_TYPE> refill, int moves,
                 TARGET_TYPE goal = TARGET_TYPE::SCORE, int goalColor = 0, int goalAmount = 1000000) {
@@ -185,6 +191,61 @@ TEST(Game, TheWinsStarsComeFromTheScore) {
     g.RunUntilReady();
     EXPECT_TRUE(g.won());
     EXPECT_EQ(g.star, c.stars) << g.score;
+  }
+}
+
+// The cells a tap on a special clears, read from which pieces are still the ones laid out: the
+// refill is all yellow, and no laid-out piece is yellow.
+std::string Cleared(const std::vector<std::string>& rows, int tapped) {
+  Game g = Started(Level(rows, {ITEM_TYPE::YELLOWBOX}, 5));
+  EXPECT_TRUE(g.Tap(tapped));
+  g.RunUntilReady();
+  std::string out;
+  for (int cell = 0; cell < g.columns() * g.rows(); ++cell) {
+    if (cell && cell % g.columns() == 0) out += '/';
+    const auto* p = g.PieceIn(cell);
+    out += p && p->type == ITEM_TYPE::YELLOWBOX ? 'x' : '.';
+  }
+  return out;
+}
+
+TEST(Game, ATappedSpecialClearsItsArea) {
+  const struct {
+    std::vector<std::string> rows;
+    int tapped;
+    const char* cleared;
+  } cases[] = {
+      // What falls in from above is yellow: each column shows as many x at its top as the
+      // blast took from it.
+      {{"gopgo", "opCop", "gopgo"}, 7, "..x../..x../..x.."},                 // its column
+      {{"gopgo", "opRop", "gopgo"}, 7, "xxxxx/...../....."},                 // its row
+      {{"gopgo", "opBop", "gopgo", "opgop"}, 7, ".xxx./.xxx./.xxx./....."},  // 3 x 3
+      {{"gopgo", "opXop", "gopgo", "opgop"}, 7, "xxxxx/.x.x./...../....."},  // diagonals
+      {{"gop", "o*p", "gop"}, 4, "xxx/xxx/xxx"},                             // the board
+      // A breaker caught in the blast fires its own: the row breaker above takes row 0.
+      {{"gRpgo", "oCgop", "gopgo"}, 6, "xxxxx/.x.../.x..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cleared(c.rows, c.tapped), c.cleared) << c.rows[1];
+}
+
+TEST(Game, AWinWithMovesLeftTurnsThemIntoBreakersThatFireForTheBonus) {
+  const StageData level =
+      Level({"bbgo", "pgop", "gopg", "opgo"}, {ITEM_TYPE::REDBOX, ITEM_TYPE::GreenBox}, 3,
+            TARGET_TYPE::ITEM, 1, 2);
+  Game g = Started(level, 3);
+  ASSERT_TRUE(g.Tap(0));
+  EXPECT_FALSE(g.RunUntilReady());
+  EXPECT_TRUE(g.won());
+  EXPECT_EQ(g.moveLeft, 0) << "every move left became a breaker";
+  EXPECT_EQ(g.state, GAME_STATE::OPENING_POPUP);
+  // The tap's two pieces score 10 each; everything the two breakers take pays the bonus
+  // worth of 50: at least the two breakers' lines of four.
+  EXPECT_EQ((g.score - 20) % 50, 0);
+  EXPECT_GE(g.score, 20 + 50 * 8);
+  for (int cell = 0; cell < 16; ++cell) {
+    const auto* p = g.PieceIn(cell);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(KindRules::IsBreaker(p->type)) << "no special is left at the end";
   }
 }
 
