@@ -61,7 +61,8 @@ void WaitFixedStep(Routine& r, int64_t now, int64_t due, int nextStep) {
 // The kinds the core plays: plain pieces, their specials and the rainbow.
 bool Played(ITEM_TYPE t) {
   return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t) ||
-         KindRules::IsBreaker(t) || t == ITEM_TYPE::ITEM_COLORCONE;
+         KindRules::IsBreaker(t) || t == ITEM_TYPE::ITEM_COLORCONE || KindRules::IsMarshmallow(t) ||
+         KindRules::IsChocolate(t) || KindRules::IsRockCandy(t) || t == ITEM_TYPE::ROCK_CANDY_RANDOM;
 }
 
 bool PlayedGoal(TARGET_TYPE g) {
@@ -72,7 +73,12 @@ bool PlayedGoal(TARGET_TYPE g) {
     case TARGET_TYPE::COLUMN_ROW_BREAKER:
     case TARGET_TYPE::BOMB_BREAKER:
     case TARGET_TYPE::X_BREAKER:
-    case TARGET_TYPE::COLORCONE: return true;
+    case TARGET_TYPE::COLORCONE:
+    case TARGET_TYPE::WAFFLE:
+    case TARGET_TYPE::LOCK:
+    case TARGET_TYPE::BREAKABLE:
+    case TARGET_TYPE::TOYMINE:
+    case TARGET_TYPE::ROCK_CANDY: return true;
     default: return false;
   }
 }
@@ -88,10 +94,6 @@ std::string Game::Refusal(const StageData& level, const ConfigurationValues& tun
   };
   for (ITEM_TYPE t : level.itemLayerData)
     if (!Played(t)) add(std::string(Traits(t).word) + " pieces");
-  for (WAFFLE_TYPE w : level.breakableLayerData)
-    if (w != WAFFLE_TYPE::NONE) add("waffle floor layers");
-  for (LOCK_TYPE l : level.lockLayerData)
-    if (l != LOCK_TYPE::NONE) add("cages");
   const TARGET_TYPE goals[] = {level.target1Type, level.target2Type, level.target3Type,
                                level.target4Type};
   for (TARGET_TYPE g : goals)
@@ -115,6 +117,7 @@ Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t
       star1_(level.score_Star_1),
       star2_(level.score_Star_2),
       star3_(level.score_Star_3),
+      marshmallowMoreThanTarget_(level.marshmallowMoreThanTarget),
       tune_(tunables),
       now_(startUnits),
       random_(seed) {
@@ -183,6 +186,12 @@ int Game::NewPiece(int cell, ITEM_TYPE type) {
 void Game::GenerateItem(int cell, ITEM_TYPE type) {
   if (type == ITEM_TYPE::NONE) return;
   if (type == ITEM_TYPE::ITEM_RAMDOM) type = RandomItems();
+  if (type == ITEM_TYPE::ROCK_CANDY_RANDOM) {
+    // The colour comes from the plain-piece draw.
+    const int c = KindRules::ColorIndex(RandomItems());
+    type = c >= 1 && c <= 6 ? static_cast<ITEM_TYPE>(static_cast<int>(ITEM_TYPE::ROCK_CANDY_RANDOM) + c)
+                            : ITEM_TYPE::NONE;
+  }
   if (type == ITEM_TYPE::NONE || Traits(type).family == KIND_FAMILY::MARKER) return;
   NewPiece(cell, type);
 }
@@ -232,6 +241,7 @@ void Game::StepRoutine(Routine& r) {
     case Routine::KIND::WHOLE_BOARD: WholeBoardStep(r); break;
     case Routine::KIND::SAME_COLOR: SameColorStep(r); break;
     case Routine::KIND::PRE_WIN: PreWinStep(r); break;
+    case Routine::KIND::LOCK_BROKEN: LockBrokenStep(r); break;
   }
 }
 
@@ -564,6 +574,20 @@ void Game::Destroy(int piece) {
   if (KindRules::IsCollectible(p.type)) return;  // only its exit takes it
   if (p.destroying) return;
   p.destroying = true;
+  // The lock takes the hit instead; the piece can be hit again a shrink's time later.
+  if (p.cell >= 0 && cells_[static_cast<size_t>(p.cell)].lock != LOCK_TYPE::NONE) {
+    p.tappedGroup = false;  // it stays; a later hit scores as any other
+    Cell& c = cells_[static_cast<size_t>(p.cell)];
+    if (const int slot = TakeGoalSlot(TARGET_TYPE::LOCK, false, 0)) LaunchFlight(slot);
+    Cue(SOUND_CUE::CageExplodeAudio);
+    c.lock = LOCK_TYPE::NONE;
+    if (c.piece >= 0) {
+      Routine r{.kind = Routine::KIND::LOCK_BROKEN};
+      r.slot = c.piece;
+      Start(r);
+    }
+    return;
+  }
   ++destroyingItems;
   Timer t;
   t.kind = Timer::KIND::SHRINK;
@@ -574,7 +598,18 @@ void Game::Destroy(int piece) {
 }
 
 void Game::OnStartDestroy(int piece) {
+  // The floor under the cell loses a layer when what stands there now breaks floors.
+  if (const int cell = pieces_[static_cast<size_t>(piece)].cell; cell >= 0) {
+    Cell& c = cells_[static_cast<size_t>(cell)];
+    if (c.waffle != WAFFLE_TYPE::NONE && c.piece >= 0 &&
+        Traits(pieces_[static_cast<size_t>(c.piece)].type).breaksFloor) {
+      Cue(SOUND_CUE::WaffleExplodeAudio);
+      if (const int slot = TakeGoalSlot(TARGET_TYPE::WAFFLE, false, 0)) LaunchFlight(slot);
+      c.waffle = static_cast<WAFFLE_TYPE>(static_cast<int>(c.waffle) - 1);
+    }
+  }
   CollectItem(piece);
+  DestroyNeighborItems(piece);
   if (listener) listener->DestroyStarted(piece);
   const Piece& p = pieces_[static_cast<size_t>(piece)];
   // The explosion is chosen now, not when the destruction was asked for: a lone column or
@@ -600,8 +635,52 @@ void Game::OnStartDestroy(int piece) {
       Cue(SOUND_CUE::ColRowBreakerExplodeAudio);
       DestroyArea(Area(explosion, p.cell));
       break;
+    case EXPLOSION::MARSHMALLOW:
+    case EXPLOSION::CHOCOLATE:
+    case EXPLOSION::ROCK_CANDY:
+    case EXPLOSION::BURST: Cue(Traits(p.type).explodeSound); break;
     default: Stop(std::string("not played yet: the explosion of a ") + Traits(p.type).word); break;
   }
+}
+
+void Game::DestroyNeighborItems(int piece) {
+  // Obstacles never hurt each other; the pre-win play clears the board with its own breakers.
+  const Piece& p = pieces_[static_cast<size_t>(piece)];
+  if (state == GAME_STATE::PRE_WIN_AUTO_PLAYING || !Traits(p.type).hurtsNeighbours || p.cell < 0) return;
+  const ITEM_TYPE type = p.type;
+  const int color = p.color;
+  const int i = p.cell / width_, j = p.cell % width_;
+  const int around[] = {CellIndex(i - 1, j), CellIndex(i, j + 1), CellIndex(i + 1, j), CellIndex(i, j - 1)};
+  // The table's rows are hit in its order; all of a row's pieces are picked before any is hit.
+  for (int r = 0; r < kinds_table::kRowCount; ++r) {
+    const KindTraits* row = &kinds_table::kRows[r];
+    if (row->hitBy == NEIGHBOUR_HIT::NONE) continue;
+    int hit[4];
+    int n = 0;
+    for (int c : around) {
+      if (c < 0 || cells_[static_cast<size_t>(c)].piece < 0) continue;
+      const Piece& q = pieces_[static_cast<size_t>(cells_[static_cast<size_t>(c)].piece)];
+      if (&Traits(q.type) == row && KindRules::BreaksNeighbour(type, color, q.type, q.color))
+        hit[n++] = cells_[static_cast<size_t>(c)].piece;
+    }
+    for (int k = 0; k < n; ++k)
+      if (pieces_[static_cast<size_t>(hit[k])].alive) Destroy(hit[k]);
+  }
+}
+
+bool Game::CheckGenerateMarshmallow() const {
+  bool any = false;
+  int64_t sum = 0;
+  for (int k = 0; k < 4; ++k)
+    if (slots_[k].type == TARGET_TYPE::BREAKABLE) {
+      any = true;
+      sum += *const_cast<Game*>(this)->Left(k + 1);
+    }
+  if (!any) return false;
+  int onBoard = 0;
+  for (const Cell& c : cells_)
+    if (c.piece >= 0 && KindRules::IsMarshmallow(pieces_[static_cast<size_t>(c.piece)].type)) ++onBoard;
+  return onBoard < sum + marshmallowMoreThanTarget_;
 }
 
 std::vector<int> Game::Area(EXPLOSION kind, int cell) const {
@@ -763,9 +842,20 @@ void Game::CollectItem(int piece) {
   const int slot = TakeGoalSlot(kind.goal, kind.goalByColor, p.color);
   if (slot == 0) return;
   if (listener) listener->GoalFlightStarted(piece, slot);
+  LaunchFlight(slot);
+}
+
+void Game::LaunchFlight(int slot) {
   Routine r{.kind = Routine::KIND::FLIGHT};
   r.slot = slot;
   Start(r);
+}
+
+void Game::LockBrokenStep(Routine& r) {
+  if (r.step == 0) return WaitSeconds(r, now_, tune_.destroyTime, 1);
+  // A routine of the piece: gone with it.
+  if (pieces_[static_cast<size_t>(r.slot)].alive) pieces_[static_cast<size_t>(r.slot)].destroying = false;
+  r.done = true;
 }
 
 void Game::FlightStep(Routine& r) {
@@ -872,6 +962,7 @@ void Game::SetDropTargets() {
 }
 
 void Game::GenerateNewItems(bool fromPlace, int fromRow, int fromCol) {
+  bool marshmallowCreated = false;
   for (int j = 0; j < width_; ++j) {
     int lowest = -1;
     for (int i = height_ - 1; i >= 0; --i) {
@@ -882,9 +973,15 @@ void Game::GenerateNewItems(bool fromPlace, int fromRow, int fromCol) {
         if (cells_[static_cast<size_t>(r * width_ + j)].tile != TILE_TYPE::PASS_THROUGH) break;
         ++skip;
       }
+      const bool marshmallowAllowed = CheckGenerateMarshmallow();
       lowest = std::max(lowest, i);
+      ITEM_TYPE type = ITEM_TYPE::ITEM_RAMDOM;
+      if (marshmallowAllowed && random_.Range(0, 2) == 1 && !marshmallowCreated) {
+        type = ITEM_TYPE::BREAKABLE;
+        marshmallowCreated = true;
+      }
       const size_t before = pieces_.size();
-      GenerateItem(cell, ITEM_TYPE::ITEM_RAMDOM);
+      GenerateItem(cell, type);
       if (pieces_.size() > before) {
         Piece& p = pieces_.back();
         if (fromPlace) {

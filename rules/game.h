@@ -89,6 +89,7 @@ struct Routine {
     WHOLE_BOARD,  // a rainbow tapped: the board goes column by column
     SAME_COLOR,   // a rainbow caught in a blast: one colour goes piece by piece
     PRE_WIN,      // the goals met with moves left: the moves become breakers, all fire
+    LOCK_BROKEN,  // a lock took a hit: its piece stays out of hits for a shrink's time
   };
   enum class WAIT : uint8_t { NONE, NEXT_FRAME, SECONDS, END_OF_FRAME, FIXED_STEP };
   KIND kind = KIND::DESTROY_MATCHES;
@@ -205,6 +206,10 @@ class Game {
   void WholeBoardStep(Routine& r);
   void SameColorStep(Routine& r);
   void PreWinStep(Routine& r);
+  void LockBrokenStep(Routine& r);
+  void LaunchFlight(int slot);
+  void DestroyNeighborItems(int piece);
+  bool CheckGenerateMarshmallow() const;
   void SweepColor(int color);
   void FindMatches() { Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES}); }
   // Every piece of the area goes, a rainbow among them taking one random colour with it first.
@@ -248,6 +253,7 @@ class Game {
   std::vector<int> itemWeight_;
   GoalSlot slots_[4];
   int star1_ = 0, star2_ = 0, star3_ = 0;
+  int marshmallowMoreThanTarget_ = 0;
   ConfigurationValues tune_;
 
   // the board
