@@ -26,6 +26,8 @@ ITEM_TYPE KindOf(char c) {
     case 'B': return ITEM_TYPE::BlueBox_BOMB;
     case 'X': return ITEM_TYPE::BlueBox_Cross;
     case '*': return ITEM_TYPE::ITEM_COLORCONE;
+    case 'm': return ITEM_TYPE::BREAKABLE;
+    case '2': return ITEM_TYPE::MINE_2_LAYER;
     default: return ITEM_TYPE::NONE;
   }
 }
@@ -249,6 +251,43 @@ TEST(Game, AWinWithMovesLeftTurnsThemIntoBreakersThatFireForTheBonus) {
   }
 }
 
+TEST(Game, ObstaclesFloorsAndLocksTakeTheirHits) {
+  const struct {
+    std::vector<std::string> rows;
+    const char* floor;  // a digit per cell: waffle layers
+    const char* locks;  // L: a lock
+    TARGET_TYPE goal;
+    int left;  // of the goal of 5, after one tap on the top-left pair
+  } cases[] = {
+      // Beside the pair: the marshmallow goes, chocolate loses a layer.
+      {{"bbm", "gpg"}, "000000", "......", TARGET_TYPE::BREAKABLE, 4},
+      {{"bb2", "gpg"}, "000000", "......", TARGET_TYPE::TOYMINE, 4},
+      // Under the pair: two layers of floor, one each.
+      {{"bbg", "gpg"}, "210000", "......", TARGET_TYPE::WAFFLE, 3},
+      // A locked member loses its lock and stays; the other goes.
+      {{"bbg", "gpg"}, "000000", ".L....", TARGET_TYPE::LOCK, 4},
+  };
+  for (const auto& c : cases) {
+    StageData d = Level(c.rows, {ITEM_TYPE::REDBOX}, 5, c.goal, 0, 5);
+    for (size_t k = 0; k < d.breakableLayerData.size(); ++k) {
+      d.breakableLayerData[k] = static_cast<WAFFLE_TYPE>(c.floor[k] - '0');
+      d.lockLayerData[k] = c.locks[k] == 'L' ? LOCK_TYPE::LOCK_1 : LOCK_TYPE::NONE;
+    }
+    Game g = Started(d);
+    ASSERT_TRUE(g.Tap(0));
+    ASSERT_TRUE(g.RunUntilReady()) << g.stopped();
+    EXPECT_EQ(g.target1Left, c.left) << Name(c.goal);
+  }
+  // The locked blue stayed where it was, free now, and a tap takes it with a new pair.
+  StageData d = Level({"bbg", "gpg"}, {ITEM_TYPE::REDBOX}, 5, TARGET_TYPE::LOCK, 0, 5);
+  d.lockLayerData[1] = LOCK_TYPE::LOCK_1;
+  Game g = Started(d);
+  ASSERT_TRUE(g.Tap(0));
+  ASSERT_TRUE(g.RunUntilReady());
+  EXPECT_EQ(g.PieceIn(1)->type, ITEM_TYPE::BlueBox);
+  EXPECT_EQ(g.score, 10);
+}
+
 // Plays `g` to its end by always tapping the first cell whose group would go.
 void PlayOut(Game& g) {
   for (int taps = 0; taps < 200 && g.RunUntilReady(); ++taps) {
@@ -288,15 +327,19 @@ TEST(Game, RefusesALevelWithAMechanicItDoesNotPlayYetNamingIt) {
     void (*change)(StageData&);
     const char* named;
   } cases[] = {
-      {[](StageData& d) { d.breakableLayerData[0] = WAFFLE_TYPE::WAFFLE_1; }, "waffle"},
-      {[](StageData& d) { d.lockLayerData[0] = LOCK_TYPE::LOCK_1; }, "cages"},
-      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::MINE_2_LAYER; }, "chocolate"},
+      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::ROCKET_2; }, "gingerbread"},
+      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::COLLECTIBLE_3; }, "collectible"},
       {[](StageData& d) { d.target2Type = TARGET_TYPE::COLLECTIBLE; }, "COLLECTIBLE"},
+      {[](StageData& d) { d.target2Type = TARGET_TYPE::ROCKET; }, "ROCKET"},
   };
   for (const auto& c : cases) {
     StageData d = Level({"bbg", "gpg"}, kBlueAndGreen, 5);
     c.change(d);
     EXPECT_NE(Game::Refusal(d, ConfigurationValues{}).find(c.named), std::string::npos) << c.named;
+    ConfigurationValues boosted;
+    boosted.beginRainbow = true;
+    EXPECT_NE(Game::Refusal(Level({"bbg", "gpg"}, kBlueAndGreen, 5), boosted).find("pre-level boosters"),
+              std::string::npos);
     Game g(d, ConfigurationValues{}, 1, 0);
     EXPECT_NE(g.stopped().find(c.named), std::string::npos);
     EXPECT_FALSE(g.RunUntilReady());
