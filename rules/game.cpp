@@ -62,7 +62,8 @@ void WaitFixedStep(Routine& r, int64_t now, int64_t due, int nextStep) {
 bool Played(ITEM_TYPE t) {
   return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t) ||
          KindRules::IsBreaker(t) || t == ITEM_TYPE::ITEM_COLORCONE || KindRules::IsMarshmallow(t) ||
-         KindRules::IsChocolate(t) || KindRules::IsRockCandy(t) || t == ITEM_TYPE::ROCK_CANDY_RANDOM;
+         KindRules::IsChocolate(t) || KindRules::IsRockCandy(t) || t == ITEM_TYPE::ROCK_CANDY_RANDOM ||
+         KindRules::IsGingerbread(t) || t == ITEM_TYPE::ROCKET_RANDOM;
 }
 
 bool PlayedGoal(TARGET_TYPE g) {
@@ -78,7 +79,8 @@ bool PlayedGoal(TARGET_TYPE g) {
     case TARGET_TYPE::LOCK:
     case TARGET_TYPE::BREAKABLE:
     case TARGET_TYPE::TOYMINE:
-    case TARGET_TYPE::ROCK_CANDY: return true;
+    case TARGET_TYPE::ROCK_CANDY:
+    case TARGET_TYPE::ROCKET: return true;
     default: return false;
   }
 }
@@ -118,9 +120,14 @@ Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t
       star2_(level.score_Star_2),
       star3_(level.score_Star_3),
       marshmallowMoreThanTarget_(level.marshmallowMoreThanTarget),
+      rocketToys_(level.rocketToys),
+      rockettoysWeight_(level.rockettoysWeight),
+      rocketToysMarkers_(level.rocketToysMarkers),
+      maxRockettoys_(level.maxRockettoys),
       tune_(tunables),
       now_(startUnits),
-      random_(seed) {
+      random_(seed),
+      gingerbreadRandom_(seed ^ 0x9e3779b97f4a7c15ull) {
   slots_[0] = {level.target1Type, level.target1Color, level.target1Amount};
   slots_[1] = {level.target2Type, level.target2Color, level.target2Amount};
   slots_[2] = {level.target3Type, level.target3Color, level.target3Amount};
@@ -186,6 +193,11 @@ int Game::NewPiece(int cell, ITEM_TYPE type) {
 void Game::GenerateItem(int cell, ITEM_TYPE type) {
   if (type == ITEM_TYPE::NONE) return;
   if (type == ITEM_TYPE::ITEM_RAMDOM) type = RandomItems();
+  if (type == ITEM_TYPE::ROCKET_RANDOM) {
+    const int c = KindRules::ColorIndex(RandomItems());
+    type = c >= 1 && c <= 6 ? static_cast<ITEM_TYPE>(static_cast<int>(ITEM_TYPE::ROCKET_RANDOM) + c)
+                            : ITEM_TYPE::NONE;
+  }
   if (type == ITEM_TYPE::ROCK_CANDY_RANDOM) {
     // The colour comes from the plain-piece draw.
     const int c = KindRules::ColorIndex(RandomItems());
@@ -434,6 +446,7 @@ bool Game::Tap(int cell) {
   if (!tapped) return false;
   const int piece = cells_[static_cast<size_t>(cell)].piece;
   readySince_ = -1;
+  generatingGingerbread = false;
   Cue(SOUND_CUE::SwapAudio);
   lockSwap = true;
   dropTime = 1;
@@ -638,6 +651,7 @@ void Game::OnStartDestroy(int piece) {
     case EXPLOSION::MARSHMALLOW:
     case EXPLOSION::CHOCOLATE:
     case EXPLOSION::ROCK_CANDY:
+    case EXPLOSION::GINGERBREAD:
     case EXPLOSION::BURST: Cue(Traits(p.type).explodeSound); break;
     default: Stop(std::string("not played yet: the explosion of a ") + Traits(p.type).word); break;
   }
@@ -1093,6 +1107,7 @@ void Game::DestroyMatchesStep(Routine& r) {
     DECIDE,
     PAUSED,
     PAUSED_AGAIN,
+    GINGERBREAD_MADE,
     FINISH
   };
   for (;;) {
@@ -1179,6 +1194,12 @@ void Game::DestroyMatchesStep(Routine& r) {
       case PAUSED:
         return WaitSeconds(r, now_, 0.2f, PAUSED_AGAIN);
       case PAUSED_AGAIN:
+        Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES});
+        if (GenerateGingerbread()) return WaitSeconds(r, now_, 0.2f, GINGERBREAD_MADE);
+        ReadyForMove();
+        r.step = FINISH;
+        break;
+      case GINGERBREAD_MADE:
         Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES});
         ReadyForMove();
         r.step = FINISH;
@@ -1356,6 +1377,75 @@ void Game::PreWinStep(Routine& r) {
         return;
     }
   }
+}
+
+bool Game::GenerateGingerbread() {
+  int owed = 0;
+  bool goal = false;
+  for (int k = 0; k < 4; ++k)
+    if (slots_[k].type == TARGET_TYPE::ROCKET) {
+      goal = true;
+      owed += *Left(k + 1);
+    }
+  if (!goal || owed <= 0) return false;
+  int onBoard = 0;
+  for (const Cell& c : cells_)
+    if (c.piece >= 0 && KindRules::IsGingerbread(pieces_[static_cast<size_t>(c.piece)].type)) ++onBoard;
+  if (onBoard >= maxRockettoys_) return false;
+  if (generatingGingerbread) return false;
+  // Roughly every other chance, but never three missed in a row.
+  if (gingerbreadRandom_.Range(0, 2) == 0 && skipGingerbreadCount < 2) {
+    ++skipGingerbreadCount;
+    return false;
+  }
+  skipGingerbreadCount = 0;
+  generatingGingerbread = true;
+  if (rocketToysMarkers_.empty()) return false;
+  const int column = rocketToysMarkers_[static_cast<size_t>(
+      gingerbreadRandom_.Range(0, static_cast<int>(rocketToysMarkers_.size())))];
+  const int cell = CellIndex(height_ - 1, column);
+  if (cell < 0 || cells_[static_cast<size_t>(cell)].piece < 0) return false;
+  // The kind drawn by the gingerbread weights.
+  ITEM_TYPE kind = ITEM_TYPE::NONE;
+  {
+    const size_t n = std::min(rocketToys_.size(), rockettoysWeight_.size());
+    int64_t total = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (rockettoysWeight_[k] > 0) total += rockettoysWeight_[k];
+    if (total > 0 && total <= INT_MAX) {
+      int pick = gingerbreadRandom_.Range(0, static_cast<int>(total));
+      for (size_t k = 0; k < n; ++k) {
+        if (rockettoysWeight_[k] <= 0) continue;
+        if (pick < rockettoysWeight_[k]) {
+          kind = rocketToys_[k];
+          break;
+        }
+        pick -= rockettoysWeight_[k];
+      }
+    }
+  }
+  Piece& p = pieces_[static_cast<size_t>(cells_[static_cast<size_t>(cell)].piece)];
+  if (KindRules::IsGingerbread(p.type)) return true;
+  // Two gingerbread never stack in one column as they rise: the piece above, or the one just
+  // under the nearest cell above that holds none that can fall.
+  for (int row = height_ - 2; row >= 0; --row) {
+    const int above = row * width_ + column;
+    if (!cells_[static_cast<size_t>(above)].CanStoreItem()) continue;
+    const int held = cells_[static_cast<size_t>(above)].piece;
+    int upper = -1;
+    if (held >= 0 && Movable(held))
+      upper = held;
+    else
+      upper = cells_[static_cast<size_t>(above + width_)].piece;
+    if (upper >= 0 && KindRules::IsGingerbread(pieces_[static_cast<size_t>(upper)].type)) return true;
+    break;
+  }
+  Cue(SOUND_CUE::GingerbreadAudio);
+  if (!KindRules::IsGingerbread(kind)) return true;
+  p.color = static_cast<int>(kind) - static_cast<int>(ITEM_TYPE::ROCKET_1) + 1;
+  p.type = kind;
+  p.effect = BREAKER_EFFECT::NORMAL;
+  return true;
 }
 
 void Game::TargetPopupStep(Routine& r) {

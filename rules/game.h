@@ -175,6 +175,8 @@ class Game {
   int matching = 0;
   bool showingInspiringPopup = false;
   int checkHintCall = 0;
+  bool generatingGingerbread = false;
+  int skipGingerbreadCount = 0;
   // Same-colour sweeps running now, and the state the first of them found.
   int sameColorSweeps = 0;
   GAME_STATE stateBeforeSameColor = GAME_STATE::WAITING_USER_SWAP;
@@ -210,6 +212,7 @@ class Game {
   void LaunchFlight(int slot);
   void DestroyNeighborItems(int piece);
   bool CheckGenerateMarshmallow() const;
+  bool GenerateGingerbread();
   void SweepColor(int color);
   void FindMatches() { Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES}); }
   // Every piece of the area goes, a rainbow among them taking one random colour with it first.
@@ -254,6 +257,9 @@ class Game {
   GoalSlot slots_[4];
   int star1_ = 0, star2_ = 0, star3_ = 0;
   int marshmallowMoreThanTarget_ = 0;
+  std::vector<ITEM_TYPE> rocketToys_;
+  std::vector<int> rockettoysWeight_, rocketToysMarkers_;
+  int maxRockettoys_ = 0;
   ConfigurationValues tune_;
 
   // the board
@@ -272,6 +278,9 @@ class Game {
   std::vector<Timer> timers_;
 
   Pcg32 random_;
+  // Gingerbread gets its chances while the board idles; its draws come from a generator of
+  // its own, leaving the refills to depend on the taps alone.
+  Pcg32 gingerbreadRandom_;
   std::string stopped_;
   bool ended_ = false, won_ = false;
 };

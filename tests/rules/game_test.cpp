@@ -327,10 +327,8 @@ TEST(Game, RefusesALevelWithAMechanicItDoesNotPlayYetNamingIt) {
     void (*change)(StageData&);
     const char* named;
   } cases[] = {
-      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::ROCKET_2; }, "gingerbread"},
       {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::COLLECTIBLE_3; }, "collectible"},
       {[](StageData& d) { d.target2Type = TARGET_TYPE::COLLECTIBLE; }, "COLLECTIBLE"},
-      {[](StageData& d) { d.target2Type = TARGET_TYPE::ROCKET; }, "ROCKET"},
   };
   for (const auto& c : cases) {
     StageData d = Level({"bbg", "gpg"}, kBlueAndGreen, 5);
