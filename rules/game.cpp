@@ -63,7 +63,7 @@ bool Played(ITEM_TYPE t) {
   return t == ITEM_TYPE::NONE || t == ITEM_TYPE::ITEM_RAMDOM || KindRules::IsCookie(t) ||
          KindRules::IsBreaker(t) || t == ITEM_TYPE::ITEM_COLORCONE || KindRules::IsMarshmallow(t) ||
          KindRules::IsChocolate(t) || KindRules::IsRockCandy(t) || t == ITEM_TYPE::ROCK_CANDY_RANDOM ||
-         KindRules::IsGingerbread(t) || t == ITEM_TYPE::ROCKET_RANDOM;
+         KindRules::IsGingerbread(t) || t == ITEM_TYPE::ROCKET_RANDOM || KindRules::IsCollectible(t);
 }
 
 bool PlayedGoal(TARGET_TYPE g) {
@@ -80,7 +80,8 @@ bool PlayedGoal(TARGET_TYPE g) {
     case TARGET_TYPE::BREAKABLE:
     case TARGET_TYPE::TOYMINE:
     case TARGET_TYPE::ROCK_CANDY:
-    case TARGET_TYPE::ROCKET: return true;
+    case TARGET_TYPE::ROCKET:
+    case TARGET_TYPE::COLLECTIBLE: return true;
     default: return false;
   }
 }
@@ -124,6 +125,10 @@ Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t
       rockettoysWeight_(level.rockettoysWeight),
       rocketToysMarkers_(level.rocketToysMarkers),
       maxRockettoys_(level.maxRockettoys),
+      collectColumnMarkers_(level.collectibleCollectColumnMarkers),
+      collectNodeMarkers_(level.collectibleCollectNodeMarkers),
+      collectibleGenerateMarkers_(level.collectibleGenerateMarkers),
+      collectibleMaxOnBoard_(level.collectibleMaxOnBoard),
       tune_(tunables),
       now_(startUnits),
       random_(seed),
@@ -582,9 +587,9 @@ bool Game::AnyMove() const {
 
 // ---------------------------------------------------------------- destruction
 
-void Game::Destroy(int piece) {
+void Game::Destroy(int piece, bool forced) {
   Piece& p = pieces_[static_cast<size_t>(piece)];
-  if (KindRules::IsCollectible(p.type)) return;  // only its exit takes it
+  if (KindRules::IsCollectible(p.type) && !forced) return;  // only its exit takes it
   if (p.destroying) return;
   p.destroying = true;
   // The lock takes the hit instead; the piece can be hit again a shrink's time later.
@@ -652,6 +657,7 @@ void Game::OnStartDestroy(int piece) {
     case EXPLOSION::CHOCOLATE:
     case EXPLOSION::ROCK_CANDY:
     case EXPLOSION::GINGERBREAD:
+    case EXPLOSION::COLLECTIBLE:
     case EXPLOSION::BURST: Cue(Traits(p.type).explodeSound); break;
     default: Stop(std::string("not played yet: the explosion of a ") + Traits(p.type).word); break;
   }
@@ -679,6 +685,65 @@ void Game::DestroyNeighborItems(int piece) {
     }
     for (int k = 0; k < n; ++k)
       if (pieces_[static_cast<size_t>(hit[k])].alive) Destroy(hit[k]);
+  }
+}
+
+bool Game::HasCollectibleGoal() const {
+  for (const GoalSlot& s : slots_)
+    if (s.type == TARGET_TYPE::COLLECTIBLE) return true;
+  return false;
+}
+
+std::vector<ITEM_TYPE> Game::CollectiblesOwed() const {
+  std::vector<ITEM_TYPE> owed;
+  if (!HasCollectibleGoal()) return owed;
+  auto onBoard = [this](int color) {
+    int n = 0;
+    for (const Cell& c : cells_)
+      if (c.piece >= 0) {
+        const Piece& p = pieces_[static_cast<size_t>(c.piece)];
+        if (KindRules::IsCollectible(p.type) && (color == 0 || p.color == color)) ++n;
+      }
+    return n;
+  };
+  if (onBoard(0) >= collectibleMaxOnBoard_) return owed;
+  for (int k = 0; k < 4; ++k) {
+    const GoalSlot& s = slots_[k];
+    if (s.type != TARGET_TYPE::COLLECTIBLE) continue;
+    const int left = *const_cast<Game*>(this)->Left(k + 1);
+    const int there = onBoard(s.color);
+    if (there >= left) continue;
+    // A board holds at most 32 x 32 cells: owing more of one can never all be on it.
+    const int missing = std::min(left - there, 32 * 32);
+    if (s.color >= 1 && s.color <= 20)
+      owed.insert(owed.end(), static_cast<size_t>(missing),
+                  static_cast<ITEM_TYPE>(static_cast<int>(ITEM_TYPE::COLLECTIBLE_1) + s.color - 1));
+    else
+      owed.insert(owed.end(), static_cast<size_t>(missing), ITEM_TYPE::NONE);
+  }
+  return owed;
+}
+
+void Game::CollectCollectible() {
+  // Called once per step of a turn, after every destruction of the step has scored and just
+  // before the turn is decided: score goals must be current by then.
+  UpdateScoreGoals();
+  if (!HasCollectibleGoal()) return;
+  auto contains = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+  for (int cell = 0; cell < static_cast<int>(cells_.size()); ++cell) {
+    const int piece = cells_[static_cast<size_t>(cell)].piece;
+    if (piece < 0) continue;
+    const Piece& p = pieces_[static_cast<size_t>(piece)];
+    if (!KindRules::IsCollectible(p.type) || p.destroying) continue;
+    const int i = cell / width_, j = cell % width_;
+    const bool atExit = (i == height_ - 1 && contains(collectColumnMarkers_, j)) || contains(collectNodeMarkers_, cell);
+    if (!atExit) continue;
+    const int slot = TakeGoalSlot(TARGET_TYPE::COLLECTIBLE, true, p.color);
+    if (slot == 0) continue;  // its colour is done: it stays where it is
+    if (listener) listener->GoalFlightStarted(piece, slot);
+    LaunchFlight(slot);
+    Destroy(piece, true);
+    return;
   }
 }
 
@@ -987,10 +1052,21 @@ void Game::GenerateNewItems(bool fromPlace, int fromRow, int fromCol) {
         if (cells_[static_cast<size_t>(r * width_ + j)].tile != TILE_TYPE::PASS_THROUGH) break;
         ++skip;
       }
+      std::vector<ITEM_TYPE> owed;
+      bool collectibleHere = false;
+      if (i == 0) {
+        owed = CollectiblesOwed();
+        collectibleHere = !owed.empty() && (collectibleGenerateMarkers_.empty() ||
+                                            std::find(collectibleGenerateMarkers_.begin(),
+                                                      collectibleGenerateMarkers_.end(), j) !=
+                                                collectibleGenerateMarkers_.end());
+      }
       const bool marshmallowAllowed = CheckGenerateMarshmallow();
       lowest = std::max(lowest, i);
       ITEM_TYPE type = ITEM_TYPE::ITEM_RAMDOM;
-      if (marshmallowAllowed && random_.Range(0, 2) == 1 && !marshmallowCreated) {
+      if (collectibleHere && random_.Range(0, 2) == 1) {
+        type = owed[static_cast<size_t>(random_.Range(0, static_cast<int>(owed.size())))];
+      } else if (marshmallowAllowed && random_.Range(0, 2) == 1 && !marshmallowCreated) {
         type = ITEM_TYPE::BREAKABLE;
         marshmallowCreated = true;
       }
@@ -1156,7 +1232,7 @@ void Game::DestroyMatchesStep(Routine& r) {
         if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DROPPED);
         return WaitEndOfFrame(r, now_, COLLECT);
       case COLLECT:
-        UpdateScoreGoals();
+        CollectCollectible();
         ++dropTime;
         r.step = WAIT_FLOWN;
         break;

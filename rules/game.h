@@ -226,7 +226,12 @@ class Game {
   void GenerateItem(int cell, ITEM_TYPE type);
   ITEM_TYPE RandomItems();
   std::vector<int> FindGroup(int cell) const;  // in the game's listing order; empty when none
-  void Destroy(int piece);
+  // Collectibles leave only through their exits, which force it.
+  void Destroy(int piece, bool forced = false);
+  void CollectCollectible();
+  // What the refill owes the collectible goals, one entry per piece; empty when nothing.
+  std::vector<ITEM_TYPE> CollectiblesOwed() const;
+  bool HasCollectibleGoal() const;
   void OnStartDestroy(int piece);
   void OnCompleteDestroy(int piece);
   void CollectItem(int piece);
@@ -260,6 +265,8 @@ class Game {
   std::vector<ITEM_TYPE> rocketToys_;
   std::vector<int> rockettoysWeight_, rocketToysMarkers_;
   int maxRockettoys_ = 0;
+  std::vector<int> collectColumnMarkers_, collectNodeMarkers_, collectibleGenerateMarkers_;
+  int collectibleMaxOnBoard_ = 0;
   ConfigurationValues tune_;
 
   // the board

@@ -61,6 +61,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     itemGrid* board = driver.board();
     auto cells = UsefulTaps(*board);
     if (cells.empty()) {
+      if (watcher) watcher->Idle(*board);
       driver.Settle(1.0);  // the game regenerates a board without moves by itself
       continue;
     }

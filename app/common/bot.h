@@ -55,6 +55,8 @@ struct BotWatcher {
   virtual ~BotWatcher() = default;
   virtual bool BeforeTap(itemGrid& board, int row, int column) = 0;
   virtual void Ended(itemGrid& board) = 0;
+  // The board takes a tap but the bot sees none worth making and lets the clock run on.
+  virtual void Idle(itemGrid& /*board*/) {}
 };
 
 // The seed of play `index` of a run from `seed`.

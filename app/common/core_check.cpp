@@ -58,7 +58,7 @@ class Watcher : public BotWatcher {
     // next one.
     game_->AdvanceTo(ready);
     game_->FinishFrame();
-    // After a press that hit nothing the board was ready before it, and still is.
+    // After a press that hit nothing, or a wait, the board was ready before it, and still is.
     const bool missed = std::exchange(lastMissed_, false);
     if (!Compare(board, missed ? -1 : ready, "before tap " + std::to_string(result_.taps + 1))) return false;
     if (missed && !game_->TakesTap()) {
@@ -85,6 +85,16 @@ class Watcher : public BotWatcher {
     ++result_.taps;
     taps_ += "(" + std::to_string(row) + "," + std::to_string(column) + ")@" + std::to_string(ready + engine::kFrameUnits) + " ";
     return true;
+  }
+
+  // The board was ready before the bot's wait, and its readiness is compared then.
+  void Idle(itemGrid& board) override {
+    if (!Begin(board)) return;
+    const int64_t ready = engine::E().clock.nowUnits;
+    game_->AdvanceTo(ready);
+    game_->FinishFrame();
+    if (Compare(board, lastMissed_ ? -1 : ready, "before the bot's wait " + std::to_string(result_.taps + 1)))
+      lastMissed_ = true;
   }
 
   void Ended(itemGrid& board) override {

@@ -324,21 +324,20 @@ TEST(Game, ACopyMadeMidTurnEndsExactlyAsTheOriginal) {
 
 TEST(Game, RefusesALevelWithAMechanicItDoesNotPlayYetNamingIt) {
   const struct {
-    void (*change)(StageData&);
+    void (*change)(StageData&, ConfigurationValues&);
     const char* named;
   } cases[] = {
-      {[](StageData& d) { d.itemLayerData[0] = ITEM_TYPE::COLLECTIBLE_3; }, "collectible"},
-      {[](StageData& d) { d.target2Type = TARGET_TYPE::COLLECTIBLE; }, "COLLECTIBLE"},
+      {[](StageData&, ConfigurationValues& t) { t.beginFiveMoves = true; }, "pre-level boosters"},
+      {[](StageData&, ConfigurationValues& t) { t.beginRainbow = true; }, "pre-level boosters"},
+      {[](StageData&, ConfigurationValues& t) { t.beginBombBreaker = true; }, "pre-level boosters"},
+      {[](StageData& d, ConfigurationValues&) { d.column = 0; }, "a board without cells"},
   };
   for (const auto& c : cases) {
     StageData d = Level({"bbg", "gpg"}, kBlueAndGreen, 5);
-    c.change(d);
-    EXPECT_NE(Game::Refusal(d, ConfigurationValues{}).find(c.named), std::string::npos) << c.named;
-    ConfigurationValues boosted;
-    boosted.beginRainbow = true;
-    EXPECT_NE(Game::Refusal(Level({"bbg", "gpg"}, kBlueAndGreen, 5), boosted).find("pre-level boosters"),
-              std::string::npos);
-    Game g(d, ConfigurationValues{}, 1, 0);
+    ConfigurationValues tunables;
+    c.change(d, tunables);
+    EXPECT_NE(Game::Refusal(d, tunables).find(c.named), std::string::npos) << c.named;
+    Game g(d, tunables, 1, 0);
     EXPECT_NE(g.stopped().find(c.named), std::string::npos);
     EXPECT_FALSE(g.RunUntilReady());
   }
