@@ -133,6 +133,7 @@ Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t
       now_(startUnits),
       random_(seed),
       gingerbreadRandom_(seed ^ 0x9e3779b97f4a7c15ull) {
+  usingColors_ = level.usingColors;
   slots_[0] = {level.target1Type, level.target1Color, level.target1Amount};
   slots_[1] = {level.target2Type, level.target2Color, level.target2Amount};
   slots_[2] = {level.target3Type, level.target3Color, level.target3Amount};
@@ -259,6 +260,7 @@ void Game::StepRoutine(Routine& r) {
     case Routine::KIND::SAME_COLOR: SameColorStep(r); break;
     case Routine::KIND::PRE_WIN: PreWinStep(r); break;
     case Routine::KIND::LOCK_BROKEN: LockBrokenStep(r); break;
+    case Routine::KIND::SHOW_HINT: ShowHintStep(r); break;
   }
 }
 
@@ -451,6 +453,7 @@ bool Game::Tap(int cell) {
   if (!tapped) return false;
   const int piece = cells_[static_cast<size_t>(cell)].piece;
   readySince_ = -1;
+  HideHint();
   generatingGingerbread = false;
   Cue(SOUND_CUE::SwapAudio);
   lockSwap = true;
@@ -1338,6 +1341,7 @@ void Game::PreWinStep(Routine& r) {
   for (;;) {
     switch (r.step) {
       case FIRST:
+        HideHint();
         dropTime = 1;
         SetState(GAME_STATE::OPENING_POPUP);
         return WaitSeconds(r, now_, 0.5f, COMPLETED_POPUP);
@@ -1563,8 +1567,9 @@ void Game::InspiringPopupStep(Routine& r) {
 void Game::ReadyForMove() { Start(Routine{.kind = Routine::KIND::HINT_CHECK}); }
 
 void Game::HintCheckStep(Routine& r) {
+  enum { FIRST, WAIT_STATE, WAIT_UNLOCKED, POPUP_SHOWN, POPUP_CLOSED, SLID_AWAY, LOOK, SLID_BACK };
   switch (r.step) {
-    case 0:
+    case FIRST:
       if (checkHintCall++ >= 1) {
         --checkHintCall;
         r.done = true;
@@ -1575,18 +1580,160 @@ void Game::HintCheckStep(Routine& r) {
         r.done = true;
         return;
       }
-      r.step = 1;
+      if (TimeOf(now_) < hintShownUntil) {
+        // A hint is shaking and its own cycle looks again once it is over.
+        --checkHintCall;
+        r.done = true;
+        return;
+      }
+      HideHint();
       [[fallthrough]];
-    case 1:
-      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, 1);
-      r.step = 2;
+    case WAIT_STATE:
+      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, WAIT_STATE);
       [[fallthrough]];
+    case WAIT_UNLOCKED:
+      if (lockSwap) return WaitSeconds(r, now_, kPoll, WAIT_UNLOCKED);
+      if (AnyHint()) {
+        hintPending_ = true;
+        Start(Routine{.kind = Routine::KIND::SHOW_HINT});
+        --checkHintCall;
+        r.done = true;
+        return;
+      }
+      if (noMatchesOpen_) {
+        --checkHintCall;
+        r.done = true;
+        return;
+      }
+      // No move left: the board is recoloured behind the popup until a pair shows.
+      SetState(GAME_STATE::NO_MATCHES_REGENERATING);
+      lockSwap = true;
+      Cue(SOUND_CUE::PopupNoMatchesAudio);
+      noMatchesOpen_ = true;
+      if (listener) listener->PopupWanted(POPUP::NO_MATCHES, true);
+      return WaitSeconds(r, now_, 1.0f, POPUP_SHOWN);
+    case POPUP_SHOWN:
+      noMatchesOpen_ = false;
+      if (listener) listener->PopupWanted(POPUP::NO_MATCHES, false);
+      return WaitSeconds(r, now_, 0.5f, POPUP_CLOSED);
+    case POPUP_CLOSED:
+      return WaitSeconds(r, now_, 0.5f, SLID_AWAY);
+    case SLID_AWAY:
+      NoMoveRegenerate();
+      r.count = 1;
+      [[fallthrough]];
+    case LOOK:
+      // Looked at once recoloured, and again after the end of each frame that recolours.
+      r.groups = HintByColor() ? 1 : 0;
+      if (r.groups == 0 && r.count < 100) {
+        NoMoveRegenerate();
+        ++r.count;
+        return WaitEndOfFrame(r, now_, LOOK);
+      }
+      return WaitSeconds(r, now_, 0.2f, SLID_BACK);
     default:
-      if (lockSwap) return WaitSeconds(r, now_, kPoll, 2);
-      if (!AnyMove()) Stop("not played yet: dead-board regeneration");
+      if (r.groups != 0) {
+        SetState(GAME_STATE::WAITING_USER_SWAP);
+        Start(Routine{.kind = Routine::KIND::DESTROY_MATCHES});  // its last step gives the board back
+      } else {
+        // Nothing the player could tap would ever clear a group: the level is lost.
+        SetState(GAME_STATE::OPENING_POPUP);
+        lockSwap = false;
+        if (listener) listener->PopupWanted(POPUP::LOSE, true);
+        Cue(SOUND_CUE::PopupLoseAudio);
+        ended_ = true;
+      }
       --checkHintCall;
       r.done = true;
       return;
+  }
+}
+
+void Game::ShowHintStep(Routine& r) {
+  switch (r.step) {
+    case 0:
+      if (showHintCall++ >= 1) {
+        --showHintCall;
+        r.done = true;
+        return;
+      }
+      if (!tune_.showHint) {
+        r.done = true;
+        return;
+      }
+      return WaitSeconds(r, now_, tune_.hintDelay, 1);
+    case 1:
+      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, 1);
+      [[fallthrough]];
+    case 2:
+      if (lockSwap) return WaitSeconds(r, now_, kPoll, 2);
+      if (hintPending_) {
+        hintShownUntil = TimeOf(now_) + 1.0f;  // the shake's length
+        return WaitSeconds(r, now_, 1.5f, 3);
+      }
+      [[fallthrough]];
+    default:
+      --showHintCall;
+      Start(Routine{.kind = Routine::KIND::HINT_CHECK});
+      r.done = true;
+      return;
+  }
+}
+
+bool Game::HintByColor() const {
+  auto matchableOf = [this](int i, int j, int color) {
+    const int c = CellIndex(i, j);
+    if (c < 0 || cells_[static_cast<size_t>(c)].piece < 0) return false;
+    const Piece& p = pieces_[static_cast<size_t>(cells_[static_cast<size_t>(c)].piece)];
+    return p.color == color && KindRules::Matchable(p.type);
+  };
+  for (int color : usingColors_)
+    for (int c = 0; c < width_; ++c)
+      for (int r = 0; r < height_; ++r) {
+        const int piece = cells_[static_cast<size_t>(r * width_ + c)].piece;
+        if (piece < 0 || !Movable(piece) || !matchableOf(r, c, color)) continue;
+        if (matchableOf(r + 1, c, color) || matchableOf(r - 1, c, color) ||
+            matchableOf(r, c + 1, color) || matchableOf(r, c - 1, color))
+          return true;
+      }
+  return false;
+}
+
+bool Game::AnyHint() const {
+  auto movable = [this](int i, int j) {
+    const int c = CellIndex(i, j);
+    return c >= 0 && cells_[static_cast<size_t>(c)].piece >= 0 && Movable(cells_[static_cast<size_t>(c)].piece);
+  };
+  auto typeAt = [this](int i, int j) { return pieces_[static_cast<size_t>(cells_[static_cast<size_t>(i * width_ + j)].piece)].type; };
+  for (int r = 0; r < height_; ++r)
+    for (int c = 0; c < width_; ++c) {
+      if (!movable(r, c) || typeAt(r, c) != ITEM_TYPE::ITEM_COLORCONE) continue;
+      if (movable(r, c - 1) || movable(r, c + 1) || movable(r - 1, c) || movable(r + 1, c)) return true;
+    }
+  for (int r = 0; r < height_; ++r)
+    for (int c = 0; c < width_; ++c) {
+      if (!movable(r, c) || !KindRules::IsBreaker(typeAt(r, c))) continue;
+      const int around[4][2] = {{r, c - 1}, {r, c + 1}, {r - 1, c}, {r + 1, c}};
+      for (const auto& o : around)
+        if (movable(o[0], o[1]) && KindRules::IsBreaker(typeAt(o[0], o[1]))) return true;
+    }
+  if (HintByColor()) return true;
+  for (int r = 0; r < height_; ++r)
+    for (int c = 0; c < width_; ++c)
+      if (movable(r, c) && TapRules::Fires(typeAt(r, c), typeAt(r, c))) return true;
+  return false;
+}
+
+void Game::NoMoveRegenerate() {
+  for (Cell& cell : cells_) {
+    if (cell.piece < 0) continue;
+    Piece& p = pieces_[static_cast<size_t>(cell.piece)];
+    if (!Movable(cell.piece) || !KindRules::IsCookie(p.type)) continue;
+    const ITEM_TYPE drawn = RandomItems();
+    const int color = KindRules::IsCookie(drawn) ? KindRules::ColorIndex(drawn) : 0;
+    if (color < 1) continue;  // a level without drawable colours keeps its pieces
+    p.color = color;
+    p.type = static_cast<ITEM_TYPE>(4 * color - 1);
   }
 }
 

@@ -25,7 +25,7 @@ inline constexpr int64_t kFixedUnits = 6;
 int64_t SecondsToUnits(double seconds);
 
 // The popups the board asks the screens for.
-enum class POPUP : uint8_t { TARGET, WIN, LOSE, INSPIRING };
+enum class POPUP : uint8_t { TARGET, WIN, LOSE, INSPIRING, NO_MATCHES, COMPLETED };
 
 // What the game tells its view. Every call comes at the game time of the frame it happens in
 // (Game::now()); durations are in units.
@@ -90,6 +90,7 @@ struct Routine {
     SAME_COLOR,   // a rainbow caught in a blast: one colour goes piece by piece
     PRE_WIN,      // the goals met with moves left: the moves become breakers, all fire
     LOCK_BROKEN,  // a lock took a hit: its piece stays out of hits for a shrink's time
+    SHOW_HINT,    // after the idle delay, the hint shows; then the board is looked at again
   };
   enum class WAIT : uint8_t { NONE, NEXT_FRAME, SECONDS, END_OF_FRAME, FIXED_STEP };
   KIND kind = KIND::DESTROY_MATCHES;
@@ -175,6 +176,9 @@ class Game {
   int matching = 0;
   bool showingInspiringPopup = false;
   int checkHintCall = 0;
+  int showHintCall = 0;
+  // Game time until which the hint just shown keeps shaking; -1 none.
+  float hintShownUntil = -1;
   bool generatingGingerbread = false;
   int skipGingerbreadCount = 0;
   // Same-colour sweeps running now, and the state the first of them found.
@@ -209,6 +213,17 @@ class Game {
   void SameColorStep(Routine& r);
   void PreWinStep(Routine& r);
   void LockBrokenStep(Routine& r);
+  void ShowHintStep(Routine& r);
+  void HideHint() {
+    hintShownUntil = -1;
+    hintPending_ = false;
+  }
+  // The hint searches, as the hint finds a move: a movable rainbow beside a movable piece, two
+  // movable breakers side by side, a pair of one colour in play (the first movable), or a
+  // movable special that fires alone.
+  bool HintByColor() const;
+  bool AnyHint() const;
+  void NoMoveRegenerate();
   void LaunchFlight(int slot);
   void DestroyNeighborItems(int piece);
   bool CheckGenerateMarshmallow() const;
@@ -274,6 +289,9 @@ class Game {
   std::vector<Piece> pieces_;  // every piece ever made; indices stay valid
   std::vector<int> sameColorList_;  // the pieces the same-colour sweeps take, in order
   std::vector<int> preWinChosen_;   // the pieces the moves left turn into breakers
+  std::vector<int> usingColors_;
+  bool hintPending_ = false;   // the last look found a hint, and no tap has hidden it since
+  bool noMatchesOpen_ = false;
 
   // the clock
   int64_t now_ = 0;

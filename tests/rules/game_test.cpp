@@ -3,6 +3,7 @@
 // made mid-turn, and the levels it does not play yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ StageData Level(const std::vector<std::string>& rows, std::vector<ITEM_TYPE> ref
     }
   d.usingItems = refill;
   d.itemWeight.assign(refill.size(), 1);
+  d.usingColors = {1, 2, 3, 4, 5, 6};  // the hint looks for pairs of every colour
   d.target1Type = goal;
   d.target1Color = goalColor;
   d.target1Amount = goalAmount;
@@ -91,10 +93,30 @@ TEST(Game, ALonePieceTakesNoMove) {
   EXPECT_EQ(g.Ascii(), Started(Level({"bgb", "gbg", "bgg"}, kBlueAndGreen, 5)).Ascii());
 }
 
-TEST(Game, ABoardWithoutAMoveStopsWhereItWouldBeRegenerated) {
-  Game g(Level({"bgb", "gbg", "bgb"}, kBlueAndGreen, 5), ConfigurationValues{}, 1, 0);
-  EXPECT_FALSE(g.RunUntilReady());
-  EXPECT_NE(g.stopped().find("dead-board regeneration"), std::string::npos);
+// Records the states the board goes through.
+struct States : rules::GameListener {
+  std::vector<GAME_STATE> seen;
+  void StateChanged(GAME_STATE s) override { seen.push_back(s); }
+};
+
+TEST(Game, ABoardWithoutAMoveIsRecolouredUntilItHasOneOrTheLevelIsLost) {
+  const struct {
+    std::vector<std::string> rows;
+    bool playable;
+  } cases[] = {
+      {{"bgb", "gbg", "bgb"}, true},   // recoloured from blue and green until a pair shows
+      {{"b.b", ".g.", "b.b"}, false},  // no two cells side by side: no colouring gives a pair
+  };
+  for (const auto& c : cases) {
+    Game g(Level(c.rows, kBlueAndGreen, 5), ConfigurationValues{}, 1, 0);
+    States states;
+    g.listener = &states;
+    EXPECT_EQ(g.RunUntilReady(), c.playable) << c.rows[0];
+    EXPECT_NE(std::find(states.seen.begin(), states.seen.end(), GAME_STATE::NO_MATCHES_REGENERATING),
+              states.seen.end());
+    EXPECT_EQ(g.ended(), !c.playable);
+    EXPECT_FALSE(g.won());
+  }
 }
 
 TEST(Game, TheSizeOfATappedGroupDecidesTheSpecialItLeaves) {
