@@ -86,6 +86,22 @@ bool PlayedGoal(TARGET_TYPE g) {
   }
 }
 
+// One uniform draw over the summed positive weights, as the level loader draws.
+ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights, Pcg32& random) {
+  const size_t n = std::min(kinds.size(), weights.size());
+  int64_t total = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (weights[k] > 0) total += weights[k];
+  if (total <= 0 || total > INT_MAX) return ITEM_TYPE::NONE;
+  int pick = random.Range(0, static_cast<int>(total));
+  for (size_t k = 0; k < n; ++k) {
+    if (weights[k] <= 0) continue;
+    if (pick < weights[k]) return kinds[k];
+    pick -= weights[k];
+  }
+  return ITEM_TYPE::NONE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -166,21 +182,7 @@ Game::Game(const StageData& level, const ConfigurationValues& tunables, uint64_t
   Start(Routine{.kind = Routine::KIND::TARGET_POPUP});
 }
 
-ITEM_TYPE Game::RandomItems() {
-  // One uniform draw over the summed positive weights, as the level loader draws.
-  const size_t n = std::min(usingItems_.size(), itemWeight_.size());
-  int64_t total = 0;
-  for (size_t k = 0; k < n; ++k)
-    if (itemWeight_[k] > 0) total += itemWeight_[k];
-  if (total <= 0 || total > INT_MAX) return ITEM_TYPE::NONE;
-  int pick = random_.Range(0, static_cast<int>(total));
-  for (size_t k = 0; k < n; ++k) {
-    if (itemWeight_[k] <= 0) continue;
-    if (pick < itemWeight_[k]) return usingItems_[k];
-    pick -= itemWeight_[k];
-  }
-  return ITEM_TYPE::NONE;
-}
+ITEM_TYPE Game::RandomItems() { return Draw(usingItems_, itemWeight_, random_); }
 
 int Game::NewPiece(int cell, ITEM_TYPE type) {
   Piece p;
@@ -1175,6 +1177,13 @@ void Game::DropItems() {
 
 // ---------------------------------------------------------------- the turn
 
+void Game::PollWhile(Routine& r, int count, int self, int next) {
+  if (count > 0)
+    WaitSeconds(r, now_, kPoll, self);
+  else
+    WaitEndOfFrame(r, now_, next);
+}
+
 void Game::DestroyMatchesStep(Routine& r) {
   enum {
     FIRST,
@@ -1225,23 +1234,20 @@ void Game::DestroyMatchesStep(Routine& r) {
         break;
       }
       case WAIT_DESTROYED:
-        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DESTROYED);
-        return WaitEndOfFrame(r, now_, DROP);
+        return PollWhile(r, destroyingItems, WAIT_DESTROYED, DROP);
       case DROP:
         Drop();
         r.step = WAIT_DROPPED;
         break;
       case WAIT_DROPPED:
-        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DROPPED);
-        return WaitEndOfFrame(r, now_, COLLECT);
+        return PollWhile(r, droppingItems, WAIT_DROPPED, COLLECT);
       case COLLECT:
         CollectCollectible();
         ++dropTime;
         r.step = WAIT_FLOWN;
         break;
       case WAIT_FLOWN:
-        if (flyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_FLOWN);
-        return WaitEndOfFrame(r, now_, DECIDE);
+        return PollWhile(r, flyingItems, WAIT_FLOWN, DECIDE);
       case DECIDE:
         // Another run is alive: it carries on and makes the end-of-turn decision.
         if (matching >= 2) {
@@ -1411,15 +1417,13 @@ void Game::PreWinStep(Routine& r) {
         break;
       }
       case WAIT_DESTROYED:
-        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DESTROYED);
-        return WaitEndOfFrame(r, now_, DROP);
+        return PollWhile(r, destroyingItems, WAIT_DESTROYED, DROP);
       case DROP:
         Drop();
         r.step = WAIT_DROPPED;
         break;
       case WAIT_DROPPED:
-        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, WAIT_DROPPED);
-        return WaitEndOfFrame(r, now_, LOOK_AGAIN);
+        return PollWhile(r, droppingItems, WAIT_DROPPED, LOOK_AGAIN);
       case LOOK_AGAIN:
         r.step = FIRE;
         if (specials().empty()) {
@@ -1440,11 +1444,9 @@ void Game::PreWinStep(Routine& r) {
         }
         break;
       case END_DESTROYED:
-        if (destroyingItems > 0) return WaitSeconds(r, now_, kPoll, END_DESTROYED);
-        return WaitEndOfFrame(r, now_, END_DROP_WAIT);
+        return PollWhile(r, destroyingItems, END_DESTROYED, END_DROP_WAIT);
       case END_DROP_WAIT:
-        if (droppingItems > 0) return WaitSeconds(r, now_, kPoll, END_DROP_WAIT);
-        return WaitEndOfFrame(r, now_, END_PAUSE);
+        return PollWhile(r, droppingItems, END_DROP_WAIT, END_PAUSE);
       case END_PAUSE:
         return WaitSeconds(r, now_, 0.5f, WIN);
       default:
@@ -1486,24 +1488,7 @@ bool Game::GenerateGingerbread() {
   const int cell = CellIndex(height_ - 1, column);
   if (cell < 0 || cells_[static_cast<size_t>(cell)].piece < 0) return false;
   // The kind drawn by the gingerbread weights.
-  ITEM_TYPE kind = ITEM_TYPE::NONE;
-  {
-    const size_t n = std::min(rocketToys_.size(), rockettoysWeight_.size());
-    int64_t total = 0;
-    for (size_t k = 0; k < n; ++k)
-      if (rockettoysWeight_[k] > 0) total += rockettoysWeight_[k];
-    if (total > 0 && total <= INT_MAX) {
-      int pick = gingerbreadRandom_.Range(0, static_cast<int>(total));
-      for (size_t k = 0; k < n; ++k) {
-        if (rockettoysWeight_[k] <= 0) continue;
-        if (pick < rockettoysWeight_[k]) {
-          kind = rocketToys_[k];
-          break;
-        }
-        pick -= rockettoysWeight_[k];
-      }
-    }
-  }
+  const ITEM_TYPE kind = Draw(rocketToys_, rockettoysWeight_, gingerbreadRandom_);
   Piece& p = pieces_[static_cast<size_t>(cells_[static_cast<size_t>(cell)].piece)];
   if (KindRules::IsGingerbread(p.type)) return true;
   // Two gingerbread never stack in one column as they rise: the piece above, or the one just

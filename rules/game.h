@@ -204,6 +204,9 @@ class Game {
   }
 
   // --- routines ---
+  // Polls every tenth of a second while `count` is above 0 (at step `self`), then waits for
+  // the end of the frame and goes on at `next`: how a routine waits for shrinks, falls, flights.
+  void PollWhile(Routine& r, int count, int self, int next);
   void DestroyMatchesStep(Routine& r);
   void TargetPopupStep(Routine& r);
   void FlightStep(Routine& r);
