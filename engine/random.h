@@ -23,6 +23,7 @@ class Random {
   float value() { return gen_.value(); }
   // The generator itself, for a copy that goes on drawing where this one is.
   const rules::Pcg32& generator() const { return gen_; }
+  rules::Pcg32& generator() { return gen_; }
 
  private:
   rules::Pcg32 gen_;

@@ -10,6 +10,22 @@
 
 namespace rules {
 
+ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights, Pcg32& random) {
+  const size_t n = std::min(kinds.size(), weights.size());
+  int64_t total = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (weights[k] > 0) total += weights[k];
+  if (total <= 0 || total > INT_MAX) return ITEM_TYPE::NONE;
+  int pick = random.Range(0, static_cast<int>(total));
+  for (size_t k = 0; k < n; ++k) {
+    if (weights[k] <= 0) continue;
+    if (pick < weights[k]) return kinds[k];
+    pick -= weights[k];
+  }
+  return ITEM_TYPE::NONE;
+}
+
+
 int64_t SecondsToUnits(double seconds) {
   if (!(seconds > 0)) return 0;
   if (seconds > 1e9) seconds = 1e9;
@@ -84,22 +100,6 @@ bool PlayedGoal(TARGET_TYPE g) {
     case TARGET_TYPE::COLLECTIBLE: return true;
     default: return false;
   }
-}
-
-// One uniform draw over the summed positive weights, as the level loader draws.
-ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights, Pcg32& random) {
-  const size_t n = std::min(kinds.size(), weights.size());
-  int64_t total = 0;
-  for (size_t k = 0; k < n; ++k)
-    if (weights[k] > 0) total += weights[k];
-  if (total <= 0 || total > INT_MAX) return ITEM_TYPE::NONE;
-  int pick = random.Range(0, static_cast<int>(total));
-  for (size_t k = 0; k < n; ++k) {
-    if (weights[k] <= 0) continue;
-    if (pick < weights[k]) return kinds[k];
-    pick -= weights[k];
-  }
-  return ITEM_TYPE::NONE;
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ namespace rules {
 inline constexpr int64_t kUnitsPerSecond = 300;
 inline constexpr int64_t kFrameUnits = 5;
 inline constexpr int64_t kFixedUnits = 6;
+// One uniform draw over the summed positive weights: the same outcome as drawing an index
+// into a pool holding each kind `weight` times, without building the pool. NONE when no
+// weight is positive.
+ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights, Pcg32& random);
 // Seconds to units, rounded up as the engine rounds its waits and tweens.
 int64_t SecondsToUnits(double seconds);
 
