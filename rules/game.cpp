@@ -267,7 +267,7 @@ void Game::StepRoutine(Routine& r) {
 }
 
 void Game::RunFixedSteps(int64_t upTo) {
-  std::vector<size_t> due;
+  std::vector<size_t>& due = dueScratch_;
   while (nextFixed_ <= upTo) {
     const int64_t boundary = nextFixed_;
     nextFixed_ += kFixedUnits;
@@ -282,7 +282,8 @@ void Game::RunFixedSteps(int64_t upTo) {
 }
 
 void Game::RunFrameRest() {
-  std::vector<size_t> due;
+  std::vector<size_t>& due = dueScratch_;
+  due.clear();
   for (size_t k = 0; k < routines_.size(); ++k)
     if (!routines_[k].done && routines_[k].wait == Routine::WAIT::NEXT_FRAME && routines_[k].armedUnits < now_)
       due.push_back(k);
@@ -310,12 +311,8 @@ void Game::RunFrameRest() {
 }
 
 void Game::AdvanceTimers() {
-  enum class CALL : uint8_t { START_DESTROY, END_DESTROY, END_FALL };
-  struct Call {
-    CALL what;
-    int piece;
-  };
-  std::vector<Call> calls;
+  std::vector<Call>& calls = callScratch_;
+  calls.clear();
   for (Timer& t : timers_) {
     if (t.dead) continue;
     Piece& p = pieces_[static_cast<size_t>(t.piece)];
@@ -326,26 +323,28 @@ void Game::AdvanceTimers() {
     if (now_ < t.startUnits) continue;
     if (!t.started) {
       t.started = true;
-      if (t.kind == Timer::KIND::SHRINK) calls.push_back({CALL::START_DESTROY, t.piece});
+      if (t.kind == Timer::KIND::SHRINK) calls.push_back({Call::START_DESTROY, t.piece});
     }
     if (t.lengthUnits <= 0 || now_ - t.startUnits >= t.lengthUnits) {
       t.dead = true;
       if (t.kind == Timer::KIND::FALL) {
         p.placeRow = t.toRow;
         p.placeCol = t.toCol;
-        calls.push_back({CALL::END_FALL, t.piece});
+        calls.push_back({Call::END_FALL, t.piece});
       } else {
-        calls.push_back({CALL::END_DESTROY, t.piece});
+        calls.push_back({Call::END_DESTROY, t.piece});
       }
     }
   }
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
                 timers_.end());
-  for (const Call& c : calls) {
+  // By index: a call-back never advances the timers again, but keep to the list's place.
+  for (size_t k = 0; k < calls.size(); ++k) {
+    const Call c = calls[k];
     switch (c.what) {
-      case CALL::START_DESTROY: OnStartDestroy(c.piece); break;
-      case CALL::END_DESTROY: OnCompleteDestroy(c.piece); break;
-      case CALL::END_FALL: {
+      case Call::START_DESTROY: OnStartDestroy(c.piece); break;
+      case Call::END_DESTROY: OnCompleteDestroy(c.piece); break;
+      case Call::END_FALL: {
         Piece& p = pieces_[static_cast<size_t>(c.piece)];
         if (!p.dropping) break;
         Cue(SOUND_CUE::DropAudio);
@@ -514,19 +513,23 @@ std::vector<int> Game::FindGroup(int cell) const {
   std::vector<int> members;
   if (!start || start->destroying || !KindRules::Matchable(start->type)) return members;
   const int color = start->color;
-  std::vector<bool> seen(cells_.size(), false);
-  // Depth first in the game's listing order: along the row first, then the column, each
-  // turn of direction trying the other axis next.
-  struct Frame {
-    int cell;
-    bool row;
-  };
-  auto searchable = [&](int c) -> bool {
+  auto fits = [&](int c) -> bool {
     const Piece* p = PieceIn(c);
-    return p && !p->destroying && KindRules::Matchable(p->type) && p->color == color && !seen[static_cast<size_t>(c)];
+    return p && !p->destroying && KindRules::Matchable(p->type) && p->color == color;
   };
-  std::vector<Frame> order;
-  // Recursive walk written out: each visit lists the cell, then its four neighbours in order.
+  // Most pieces of a board have no neighbour of their colour: no search for them.
+  {
+    const int i = cell / width_, j = cell % width_;
+    const int around[] = {CellIndex(i, j - 1), CellIndex(i, j + 1), CellIndex(i - 1, j), CellIndex(i + 1, j)};
+    bool any = false;
+    for (int c : around) any = any || (c >= 0 && fits(c));
+    if (!any) return members;
+  }
+  std::vector<bool> seen(cells_.size(), false);
+  auto searchable = [&](int c) -> bool { return fits(c) && !seen[static_cast<size_t>(c)]; };
+  // Depth first in the game's listing order: along the row first, then the column, each
+  // turn of direction trying the other axis next. Each visit lists the cell, then its four
+  // neighbours in order.
   auto extend = [&](auto&& self, int c, bool rowDirection) -> void {
     if (c < 0 || !searchable(c)) return;
     seen[static_cast<size_t>(c)] = true;

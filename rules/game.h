@@ -308,6 +308,13 @@ class Game {
   uint64_t nextRoutineId_ = 1;
   std::vector<Routine> routines_;
   std::vector<Timer> timers_;
+  // Buffers of one frame's work, kept to spare the allocations.
+  struct Call {
+    enum : uint8_t { START_DESTROY, END_DESTROY, END_FALL } what;
+    int piece;
+  };
+  std::vector<size_t> dueScratch_;
+  std::vector<Call> callScratch_;
 
   Pcg32 random_;
   // Gingerbread gets its chances while the board idles; its draws come from a generator of
