@@ -5,6 +5,7 @@
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
 //                 [--policy random|greedy|lookahead] [--budget N] [--horizon N]
+//   coral-sim core-check LEVEL_FILE [--plays N] [--seed S] [--policy random|greedy]
 //   coral-sim play SCRIPT [--level N | --level-file PATH] [--size WxH] ...
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "app/common/board_dump.h"
 #include "app/common/bot.h"
+#include "app/common/core_check.h"
 #include "app/common/lookahead.h"
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
@@ -47,6 +49,7 @@ void Usage() {
                "  coral-sim progress [--data-dir DIR]\n"
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
                "                [--policy random|greedy|lookahead] [--budget N] [--horizon N]\n"
+               "  coral-sim core-check LEVEL_FILE [--plays N] [--seed S] [--policy random|greedy]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
                "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n"
                "                 [--no-tutorial]\n");
@@ -374,6 +377,54 @@ int Lint(int argc, char** argv) {
   return allGood ? 0 : kExitBadInput;
 }
 
+// Plays the level as the bot does, and the rules core with the same taps at the same times,
+// and reports the first difference (exit 1) or how far each play agreed.
+int CoreCheck(int argc, char** argv) {
+  ParsedArgs args;
+  std::optional<std::string> refused = ParseArgs(argc, argv, 2, {"--plays", "--policy"}, {}, &args);
+  if (!refused && args.positional.size() != 1) refused = "give exactly one level file";
+  int plays = 1;
+  BotPolicy policy = BotPolicy::Random;
+  for (auto& [flag, value] : args.extra) {
+    if (refused) break;
+    if (flag == "--policy") {
+      if (value != "random" && value != "greedy")
+        refused = "--policy is random or greedy, got '" + value + "'";
+      policy = value == "greedy" ? BotPolicy::Greedy : BotPolicy::Random;
+    } else if (auto n = ParseInteger(value, 1, 100000)) {
+      plays = static_cast<int>(*n);
+    } else {
+      refused = "--plays needs a positive whole number, got '" + value + "'";
+    }
+  }
+  if (refused) {
+    std::fprintf(stderr, "coral-sim core-check: %s\n", refused->c_str());
+    Usage();
+    return kExitBadInput;
+  }
+  args.game.levelFile = args.positional[0];
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  int status = 0;
+  for (int k = 0; k < plays; ++k) {
+    const uint64_t seed = PlaySeed(args.game.seed, k);
+    const CoreCheckResult r = CheckCore(args.game, seed, policy);
+    if (!r.error.empty()) {
+      std::fprintf(stderr, "%s\n", r.error.c_str());
+      return kExitBadInput;
+    }
+    out.push_back({{"play", k}, {"seed", seed}, {"equal", r.equal}, {"taps", r.taps},
+                   {"ended", r.ended}, {"stopped", r.stopped}});
+    if (!r.equal) {
+      std::fprintf(stderr, "play %d (seed %llu): %s", k, static_cast<unsigned long long>(seed),
+                   r.report.c_str());
+      status = 1;
+      break;
+    }
+  }
+  std::cout << out.dump(1) << "\n";
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,6 +439,7 @@ int main(int argc, char** argv) {
     if (cmd == "progress") return Progress(argc, argv);
     if (cmd == "bot") return Bot(argc, argv);
     if (cmd == "play") return Play(argc, argv);
+    if (cmd == "core-check") return CoreCheck(argc, argv);
     std::fprintf(stderr, "coral-sim: unknown command '%s'\n", cmd.c_str());
     Usage();
     return kExitBadInput;

@@ -17,6 +17,7 @@ void itemGrid::Awake() {
 
 void itemGrid::Start() {
   state = GAME_STATE::PREPARING_LEVEL;
+  startedAtUnits = engine::E().clock.nowUnits;
   gingerbreadRandom.Seed(engine::E().random.seed() ^ 0x9e3779b97f4a7c15ull);
   const StageLoader* level = StageLoader::instance;
   if (!level) return;

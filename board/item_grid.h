@@ -28,6 +28,8 @@ class itemGrid : public engine::Component {
  public:
   std::vector<Node*> nodes;  // board order; owned by their objects (children of the board)
   GAME_STATE state = GAME_STATE::PREPARING_LEVEL;
+  // The game time of the frame the board started in: its goals popup's wait began there.
+  int64_t startedAtUnits = 0;
   bool lockSwap = false;
   int moveLeft = 0;
   int dropTime = 0;

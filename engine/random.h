@@ -1,29 +1,32 @@
-// Seeded random numbers. Our own generator and range mapping, so the same seed gives the
-// same draws on every platform and standard library.
+// Seeded random numbers for the engine and the game: the rules' own generator, so the board's
+// draws in the window, headless and in the rules core are one sequence.
 #pragma once
 
 #include <cstdint>
+
+#include "rules/random.h"
 
 namespace engine {
 
 class Random {
  public:
-  explicit Random(uint64_t seed = 1) { Seed(seed); }
-  void Seed(uint64_t seed);
-  uint64_t seed() const { return seed_; }
+  explicit Random(uint64_t seed = 1) : gen_(seed) {}
+  void Seed(uint64_t seed) { gen_.Seed(seed); }
+  uint64_t seed() const { return gen_.seed(); }
 
-  uint32_t NextU32();
+  uint32_t NextU32() { return gen_.NextU32(); }
   // Integer in [minInclusive, maxExclusive); returns minInclusive for an empty range.
-  int Range(int minInclusive, int maxExclusive);
+  int Range(int minInclusive, int maxExclusive) { return gen_.Range(minInclusive, maxExclusive); }
   // Float in [minInclusive, maxInclusive].
-  float Range(float minInclusive, float maxInclusive);
+  float Range(float minInclusive, float maxInclusive) { return gen_.Range(minInclusive, maxInclusive); }
   // Float in [0, 1].
-  float value();
+  float value() { return gen_.value(); }
+  // The generator itself, for a copy that goes on drawing where this one is.
+  const rules::Pcg32& generator() const { return gen_; }
+  rules::Pcg32& generator() { return gen_; }
 
  private:
-  uint64_t seed_ = 0;
-  uint64_t state_ = 0;
-  uint64_t inc_ = 0;
+  rules::Pcg32 gen_;
 };
 
 }  // namespace engine

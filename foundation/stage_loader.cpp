@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "rules/game.h"
 #include "foundation/json_text.h"
 
 using json = nlohmann::json;
@@ -611,22 +612,10 @@ void StageLoader::LoadLevel(bool debug) {
 
 namespace {
 
-// One uniform draw over the summed positive weights; the same outcome as drawing an index
-// into a pool holding each kind `weight` times, without building the pool.
+// The rules' weighted draw, on the engine's generator (which is the rules' generator).
 ITEM_TYPE Draw(const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& weights,
                engine::Random& random) {
-  const size_t n = std::min(kinds.size(), weights.size());
-  int64_t total = 0;
-  for (size_t k = 0; k < n; ++k)
-    if (weights[k] > 0) total += weights[k];
-  if (total <= 0 || total > std::numeric_limits<int>::max()) return ITEM_TYPE::NONE;
-  int pick = random.Range(0, static_cast<int>(total));
-  for (size_t k = 0; k < n; ++k) {
-    if (weights[k] <= 0) continue;
-    if (pick < weights[k]) return kinds[k];
-    pick -= weights[k];
-  }
-  return ITEM_TYPE::NONE;
+  return rules::Draw(kinds, weights, random.generator());
 }
 
 }  // namespace

@@ -19,8 +19,6 @@
 #include "engine/random.h"
 #include "foundation/stage_loader.h"
 
-namespace {
-
 // Seeds of the plays: spread out so that neighbouring plays share nothing.
 uint64_t PlaySeed(uint64_t seed, int index) {
   uint64_t z = seed + 0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(index + 1);
@@ -29,10 +27,8 @@ uint64_t PlaySeed(uint64_t seed, int index) {
   return (z ^ (z >> 31)) & 0x1FFFFFFFFFFFFFULL;
 }
 
-}  // namespace
-
 BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, BotPolicy policy,
-                 const LookaheadSettings& ahead) {
+                 const LookaheadSettings& ahead, BotWatcher* watcher) {
   if (policy == BotPolicy::Lookahead) return PlayLookahead(base, seed, ahead, error);
   GameOptions options = base;
   options.seed = seed;
@@ -67,6 +63,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     itemGrid* board = driver.board();
     auto cells = UsefulTaps(*board);
     if (cells.empty()) {
+      if (watcher) watcher->Idle(*board);
       driver.Settle(1.0);  // the game regenerates a board without moves by itself
       continue;
     }
@@ -74,10 +71,12 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     // Greedy: among equals the one the seed points at (the first best after it).
     if (policy == BotPolicy::Greedy) pick = GreedyPick(*board, cells, pick);
     auto [i, j] = cells[pick];
+    if (watcher && !watcher->BeforeTap(*board, i, j)) break;
     driver.Tap(i, j);
     ++play.taps;
   }
   if (itemGrid* board = driver.board()) {
+    if (watcher && driver.LevelEnded()) watcher->Ended(*board);
     play.won = eng.Find("WinPopup(Clone)") != nullptr;
     play.score = board->score;
     play.movesLeft = play.won && movesAtGoals >= 0 ? movesAtGoals : board->moveLeft;

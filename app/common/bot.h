@@ -58,10 +58,25 @@ int GreedyValue(itemGrid& board, const std::vector<int>& groupSizes,
 // from `start` on (wrapping round).
 size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells, size_t start);
 
+// Sees a bot play as it goes, for a check that plays the same game another way: each tap
+// just before it goes in (the board at rest, ready for it; false stops the play) and the
+// board once the level has ended.
+struct BotWatcher {
+  virtual ~BotWatcher() = default;
+  virtual bool BeforeTap(itemGrid& board, int row, int column) = 0;
+  virtual void Ended(itemGrid& board) = 0;
+  // The board takes a tap but the bot sees none worth making and lets the clock run on.
+  virtual void Idle(itemGrid& /*board*/) {}
+};
+
+// The seed of play `index` of a run from `seed`.
+uint64_t PlaySeed(uint64_t seed, int index);
+
 // One play from the seed, tapping among the cells whose tap would destroy a group or fire a
 // special (by the policy) until the level is won or lost. Progress is kept in memory only.
 BotPlay PlayOnce(const GameOptions& options, uint64_t seed, std::string* error,
-                 BotPolicy policy = BotPolicy::Random, const LookaheadSettings& ahead = {});
+                 BotPolicy policy = BotPolicy::Random, const LookaheadSettings& ahead = {},
+                 BotWatcher* watcher = nullptr);
 
 // `plays` plays from seeds derived from `seed`, on `threads` threads. The result does not
 // depend on the number of threads.

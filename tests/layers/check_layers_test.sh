@@ -21,6 +21,7 @@ cases=(
   'foundation/a.cpp|#include <SDL2/SDL.h>|fail'
   'engine/sdl/a.cpp|#include <SDL2/SDL.h>|pass'
   'engine/a.h|#include "foundation/board_types.h"|fail'
+  'engine/a.h|#include "rules/random.h"|pass'
   'app/a.cpp|#include "flow/popup.h"|pass'
 )
 status=0
