@@ -6,8 +6,8 @@ fixtures, conversion to the layout current Tiled writes, and a sanity check for 
   level_tool.py make-999 OUT           write the test level in the game's older layout
   level_tool.py make-fixtures DIR      write the small loader fixtures and 999_tiled.json
   level_tool.py make-levels DIR        write the levels of the map (1.json .. 100.json)
-  level_tool.py calibrate SIM          measure moves and star scores of levels 6..100 with
-                                       the bot (SIM is coral-sim), rewrite measured.json
+  level_tool.py calibrate SIM          measure moves and star scores of levels 1..100 with
+                                       the bots (SIM is coral-sim), rewrite measured.json
   level_tool.py table DIR              print the progression of DIR's levels as Markdown
   level_tool.py to-tiled IN OUT        convert a level to the layout Tiled 1.8+ writes
   level_tool.py check IN...            sanity-check level files (exit 1 on any fault)
@@ -740,26 +740,29 @@ def flipped(level):
 # ---------------------------------------------------------------------------------------
 
 # ---------------------------------------------------------------------------------------
-# The first levels of the map: plain pieces on small boards with colour goals, so a new
-# player learns the tap before any obstacle. A random bot wins most plays of each (the
-# thresholds put three stars within reach of a player who makes big groups).
+# The first levels of the map: plain pieces on boards of their own sizes with colour goals, so
+# a new player learns the tap before any obstacle. Their moves and star scores are measured
+# like every other level's (measured.json): gentle, but a player who taps at random loses
+# some of them.
 
 def _random_board(rows, cols):
     return "\n".join(" ".join(["??"] * cols) for _ in range(rows))
 
 
 FIRST_LEVELS = [
-    # (rows, columns, colour flags B G O P R Y, moves, goals, star scores)
-    (6, 6, "1,1,0,0,0,1", 20, ["2,12,1"], (900, 1900, 3200)),
-    (7, 7, "1,1,0,0,1,1", 22, ["2,14,2", "2,14,5"], (1100, 2300, 3900)),
-    (7, 7, "1,1,1,0,1,0", 22, ["2,18,3"], (900, 1900, 3100)),
-    (8, 7, "1,0,1,1,1,0", 22, ["2,16,4", "2,16,1"], (1000, 2200, 3600)),
-    (8, 8, "1,1,0,0,1,1", 25, ["2,14,6", "2,14,2", "2,14,5"], (1100, 2300, 3800)),
+    # (rows, columns, colour flags B G O P R Y, goals)
+    (6, 6, "1,1,0,0,0,1", ["2,12,1"]),
+    (7, 7, "1,1,0,0,1,1", ["2,14,2", "2,14,5"]),
+    (8, 6, "1,1,1,0,1,0", ["2,18,3"]),
+    (8, 7, "1,0,1,1,1,0", ["2,16,4", "2,16,1"]),
+    (8, 8, "1,1,0,0,1,1", ["2,14,6", "2,14,2", "2,14,5"]),
 ]
 
 
-def first_level(k):
-    rows, cols, colours, moves, goals, stars = FIRST_LEVELS[k - 1]
+def first_level(k, measured):
+    rows, cols, colours, goals = FIRST_LEVELS[k - 1]
+    m = measured.get(k, {})
+    moves, stars = m.get("moves", 30), m.get("stars", [500, 1000, 1500])
     props = [("items", colours), ("items_weight", ",".join("10" if c == "1" else "0" for c in colours.split(","))),
              ("moves", str(moves))]
     props += [("target_%d" % (i + 1), goals[i] if i < len(goals) else "0,0") for i in range(4)]
@@ -808,6 +811,12 @@ def _shape_cell(shape, r, c, R, C):
     if shape == "chutes" and R // 2 - 1 <= r <= R // 2 + 1 and c in (2, C - 3):
         return "::"
     if shape == "comb" and r == R - 1 and c % 2 == 1:
+        return "--"
+    if shape == "stairs" and r >= R - 3 and C - 1 - c < r - (R - 4):
+        return "--"
+    if shape == "arch" and r >= R - 3 and abs(2 * c - (C - 1)) <= (2 if C % 2 else 1):
+        return "--"
+    if shape == "eyes" and r in (2, 3) and c in (2, C - 3):
         return "--"
     return None
 
@@ -881,8 +890,8 @@ def designed_level(n, measured):
 
 
 def level_model(n, measured=None):
-    return first_level(n) if n <= len(FIRST_LEVELS) else designed_level(
-        n, load_measured() if measured is None else measured)
+    measured = load_measured() if measured is None else measured
+    return first_level(n, measured) if n <= len(FIRST_LEVELS) else designed_level(n, measured)
 
 
 def cmd_make_levels(args):
@@ -892,9 +901,11 @@ def cmd_make_levels(args):
         _write(os.path.join(args.dir, "%d.json" % k), dumps(older_doc(level), level.width))
 
 
-def run_bot(sim, path, plays, policy, seed=1):
-    r = subprocess.run([sim, "bot", path, "--plays", str(plays), "--policy", policy,
-                        "--seed", str(seed)], capture_output=True, text=True)
+def run_bot(sim, path, plays, policy, seed=1, budget=None):
+    cmd = [sim, "bot", path, "--plays", str(plays), "--policy", policy, "--seed", str(seed)]
+    if budget and policy == "lookahead":
+        cmd += ["--budget", str(budget)]
+    r = subprocess.run(cmd, capture_output=True, text=True)
     if r.returncode != 0:
         raise LevelError("%s: bot failed: %s" % (path, r.stderr.strip()))
     return json.loads(r.stdout)
@@ -904,52 +915,69 @@ def _round50(x):
     return int(x) // 50 * 50
 
 
-def calibrate_level(sim, n, work, plays):
-    """The fewest moves (8..80) at which the greedy bot wins the level's target share of a
-    fixed set of seeds, then star scores from both bots' wins at those moves. With fixed
-    seeds the greedy bot plays the same taps whatever the budget, so its wins only grow
-    with the moves and a bisection finds the budget."""
-    band = level_design.DESIGN[n]["band"]
-    want = level_design.BANDS[band]
+# The plays `make test` gives every shipped level (tests/app/shipped_levels_test.cpp): the
+# greedy bot must win at least one of them, and every win must earn a star.
+GATE_PLAYS, GATE_SEED = 6, 1
+MIN_MOVES, MAX_MOVES = 6, 80
+
+
+def calibrate_level(sim, n, work, plays, policy="greedy", budget=None):
+    """The fewest moves at which the calibrating policy (the look-ahead bot, the player-like
+    one) wins the level's designed share of a fixed set of seeds, raised until the greedy bot
+    wins one of the test's plays; then star scores from every policy's wins at those moves.
+    With fixed seeds a bot's wins grow with the moves, so a bisection finds the budget."""
+    want = level_design.target(n)
     path = os.path.join(work, "%d.json" % n)
 
-    def measure(moves, policy, count):
-        level = designed_level(n, {n: {"moves": moves}})
+    def at(moves):
+        level = level_model(n, {n: {"moves": moves}})
         _write(path, dumps(older_doc(level), level.width))
-        return run_bot(sim, path, count, policy)
 
-    lo, hi = 8, 80
-    if measure(hi, "greedy", plays)["winRate"] < want:
+    def rate(moves):
+        at(moves)
+        return run_bot(sim, path, plays, policy, budget=budget)["winRate"]
+
+    lo, hi = MIN_MOVES, MAX_MOVES
+    if rate(hi) < want:
         lo = hi
     while lo < hi:
         mid = (lo + hi) // 2
-        if measure(mid, "greedy", plays)["winRate"] >= want:
+        if rate(mid) >= want:
             hi = mid
         else:
             lo = mid + 1
-    greedy = measure(lo, "greedy", 2 * plays)
-    rand = run_bot(sim, path, 2 * plays, "random")
-    wins = [b["minWinScore"] for b in (greedy, rand) if b["wins"]]
+    while True:
+        at(lo)
+        gate = run_bot(sim, path, GATE_PLAYS, "greedy", GATE_SEED)
+        if gate["wins"] or lo >= MAX_MOVES:
+            break
+        lo += 1
+    runs = {p: run_bot(sim, path, 2 * plays, p, budget=budget)
+            for p in dict.fromkeys([policy, "greedy", "random"])}
+    wins = [b["minWinScore"] for b in list(runs.values()) + [gate] if b["wins"]]
     s1 = max(50, _round50(0.9 * min(wins))) if wins else 50
-    s3 = max(s1 + 100, _round50(greedy["winScoreP85"]))
+    s3 = max(s1 + 100, _round50(runs[policy]["winScoreP85"]))
     s2 = max(s1 + 50, _round50((s1 + s3) / 2))
-    return {"moves": lo, "stars": [s1, s2, s3], "greedyWinRate": greedy["winRate"],
-            "randomWinRate": rand["winRate"]}
+    out = {"moves": lo, "stars": [s1, s2, s3], "policy": policy}
+    for p, b in runs.items():
+        out["%sWinRate" % p] = b["winRate"]
+    return out
 
 
 def cmd_calibrate(args):
     from concurrent.futures import ThreadPoolExecutor
     measured = load_measured()
-    levels = [n for n in range(len(FIRST_LEVELS) + 1, LAST_LEVEL + 1)
-              if not args.only or n in args.only]
+    levels = [n for n in range(1, LAST_LEVEL + 1) if not args.only or n in args.only]
     with tempfile.TemporaryDirectory() as work:
         with ThreadPoolExecutor(max_workers=args.jobs) as pool:
             for n, m in zip(levels, pool.map(
-                    lambda n: calibrate_level(args.sim, n, work, args.plays), levels)):
+                    lambda n: calibrate_level(args.sim, n, work, args.plays, args.policy,
+                                              args.budget), levels)):
                 measured[n] = m
                 print("level %d: %s" % (n, m), flush=True)
-    _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
-                                     indent=1, sort_keys=True) + "\n")
+                # Written level by level, so a stopped run keeps what it measured.
+                _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
+                                                 indent=1, sort_keys=True) + "\n")
 
 
 GOAL_WORDS = {1: "score", 2: "%s pieces", 3: "marshmallows", 4: "floor layers",
@@ -984,7 +1012,9 @@ def cmd_table(args):
         print("| %d | %s | %s | %s | %d x %d %s, %d colours | %s |" % (
             n, what, ", ".join(goals), props["moves"], level.width, level.height,
             {"rect": "rectangle", "pass": "pass-through cells", "chutes": "pass-through columns",
-             "split": "split board"}.get(shape, shape), colours, band))
+             "split": "split board",
+             "stairs": "stairs (a bottom corner cut in steps)", "arch": "arch (a gap under the bottom middle)",
+             "eyes": "eyes (two holes up high)"}.get(shape, shape), colours, band))
 
 
 def cmd_tileset(args):
@@ -1184,12 +1214,16 @@ def main(argv=None):
     s = sub.add_parser("make-levels", help="write the first levels of the map (1.json ...)")
     s.add_argument("dir")
     s.set_defaults(func=cmd_make_levels)
-    s = sub.add_parser("calibrate", help="measure moves and star scores of levels 6..100 "
+    s = sub.add_parser("calibrate", help="measure moves and star scores of levels 1..100 "
                        "with the bot and rewrite measured.json")
     s.add_argument("sim", help="path to coral-sim")
     s.add_argument("--plays", type=int, default=160)
     s.add_argument("--jobs", type=int, default=5)
     s.add_argument("--only", type=int, nargs="*")
+    s.add_argument("--policy", default="lookahead", choices=["lookahead", "greedy"],
+                   help="the bot whose win rates meet the designed bands")
+    s.add_argument("--budget", type=int, help="the look-ahead bot's budget (its default "
+                   "when not given)")
     s.set_defaults(func=cmd_calibrate)
     s = sub.add_parser("table", help="print the progression of DIR's levels as Markdown")
     s.add_argument("dir")
