@@ -22,12 +22,13 @@ A level is built from:
 # (`coral-sim bot --policy lookahead`, the player-like one) each band aims at. Inside a chapter
 # the bands make the saw tooth (a breather, easy levels, medium ones, a hard closer); from one
 # chapter to the next every band sits lower, so the last chapters' easy levels ask about what
-# the first chapters' medium ones did. "first" is the tap's first lessons, levels 1 to 5:
-# gentle, yet with moves few enough that tapping at random loses some of them.
+# the first chapters' medium ones did. "first" is the tap's first lessons, levels 1 to 5,
+# measured with the random tapper instead: a newcomer who taps any group wins three plays in
+# four, anyone who aims at the goals nearly always.
 BAND_NAMES = ("first", "breather", "easy", "medium", "hard")
 CHAPTER_BANDS = {
-    # chapter: first, breather, easy, medium, hard
-    1: (0.95, 0.97, 0.93, 0.82, 0.70),
+    # chapter: first (random tapper), breather, easy, medium, hard
+    1: (0.75, 0.97, 0.93, 0.82, 0.70),
     2: (None, 0.96, 0.91, 0.79, 0.66),
     3: (None, 0.95, 0.89, 0.76, 0.61),
     4: (None, 0.94, 0.87, 0.72, 0.57),
@@ -51,8 +52,13 @@ def band_of(level):
     return DESIGN[level]["band"] if level in DESIGN else FIRST_LEVELS_BAND
 
 
+def policy_of(level):
+    """The bot whose win rate the level's band is designed for."""
+    return "random" if band_of(level) == FIRST_LEVELS_BAND else "lookahead"
+
+
 def target(level):
-    """The look-ahead bot's designed win rate on the level."""
+    """The designed win rate on the level of the bot policy_of names."""
     rate = CHAPTER_BANDS[chapter(level)][BAND_NAMES.index(band_of(level))]
     assert rate is not None, "level %d: no %s band in its chapter" % (level, band_of(level))
     return rate

@@ -921,12 +921,15 @@ GATE_PLAYS, GATE_SEED = 6, 1
 MIN_MOVES, MAX_MOVES = 6, 80
 
 
-def calibrate_level(sim, n, work, plays, policy="greedy", budget=None):
-    """The fewest moves at which the calibrating policy (the look-ahead bot, the player-like
-    one) wins the level's designed share of a fixed set of seeds, raised until the greedy bot
-    wins one of the test's plays; then star scores from every policy's wins at those moves.
-    With fixed seeds a bot's wins grow with the moves, so a bisection finds the budget."""
+def calibrate_level(sim, n, work, plays, player="greedy", budget=None):
+    """The fewest moves at which the level's bot (the player-like one, `player`; the random
+    tapper on the first levels) wins the level's designed share of a fixed set of seeds,
+    raised until the greedy bot wins one of the test's plays; then star scores from every
+    policy's wins at those moves: one star for any win, three at the player's 85th
+    percentile of winning scores. With fixed seeds a bot's wins grow with the moves, so a
+    bisection finds the budget."""
     want = level_design.target(n)
+    policy = player if level_design.policy_of(n) == "lookahead" else level_design.policy_of(n)
     path = os.path.join(work, "%d.json" % n)
 
     def at(moves):
@@ -953,10 +956,10 @@ def calibrate_level(sim, n, work, plays, policy="greedy", budget=None):
             break
         lo += 1
     runs = {p: run_bot(sim, path, 2 * plays, p, budget=budget)
-            for p in dict.fromkeys([policy, "greedy", "random"])}
+            for p in dict.fromkeys([player, "greedy", "random"])}
     wins = [b["minWinScore"] for b in list(runs.values()) + [gate] if b["wins"]]
     s1 = max(50, _round50(0.9 * min(wins))) if wins else 50
-    s3 = max(s1 + 100, _round50(runs[policy]["winScoreP85"]))
+    s3 = max(s1 + 100, _round50(runs[player]["winScoreP85"]))
     s2 = max(s1 + 50, _round50((s1 + s3) / 2))
     out = {"moves": lo, "stars": [s1, s2, s3], "policy": policy}
     for p, b in runs.items():
@@ -1221,7 +1224,8 @@ def main(argv=None):
     s.add_argument("--jobs", type=int, default=5)
     s.add_argument("--only", type=int, nargs="*")
     s.add_argument("--policy", default="lookahead", choices=["lookahead", "greedy"],
-                   help="the bot whose win rates meet the designed bands")
+                   help="the bot whose win rates meet the designed bands (levels 1-5 are "
+                   "measured with the random one)")
     s.add_argument("--budget", type=int, help="the look-ahead bot's budget (its default "
                    "when not given)")
     s.set_defaults(func=cmd_calibrate)
