@@ -188,8 +188,8 @@ DESIGN = {
     27: L("rock candy and chocolate", (9, 8), "rect", 4, [(13, 6), (12, 8)], [("rock", "pairs"), ("choc1", "corners")], "medium"),
     28: L("a shaped board: the diamond", (9, 9), "diamond", 4, [("c", 20, 0), ("c", 20, 1)], [], "easy"),
     29: L("marshmallow and rock candy", (9, 8), "rect", 4, [(3, 10), (13, 6)], [("marsh", "band_mid"), ("rock", "pairs")], "medium"),
-    30: L("closing level: chocolate, rock candy, layers", (9, 9), "rect", 4, [(12, 12), (13, 6), (4, 18)],
-          [("choc2", "corners"), ("rock", "pairs"), ("waffle1", "bottom2")], "hard"),
+    30: L("closing level: chocolate, rock candy, layers on the diamond", (9, 9), "diamond", 4, [(12, 12), (13, 6), (4, 18)],
+          [("choc2", "pillars"), ("rock", "pairs"), ("waffle1", "bottom2")], "hard"),
     # --- 31-40: locks, pass-through cells, shapes
     31: L("breather: a board cut at the top", (9, 9), "roof", 3, [("c", 24, 0)], [], "breather"),
     32: L("locks", (8, 8), "rect", 4, [(9, 8)], [("lock", "low_line")], "easy"),
@@ -225,7 +225,7 @@ DESIGN = {
     58: L("collectibles and a colour", (9, 8), "rect", 4, [(5, 2, 1), ("c", 20, 1)], [("coll1", "top_two")], "medium"),
     59: L("collectibles, rock candy and marshmallow", (9, 8), "rect", 4, [(5, 2, 3), (13, 6), (3, 8)],
           [("coll3", "top_two"), ("rock", "pairs"), ("marsh", "band_mid")], "medium"),
-    60: L("closing level: collectibles, gingerbread, locks", (9, 9), "rect", 4, [(5, 2, 1), (11, 2), (9, 9)],
+    60: L("closing level: collectibles, gingerbread, locks on the notched board", (9, 9), "notch", 4, [(5, 2, 1), (11, 2), (9, 9)],
           [("coll1", "top_two"), ("ginger", "top_mid"), ("lock", "low_line")], "hard"),
 }
 
@@ -244,15 +244,15 @@ _MIXES = [
 ]
 _SIZES = [(9, 8), (9, 9), (10, 8), (10, 9)]
 # The plain boards of these mixes get shapes the map had not shown yet.
-_NEW_SHAPES = {62: "stairs", 63: "eyes", 68: "arch", 75: "stairs", 76: "arch", 77: "eyes",
+_NEW_SHAPES = {62: "stairs", 63: "eyes", 68: "stairs", 75: "stairs", 76: "arch", 77: "eyes",
                79: "arch"}
 
 
 def _fill_mixed():
     for group in range(2):
         base = 61 + 10 * group
-        DESIGN[base] = L("breather: colours on the %s" % ["split board", "hourglass"][group], (9, 9),
-                         ["split", "hourglass"][group], 3, [("c", 24, 0)], [], "breather")
+        DESIGN[base] = L("breather: colours on the %s" % ["split board", "arch"][group], (9, 9),
+                         ["split", "arch"][group], 3, [("c", 24, 0)], [], "breather")
         for k in range(1, 9):
             what, shape, goals, put = _MIXES[(k - 1 + 3 * group) % len(_MIXES)]
             extra = []

@@ -796,7 +796,7 @@ def _shape_cell(shape, r, c, R, C):
         return "--"
     if shape == "hourglass" and r in (R // 2 - 1, R // 2) and (c < 2 or c >= C - 2):
         return "--"
-    if shape == "notch" and r >= R - 2 and C // 2 - 1 <= c <= C // 2:
+    if shape == "notch" and r >= R - 2 and C // 2 - 1 <= c <= C // 2 + C % 2:
         return "--"
     if shape == "pass" and r == R // 2 and 1 <= c < C - 1 and c % 3 != 0:
         return "::"
