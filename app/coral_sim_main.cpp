@@ -4,7 +4,7 @@
 //   coral-sim lint FILE...
 //   coral-sim progress [--data-dir DIR]
 //   coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]
-//                 [--policy random|greedy]
+//                 [--policy random|greedy|lookahead] [--budget N]
 //   coral-sim play SCRIPT [--level N | --level-file PATH] [--size WxH] ...
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +19,7 @@
 
 #include "app/common/board_dump.h"
 #include "app/common/bot.h"
+#include "app/common/lookahead.h"
 #include "app/common/cli.h"
 #include "app/common/game_setup.h"
 #include "app/common/session.h"
@@ -45,7 +46,7 @@ void Usage() {
                "  coral-sim lint FILE...\n"
                "  coral-sim progress [--data-dir DIR]\n"
                "  coral-sim bot LEVEL_FILE --plays N [--seed S] [--threads T] [--config FILE]\n"
-               "                [--policy random|greedy]\n"
+               "                [--policy random|greedy|lookahead] [--budget N]\n"
                "  coral-sim play SCRIPT [--level N | --level-file PATH] [--seed N] [--config FILE]\n"
                "                 [--data-dir DIR] [--remote-settings FILE] [--size WxH]\n"
                "                 [--no-tutorial]\n");
@@ -236,23 +237,44 @@ int Progress(int argc, char** argv) {
 int Bot(int argc, char** argv) {
   ParsedArgs args;
   std::optional<std::string> refused =
-      ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy"}, {}, &args);
+      ParseArgs(argc, argv, 2, {"--plays", "--threads", "--policy", "--budget"}, {}, &args);
   if (!refused && args.positional.size() != 1) refused = "give exactly one level file";
   if (refused) {
     std::fprintf(stderr, "coral-sim bot: %s\n", refused->c_str());
     Usage();
     return kExitBadInput;
   }
-  int plays = 0, threads = 1;
+  int plays = 0, threads = 1, budget = kDefaultLookaheadBudget;
+  bool budgetGiven = false;
   BotPolicy policy = BotPolicy::Random;
+  const char* policyName = "random";
   for (auto& [flag, value] : args.extra) {
     if (flag == "--policy") {
-      if (value != "random" && value != "greedy") {
-        std::fprintf(stderr, "coral-sim bot: --policy is random or greedy, got '%s'\n",
+      if (value != "random" && value != "greedy" && value != "lookahead") {
+        std::fprintf(stderr,
+                     "coral-sim bot: --policy is random, greedy or lookahead, got '%s'\n",
                      value.c_str());
         return kExitBadInput;
       }
-      policy = value == "greedy" ? BotPolicy::Greedy : BotPolicy::Random;
+      policy = value == "greedy"      ? BotPolicy::Greedy
+               : value == "lookahead" ? BotPolicy::Lookahead
+                                      : BotPolicy::Random;
+      policyName = policy == BotPolicy::Greedy      ? "greedy"
+                   : policy == BotPolicy::Lookahead ? "lookahead"
+                                                    : "random";
+      continue;
+    }
+    if (flag == "--budget") {
+      auto n = ParseInteger(value, kMinLookaheadBudget, kMaxLookaheadBudget);
+      if (!n) {
+        std::fprintf(stderr,
+                     "coral-sim bot: --budget needs plays ahead per tap, a whole number from "
+                     "%d to %d, got '%s'\n",
+                     kMinLookaheadBudget, kMaxLookaheadBudget, value.c_str());
+        return kExitBadInput;
+      }
+      budget = static_cast<int>(*n);
+      budgetGiven = true;
       continue;
     }
     auto n = ParseInteger(value, 1, flag == "--plays" ? 10000000 : 256);
@@ -267,6 +289,10 @@ int Bot(int argc, char** argv) {
     std::fprintf(stderr, "coral-sim bot: --plays N is required\n");
     return kExitBadInput;
   }
+  if (budgetGiven && policy != BotPolicy::Lookahead) {
+    std::fprintf(stderr, "coral-sim bot: --budget is for --policy lookahead\n");
+    return kExitBadInput;
+  }
   args.game.levelFile = args.positional[0];
   {
     // Refuse a broken level once, with its message, before any thread starts.
@@ -279,7 +305,7 @@ int Bot(int argc, char** argv) {
     }
   }
   std::string error;
-  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error, policy);
+  BotSummary s = RunBot(args.game, plays, args.game.seed, threads, &error, policy, budget);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitBadInput;
@@ -301,7 +327,8 @@ int Bot(int argc, char** argv) {
   auto percentile = [](const std::vector<int>& v, int pct) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * static_cast<size_t>(pct) / 100)];
   };
-  out["policy"] = policy == BotPolicy::Greedy ? "greedy" : "random";
+  out["policy"] = policyName;
+  if (policy == BotPolicy::Lookahead) out["budget"] = budget;
   out["minWinScore"] = winScores.empty() ? 0 : winScores.front();
   out["winScoreP85"] = percentile(winScores, 85);
   out["movesLeftBest10"] = percentile(winMoves, 90);

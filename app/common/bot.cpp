@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/common/game_setup.h"
+#include "app/common/lookahead.h"
 #include "app/common/sim_driver.h"
 #include "board/item.h"
 #include "board/item_grid.h"
@@ -30,7 +31,13 @@ uint64_t PlaySeed(uint64_t seed, int index) {
 
 }  // namespace
 
-BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, BotPolicy policy) {
+BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, BotPolicy policy,
+                 int budget) {
+  if (policy == BotPolicy::Lookahead) {
+    LookaheadSettings settings;
+    settings.budget = budget;
+    return PlayLookahead(base, seed, settings, error);
+  }
   GameOptions options = base;
   options.seed = seed;
   options.persistProgress = false;
@@ -84,7 +91,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
 }
 
 BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int threads,
-                  std::string* error, BotPolicy policy) {
+                  std::string* error, BotPolicy policy, int budget) {
   BotSummary s;
   std::vector<BotPlay> results(static_cast<size_t>(plays));
   std::atomic<int> next{0};
@@ -95,7 +102,8 @@ BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int thre
       int k = next.fetch_add(1);
       if (k >= plays) return;
       std::string err;
-      results[static_cast<size_t>(k)] = PlayOnce(options, PlaySeed(seed, k), &err, policy);
+      results[static_cast<size_t>(k)] =
+          PlayOnce(options, PlaySeed(seed, k), &err, policy, budget);
       if (!err.empty()) {
         std::lock_guard<std::mutex> lock(errorMutex);
         if (error && error->empty()) *error = err;

@@ -21,8 +21,11 @@ struct BotPlay {
 };
 
 // How the bot picks among the useful taps: uniformly at random, or the one that does most for
-// the goals this turn (ties broken by the seed, so a seed still gives one game).
-enum class BotPolicy { Random, Greedy };
+// the goals this turn (ties broken by the seed, so a seed still gives one game), or the one
+// whose plays ahead went best (app/common/lookahead.h).
+enum class BotPolicy { Random, Greedy, Lookahead };
+// Plays ahead per decision of the look-ahead policy, unless told otherwise.
+inline constexpr int kDefaultLookaheadBudget = 24;
 
 struct BotSummary {
   int plays = 0;
@@ -51,9 +54,10 @@ size_t GreedyPick(itemGrid& board, const std::vector<std::pair<int, int>>& cells
 // One play from the seed, tapping among the cells whose tap would destroy a group or fire a
 // special (by the policy) until the level is won or lost. Progress is kept in memory only.
 BotPlay PlayOnce(const GameOptions& options, uint64_t seed, std::string* error,
-                 BotPolicy policy = BotPolicy::Random);
+                 BotPolicy policy = BotPolicy::Random, int budget = kDefaultLookaheadBudget);
 
 // `plays` plays from seeds derived from `seed`, on `threads` threads. The result does not
 // depend on the number of threads.
 BotSummary RunBot(const GameOptions& options, int plays, uint64_t seed, int threads,
-                  std::string* error, BotPolicy policy = BotPolicy::Random);
+                  std::string* error, BotPolicy policy = BotPolicy::Random,
+                  int budget = kDefaultLookaheadBudget);

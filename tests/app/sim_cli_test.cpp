@@ -339,12 +339,12 @@ TEST(SimBot, SummaryIsTheSameOnAnyNumberOfThreads) {
 
 TEST(SimBot, EachPolicyReportsTheSpreadOfItsWins) {
   const std::string level = kRoot + "/assets/Levels/3.json";
-  for (const std::string policy : {"random", "greedy"}) {
+  for (const std::string policy : {"random", "greedy", "lookahead --budget 4"}) {
     SCOPED_TRACE(policy);
-    auto r = Sim("bot " + Quote(level) + " --plays 30 --seed 4 --policy " + policy);
+    auto r = Sim("bot " + Quote(level) + " --plays 30 --seed 4 --threads 4 --policy " + policy);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto doc = nlohmann::json::parse(r.out);
-    EXPECT_EQ(doc["policy"], policy);
+    EXPECT_EQ(doc["policy"], policy.substr(0, policy.find(' ')));
     ASSERT_GE(doc["wins"].get<int>(), 1) << r.out;
     EXPECT_GT(doc["minWinScore"].get<int>(), 0);
     EXPECT_LE(doc["minWinScore"].get<int>(), doc["winScoreP85"].get<int>());
@@ -353,8 +353,40 @@ TEST(SimBot, EachPolicyReportsTheSpreadOfItsWins) {
   }
   auto bad = Sim("bot " + Quote(level) + " --plays 3 --policy clever");
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("--policy is random or greedy, got 'clever'"), std::string::npos)
+  EXPECT_NE(bad.err.find("--policy is random, greedy or lookahead, got 'clever'"),
+            std::string::npos)
       << bad.err;
+}
+
+TEST(SimBot, LookaheadBudgetIsPlaysAheadPerTapAndRefusedOtherwise) {
+  const std::string level = kRoot + "/assets/Levels/3.json";
+  auto good = Sim("bot " + Quote(level) + " --plays 1 --policy lookahead --budget 2");
+  ASSERT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(nlohmann::json::parse(good.out)["budget"], 2);
+  auto plain = Sim("bot " + Quote(level) + " --plays 1 --policy greedy");
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("budget")) << plain.out;
+  struct Case {
+    std::string args, message;
+  };
+  const std::string range = "--budget needs plays ahead per tap, a whole number from 2 to 4096";
+  const Case cases[] = {
+      {"--policy lookahead --budget 1", range + ", got '1'"},
+      {"--policy lookahead --budget 0", range + ", got '0'"},
+      {"--policy lookahead --budget -3", range + ", got '-3'"},
+      {"--policy lookahead --budget 4097", range + ", got '4097'"},
+      {"--policy lookahead --budget 8x", range + ", got '8x'"},
+      {"--policy lookahead --budget ''", range + ", got ''"},
+      {"--budget 8", "--budget is for --policy lookahead"},
+      {"--policy greedy --budget 8", "--budget is for --policy lookahead"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto r = Sim("bot " + Quote(level) + " --plays 2 " + c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace
