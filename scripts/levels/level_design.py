@@ -39,6 +39,9 @@ CHAPTER_BANDS = {
     9: (None, 0.89, 0.79, 0.52, 0.34),
     10: (None, 0.88, 0.78, 0.48, 0.30),
 }
+# The look-ahead bot's budget (plays ahead per tap) the bands are measured at: a player who
+# thinks a few taps ahead, and cheap enough to measure the whole map in half an hour.
+LOOKAHEAD_BUDGET = 12
 # A measured win rate within this much of its target is on the design.
 BAND_HALF_WIDTH = 0.07
 FIRST_LEVELS_BAND = "first"
@@ -172,7 +175,7 @@ DESIGN = {
     14: L("floor layers (waffle), one layer", (8, 8), "rect", 4, [(4, 16)], [("waffle1", "bottom2")], "easy"),
     15: L("floor layers, two layers; the column breaker booster opens", (8, 8), "rect", 4, [(4, 24)], [("waffle2", "centre"), ("waffle1", "corners")], "easy"),
     16: L("floor layers with breakers", (9, 8), "rect", 4, [(4, 24), (6, 2)], [("waffle1", "bottom3")], "medium"),
-    17: L("marshmallow", (8, 8), "rect", 4, [(3, 8)], [("marsh", "band_mid")], "easy"),
+    17: L("marshmallow", (8, 8), "rect", 4, [(3, 16)], [("marsh", "band_mid")], "easy"),
     18: L("marshmallow and a colour; the rainbow booster opens", (8, 8), "rect", 4, [(3, 10), ("c", 18, 1)], [("marsh", "cross")], "medium"),
     19: L("marshmallow over floor layers", (9, 8), "rect", 4, [(3, 8), (4, 16)], [("marsh", "band_mid"), ("waffle1", "bottom2")], "medium"),
     20: L("closing level: layers, marshmallow, bombs; the rainbow pre-level booster opens", (9, 9), "rect", 4, [(4, 27), (3, 10), (7, 1)],

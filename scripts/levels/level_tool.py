@@ -902,7 +902,8 @@ def cmd_make_levels(args):
 
 
 def run_bot(sim, path, plays, policy, seed=1, budget=None):
-    cmd = [sim, "bot", path, "--plays", str(plays), "--policy", policy, "--seed", str(seed)]
+    cmd = [sim, "bot", path, "--plays", str(plays), "--policy", policy, "--seed", str(seed),
+           "--threads", "1"]
     if budget and policy == "lookahead":
         cmd += ["--budget", str(budget)]
     r = subprocess.run(cmd, capture_output=True, text=True)
@@ -917,17 +918,17 @@ def _round50(x):
 
 # The plays `make test` gives every shipped level (tests/app/shipped_levels_test.cpp): the
 # greedy bot must win at least one of them, and every win must earn a star.
-GATE_PLAYS, GATE_SEED = 6, 1
+GATE_PLAYS, GATE_SEED = 20, 1
 MIN_MOVES, MAX_MOVES = 6, 80
 
 
-def calibrate_level(sim, n, work, plays, player="greedy", budget=None):
+def calibrate_level(sim, n, work, plays, player="greedy", budget=None, hint=None):
     """The fewest moves at which the level's bot (the player-like one, `player`; the random
     tapper on the first levels) wins the level's designed share of a fixed set of seeds,
     raised until the greedy bot wins one of the test's plays; then star scores from every
     policy's wins at those moves: one star for any win, three at the player's 85th
     percentile of winning scores. With fixed seeds a bot's wins grow with the moves, so a
-    bisection finds the budget."""
+    bisection finds the budget; `hint`, the moves measured before, narrows where it looks."""
     want = level_design.target(n)
     policy = player if level_design.policy_of(n) == "lookahead" else level_design.policy_of(n)
     path = os.path.join(work, "%d.json" % n)
@@ -936,12 +937,29 @@ def calibrate_level(sim, n, work, plays, player="greedy", budget=None):
         level = level_model(n, {n: {"moves": moves}})
         _write(path, dumps(older_doc(level), level.width))
 
+    tries = {}   # moves -> the calibrating bot's plays at those moves
+
+    def count(p):
+        # The other bots are quick: more plays keep their rates steady.
+        return plays if p == "lookahead" else 5 * plays
+
     def rate(moves):
-        at(moves)
-        return run_bot(sim, path, plays, policy, budget=budget)["winRate"]
+        if moves not in tries:
+            at(moves)
+            tries[moves] = run_bot(sim, path, count(policy), policy, budget=budget)
+        return tries[moves]["winRate"]
 
     lo, hi = MIN_MOVES, MAX_MOVES
-    if rate(hi) < want:
+    if hint and MIN_MOVES < hint < MAX_MOVES:
+        if rate(hint) >= want:
+            lo, hi = max(MIN_MOVES, hint // 3), hint
+        else:
+            # Up in steps rather than to the most: the look-ahead bot's plays grow with the
+            # moves, and a level short of its target by a move or two is the usual case.
+            lo, hi = hint + 1, min(MAX_MOVES, hint + max(2, hint // 4))
+            while hi < MAX_MOVES and rate(hi) < want:
+                lo, hi = hi + 1, min(MAX_MOVES, hi + max(2, hi // 4))
+    if lo < hi == MAX_MOVES and rate(hi) < want:
         lo = hi
     while lo < hi:
         mid = (lo + hi) // 2
@@ -949,14 +967,24 @@ def calibrate_level(sim, n, work, plays, player="greedy", budget=None):
             hi = mid
         else:
             lo = mid + 1
-    while True:
-        at(lo)
-        gate = run_bot(sim, path, GATE_PLAYS, "greedy", GATE_SEED)
-        if gate["wins"] or lo >= MAX_MOVES:
-            break
+    # A move can be worth more than the band is wide on a short level: one fewer is taken when
+    # it lands nearer the target.
+    if MIN_MOVES < lo < MAX_MOVES and want - rate(lo - 1) < rate(lo) - want:
+        lo -= 1
+
+    def greedy_wins(moves):
+        at(moves)
+        return run_bot(sim, path, GATE_PLAYS, "greedy", GATE_SEED)
+
+    gate = greedy_wins(lo)
+    while not gate["wins"] and lo < MAX_MOVES:
         lo += 1
-    runs = {p: run_bot(sim, path, 2 * plays, p, budget=budget)
+        gate = greedy_wins(lo)
+    at(lo)
+    rate(lo)
+    runs = {p: tries[lo] if p == policy else run_bot(sim, path, count(p), p, budget=budget)
             for p in dict.fromkeys([player, "greedy", "random"])}
+    at(lo)
     wins = [b["minWinScore"] for b in list(runs.values()) + [gate] if b["wins"]]
     s1 = max(50, _round50(0.9 * min(wins))) if wins else 50
     s3 = max(s1 + 100, _round50(runs[player]["winScoreP85"]))
@@ -968,16 +996,18 @@ def calibrate_level(sim, n, work, plays, player="greedy", budget=None):
 
 
 def cmd_calibrate(args):
-    from concurrent.futures import ThreadPoolExecutor
+    from concurrent.futures import ThreadPoolExecutor, as_completed
     measured = load_measured()
     levels = [n for n in range(1, LAST_LEVEL + 1) if not args.only or n in args.only]
     with tempfile.TemporaryDirectory() as work:
         with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            for n, m in zip(levels, pool.map(
-                    lambda n: calibrate_level(args.sim, n, work, args.plays, args.policy,
-                                              args.budget), levels)):
-                measured[n] = m
-                print("level %d: %s" % (n, m), flush=True)
+            futures = {pool.submit(calibrate_level, args.sim, n, work, args.plays, args.policy,
+                                   args.budget, measured.get(n, {}).get("moves")): n
+                       for n in levels}
+            for f in as_completed(futures):
+                n = futures[f]
+                measured[n] = f.result()
+                print("level %d: %s" % (n, measured[n]), flush=True)
                 # Written level by level, so a stopped run keeps what it measured.
                 _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
                                                  indent=1, sort_keys=True) + "\n")
@@ -993,7 +1023,8 @@ FIRST_WHAT = ["the tap: groups of one colour", "two colour goals", "a bigger col
 
 def cmd_table(args):
     """The progression as a Markdown table, from the level files as written."""
-    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | target |")
+    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | "
+          "band (designed win rate) |")
     print("|---|---|---|---|---|---|")
     for n in range(1, LAST_LEVEL + 1):
         level = read_level(os.path.join(args.dir, "%d.json" % n))
@@ -1010,7 +1041,8 @@ def cmd_table(args):
         d = level_design.DESIGN.get(n)
         what = d["what"] if d else FIRST_WHAT[n - 1]
         shape = d["shape"] if d else "rect"
-        band = d["band"] if d else "easy"
+        band = "%s (%s%.2f)" % (level_design.band_of(n), "" if level_design.policy_of(n) == "lookahead"
+                                else level_design.policy_of(n) + " ", level_design.target(n))
         colours = props["items"].count("1")
         print("| %d | %s | %s | %s | %d x %d %s, %d colours | %s |" % (
             n, what, ", ".join(goals), props["moves"], level.width, level.height,
@@ -1220,14 +1252,16 @@ def main(argv=None):
     s = sub.add_parser("calibrate", help="measure moves and star scores of levels 1..100 "
                        "with the bot and rewrite measured.json")
     s.add_argument("sim", help="path to coral-sim")
-    s.add_argument("--plays", type=int, default=160)
+    s.add_argument("--plays", type=int, default=48,
+                   help="plays of the look-ahead bot a try of the moves gets (the greedy and "
+                   "random bots five times as many)")
     s.add_argument("--jobs", type=int, default=5)
     s.add_argument("--only", type=int, nargs="*")
     s.add_argument("--policy", default="lookahead", choices=["lookahead", "greedy"],
                    help="the bot whose win rates meet the designed bands (levels 1-5 are "
                    "measured with the random one)")
-    s.add_argument("--budget", type=int, help="the look-ahead bot's budget (its default "
-                   "when not given)")
+    s.add_argument("--budget", type=int, default=level_design.LOOKAHEAD_BUDGET,
+                   help="the look-ahead bot's budget")
     s.set_defaults(func=cmd_calibrate)
     s = sub.add_parser("table", help="print the progression of DIR's levels as Markdown")
     s.add_argument("dir")
