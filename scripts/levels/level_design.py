@@ -9,18 +9,68 @@ A level is built from:
               split (a column of holes down the middle: two boards side by side) | cup
               (bottom corners cut in steps) | roof (top corners cut) | window (a hole in the
               middle) | chutes (pass-through columns through the middle rows) | comb (holes
-              under every other bottom cell)
+              under every other bottom cell) | stairs (one bottom corner cut in steps) |
+              arch (a gap three rows high under the bottom middle) | eyes (two holes up high)
   colours     how many piece colours are in play (the first N of a fixed rotation)
   goals       up to four (kind, amount[, colour]) in the level file's goal numbering
   put         obstacles: (what, where) with what one of waffle1..3, marsh, choc1..3, rock,
               lock, ginger, coll1..3 and where a named cell pattern (see PATTERNS)
-  band        breather | easy | medium | hard: the greedy bot's target win rate
+  band        breather | easy | medium | hard: its chapter's target win rate (CHAPTER_BANDS)
 """
 
-# Target greedy win rate of each band: the moves are the fewest that reach it.
-BANDS = {"breather": 0.97, "easy": 0.9, "medium": 0.75, "hard": 0.55}
-BAND_RANGE = {"breather": (0.95, 1.0), "easy": (0.85, 1.0), "medium": (0.65, 0.9),
-              "hard": (0.45, 0.7)}
+# The designed ramp: per chapter of ten levels, the win rate of the look-ahead bot
+# (`coral-sim bot --policy lookahead`, the player-like one) each band aims at. Inside a chapter
+# the bands make the saw tooth (a breather, easy levels, medium ones, a hard closer); from one
+# chapter to the next every band sits lower, so the last chapters' easy levels ask about what
+# the first chapters' medium ones did. "first" is the tap's first lessons, levels 1 to 5,
+# measured with the random tapper instead: a newcomer who taps any group wins three plays in
+# four, anyone who aims at the goals nearly always.
+BAND_NAMES = ("first", "breather", "easy", "medium", "hard")
+CHAPTER_BANDS = {
+    # chapter: first (random tapper), breather, easy, medium, hard
+    1: (0.75, 0.97, 0.93, 0.82, 0.70),
+    2: (None, 0.96, 0.91, 0.79, 0.66),
+    3: (None, 0.95, 0.89, 0.76, 0.61),
+    4: (None, 0.94, 0.87, 0.72, 0.57),
+    5: (None, 0.93, 0.85, 0.68, 0.52),
+    6: (None, 0.92, 0.84, 0.64, 0.48),
+    7: (None, 0.91, 0.82, 0.60, 0.43),
+    8: (None, 0.90, 0.81, 0.56, 0.39),
+    9: (None, 0.89, 0.79, 0.52, 0.34),
+    10: (None, 0.88, 0.78, 0.48, 0.30),
+}
+# The look-ahead bot's budget (plays ahead per tap) the bands are measured at: a player who
+# thinks a few taps ahead, and cheap enough to measure the whole map in half an hour.
+LOOKAHEAD_BUDGET = 12
+# A measured win rate within this much of its target is on the design.
+BAND_HALF_WIDTH = 0.07
+FIRST_LEVELS_BAND = "first"
+
+
+def chapter(level):
+    return (level - 1) // 10 + 1
+
+
+def band_of(level):
+    return DESIGN[level]["band"] if level in DESIGN else FIRST_LEVELS_BAND
+
+
+def policy_of(level):
+    """The bot whose win rate the level's band is designed for."""
+    return "random" if band_of(level) == FIRST_LEVELS_BAND else "lookahead"
+
+
+def target(level):
+    """The designed win rate on the level of the bot policy_of names."""
+    rate = CHAPTER_BANDS[chapter(level)][BAND_NAMES.index(band_of(level))]
+    assert rate is not None, "level %d: no %s band in its chapter" % (level, band_of(level))
+    return rate
+
+
+def band_range(level):
+    t = target(level)
+    return max(0.0, t - BAND_HALF_WIDTH), min(1.0, t + BAND_HALF_WIDTH)
+
 
 # Colour rotation: levels differ in which colours they use, not only how many.
 COLOUR_SETS = [(0, 1, 4, 5, 2, 3), (1, 2, 3, 0, 5, 4), (2, 4, 0, 5, 1, 3),
@@ -111,27 +161,27 @@ DESIGN = {
     # --- 6-10: the breakers made by big groups
     6: L("column and row breakers: tap a group of 5", (8, 7), "rect", 4, [(6, 2)], [], "easy",
          fixed=LEVEL6_FIXED),
-    7: L("bomb breakers: a group of 6; the single breaker booster opens", (8, 8), "rect", 4, [(7, 1)], [], "easy"),
-    8: L("X breakers: a group of 7 or more", (8, 8), "rect", 4, [(8, 1)], [], "easy"),
-    9: L("breakers mixed with a colour goal", (8, 8), "rect", 4, [(6, 2), ("c", 20, 0)], [], "medium"),
-    10: L("closing level: every breaker and colours; the five-moves pre-level booster opens", (9, 8), "rect", 5,
+    7: L("bomb breakers: a group of 6; the single breaker booster opens", (7, 8), "rect", 4, [(7, 1)], [], "easy"),
+    8: L("X breakers: a group of 7 or more", (9, 7), "rect", 4, [(8, 1)], [], "easy"),
+    9: L("breakers mixed with a colour goal", (9, 8), "rect", 4, [(6, 2), ("c", 20, 0)], [], "medium"),
+    10: L("closing level: every breaker and colours; the five-moves pre-level booster opens", (9, 9), "rect", 5,
           [(6, 2), (7, 1), ("c", 24, 1)], [], "hard"),
     # --- 11-20: marks, the rainbow, floor layers, marshmallow
-    11: L("breather: two colour goals", (7, 7), "rect", 4, [("c", 16, 0), ("c", 16, 2)], [], "breather"),
-    12: L("marks of 6: an untapped group of 6 leaves a breaker; the row breaker booster opens", (8, 8), "rect", 3,
+    11: L("breather: two colour goals", (6, 7), "rect", 4, [("c", 16, 0), ("c", 16, 2)], [], "breather"),
+    12: L("marks of 6: an untapped group of 6 leaves a breaker; the row breaker booster opens", (10, 8), "rect", 3,
           [(6, 4)], [], "easy"),
     13: L("the rainbow: a group of 10 that forms by itself leaves one", (9, 8), "rect", 3, [(10, 1)], [],
           "easy", fixed=LEVEL13_FIXED),
     14: L("floor layers (waffle), one layer", (8, 8), "rect", 4, [(4, 16)], [("waffle1", "bottom2")], "easy"),
     15: L("floor layers, two layers; the column breaker booster opens", (8, 8), "rect", 4, [(4, 24)], [("waffle2", "centre"), ("waffle1", "corners")], "easy"),
     16: L("floor layers with breakers", (9, 8), "rect", 4, [(4, 24), (6, 2)], [("waffle1", "bottom3")], "medium"),
-    17: L("marshmallow", (8, 8), "rect", 4, [(3, 8)], [("marsh", "band_mid")], "easy"),
+    17: L("marshmallow", (8, 8), "rect", 4, [(3, 16)], [("marsh", "band_mid")], "easy"),
     18: L("marshmallow and a colour; the rainbow booster opens", (8, 8), "rect", 4, [(3, 10), ("c", 18, 1)], [("marsh", "cross")], "medium"),
     19: L("marshmallow over floor layers", (9, 8), "rect", 4, [(3, 8), (4, 16)], [("marsh", "band_mid"), ("waffle1", "bottom2")], "medium"),
     20: L("closing level: layers, marshmallow, bombs; the rainbow pre-level booster opens", (9, 9), "rect", 4, [(4, 27), (3, 10), (7, 1)],
           [("waffle1", "bottom3"), ("marsh", "band_mid")], "hard"),
     # --- 21-30: chocolate, rock candy, the first shaped board
-    21: L("breather: big groups", (9, 7), "rect", 3, [("c", 25, 0)], [], "breather"),
+    21: L("breather: big groups", (10, 7), "rect", 3, [("c", 25, 0)], [], "breather"),
     22: L("chocolate, one layer", (8, 8), "rect", 4, [(12, 8)], [("choc1", "corners")], "easy"),
     23: L("chocolate, more layers; the bomb pre-level booster opens", (8, 8), "rect", 4, [(12, 14), ("c", 14, 0)],
           [("choc2", "pillars")], "medium"),
@@ -141,8 +191,8 @@ DESIGN = {
     27: L("rock candy and chocolate", (9, 8), "rect", 4, [(13, 6), (12, 8)], [("rock", "pairs"), ("choc1", "corners")], "medium"),
     28: L("a shaped board: the diamond", (9, 9), "diamond", 4, [("c", 20, 0), ("c", 20, 1)], [], "easy"),
     29: L("marshmallow and rock candy", (9, 8), "rect", 4, [(3, 10), (13, 6)], [("marsh", "band_mid"), ("rock", "pairs")], "medium"),
-    30: L("closing level: chocolate, rock candy, layers", (9, 9), "rect", 4, [(12, 12), (13, 6), (4, 18)],
-          [("choc2", "corners"), ("rock", "pairs"), ("waffle1", "bottom2")], "hard"),
+    30: L("closing level: chocolate, rock candy, layers on the diamond", (9, 9), "diamond", 4, [(12, 12), (13, 6), (4, 18)],
+          [("choc2", "pillars"), ("rock", "pairs"), ("waffle1", "bottom2")], "hard"),
     # --- 31-40: locks, pass-through cells, shapes
     31: L("breather: a board cut at the top", (9, 9), "roof", 3, [("c", 24, 0)], [], "breather"),
     32: L("locks", (8, 8), "rect", 4, [(9, 8)], [("lock", "low_line")], "easy"),
@@ -178,7 +228,7 @@ DESIGN = {
     58: L("collectibles and a colour", (9, 8), "rect", 4, [(5, 2, 1), ("c", 20, 1)], [("coll1", "top_two")], "medium"),
     59: L("collectibles, rock candy and marshmallow", (9, 8), "rect", 4, [(5, 2, 3), (13, 6), (3, 8)],
           [("coll3", "top_two"), ("rock", "pairs"), ("marsh", "band_mid")], "medium"),
-    60: L("closing level: collectibles, gingerbread, locks", (9, 9), "rect", 4, [(5, 2, 1), (11, 2), (9, 9)],
+    60: L("closing level: collectibles, gingerbread, locks on the notched board", (9, 9), "notch", 4, [(5, 2, 1), (11, 2), (9, 9)],
           [("coll1", "top_two"), ("ginger", "top_mid"), ("lock", "low_line")], "hard"),
 }
 
@@ -196,21 +246,26 @@ _MIXES = [
      [("waffle1", "bottom2"), ("lock", "low_line"), ("choc1", "corners")]),
 ]
 _SIZES = [(9, 8), (9, 9), (10, 8), (10, 9)]
+# The plain boards of these mixes get shapes the map had not shown yet.
+_NEW_SHAPES = {62: "stairs", 63: "eyes", 68: "stairs", 75: "stairs", 76: "arch", 77: "eyes",
+               79: "arch"}
 
 
 def _fill_mixed():
     for group in range(2):
         base = 61 + 10 * group
-        DESIGN[base] = L("breather: colours on the %s" % ["split board", "hourglass"][group], (9, 9),
-                         ["split", "hourglass"][group], 3, [("c", 24, 0)], [], "breather")
+        DESIGN[base] = L("breather: colours on the %s" % ["split board", "arch"][group], (9, 9),
+                         ["split", "arch"][group], 3, [("c", 24, 0)], [], "breather")
         for k in range(1, 9):
             what, shape, goals, put = _MIXES[(k - 1 + 3 * group) % len(_MIXES)]
             extra = []
             if group >= 1 and not any(g[0] == "c" for g in goals) and len(goals) < 3:
                 extra.append(("c", 14 + 2 * group, k % 3))
             band = "medium" if (k + group) % 3 else "easy"
-            DESIGN[base + k] = L(what + (" and a colour" if extra else ""), _SIZES[(k + group) % 4],
-                                 shape, 4, goals + extra, put, band)
+            shape = _NEW_SHAPES.get(base + k, shape)
+            DESIGN[base + k] = L(what + (" and a colour" if extra else "") +
+                                 (" on the %s" % shape if base + k in _NEW_SHAPES else ""),
+                                 _SIZES[(k + group) % 4], shape, 4, goals + extra, put, band)
         closers = [
             ("closing level: layers, gingerbread, collectibles", "rect", 4, [(4, 16), (11, 2), (5, 1, 1)],
              [("waffle1", "bottom2"), ("ginger", "top_two"), ("coll1", "top_mid")]),

@@ -6,8 +6,8 @@ fixtures, conversion to the layout current Tiled writes, and a sanity check for 
   level_tool.py make-999 OUT           write the test level in the game's older layout
   level_tool.py make-fixtures DIR      write the small loader fixtures and 999_tiled.json
   level_tool.py make-levels DIR        write the levels of the map (1.json .. 100.json)
-  level_tool.py calibrate SIM          measure moves and star scores of levels 6..100 with
-                                       the bot (SIM is coral-sim), rewrite measured.json
+  level_tool.py calibrate SIM          measure moves and star scores of levels 1..100 with
+                                       the bots (SIM is coral-sim), rewrite measured.json
   level_tool.py table DIR              print the progression of DIR's levels as Markdown
   level_tool.py to-tiled IN OUT        convert a level to the layout Tiled 1.8+ writes
   level_tool.py check IN...            sanity-check level files (exit 1 on any fault)
@@ -740,26 +740,29 @@ def flipped(level):
 # ---------------------------------------------------------------------------------------
 
 # ---------------------------------------------------------------------------------------
-# The first levels of the map: plain pieces on small boards with colour goals, so a new
-# player learns the tap before any obstacle. A random bot wins most plays of each (the
-# thresholds put three stars within reach of a player who makes big groups).
+# The first levels of the map: plain pieces on boards of their own sizes with colour goals, so
+# a new player learns the tap before any obstacle. Their moves and star scores are measured
+# like every other level's (measured.json): gentle, but a player who taps at random loses
+# some of them.
 
 def _random_board(rows, cols):
     return "\n".join(" ".join(["??"] * cols) for _ in range(rows))
 
 
 FIRST_LEVELS = [
-    # (rows, columns, colour flags B G O P R Y, moves, goals, star scores)
-    (6, 6, "1,1,0,0,0,1", 20, ["2,12,1"], (900, 1900, 3200)),
-    (7, 7, "1,1,0,0,1,1", 22, ["2,14,2", "2,14,5"], (1100, 2300, 3900)),
-    (7, 7, "1,1,1,0,1,0", 22, ["2,18,3"], (900, 1900, 3100)),
-    (8, 7, "1,0,1,1,1,0", 22, ["2,16,4", "2,16,1"], (1000, 2200, 3600)),
-    (8, 8, "1,1,0,0,1,1", 25, ["2,14,6", "2,14,2", "2,14,5"], (1100, 2300, 3800)),
+    # (rows, columns, colour flags B G O P R Y, goals)
+    (6, 6, "1,1,0,0,0,1", ["2,12,1"]),
+    (7, 7, "1,1,0,0,1,1", ["2,14,2", "2,14,5"]),
+    (8, 6, "1,1,1,0,1,0", ["2,18,3"]),
+    (8, 7, "1,0,1,1,1,0", ["2,16,4", "2,16,1"]),
+    (8, 8, "1,1,0,0,1,1", ["2,14,6", "2,14,2", "2,14,5"]),
 ]
 
 
-def first_level(k):
-    rows, cols, colours, moves, goals, stars = FIRST_LEVELS[k - 1]
+def first_level(k, measured):
+    rows, cols, colours, goals = FIRST_LEVELS[k - 1]
+    m = measured.get(k, {})
+    moves, stars = m.get("moves", 30), m.get("stars", [500, 1000, 1500])
     props = [("items", colours), ("items_weight", ",".join("10" if c == "1" else "0" for c in colours.split(","))),
              ("moves", str(moves))]
     props += [("target_%d" % (i + 1), goals[i] if i < len(goals) else "0,0") for i in range(4)]
@@ -793,7 +796,7 @@ def _shape_cell(shape, r, c, R, C):
         return "--"
     if shape == "hourglass" and r in (R // 2 - 1, R // 2) and (c < 2 or c >= C - 2):
         return "--"
-    if shape == "notch" and r >= R - 2 and C // 2 - 1 <= c <= C // 2:
+    if shape == "notch" and r >= R - 2 and C // 2 - 1 <= c <= C // 2 + C % 2:
         return "--"
     if shape == "pass" and r == R // 2 and 1 <= c < C - 1 and c % 3 != 0:
         return "::"
@@ -808,6 +811,12 @@ def _shape_cell(shape, r, c, R, C):
     if shape == "chutes" and R // 2 - 1 <= r <= R // 2 + 1 and c in (2, C - 3):
         return "::"
     if shape == "comb" and r == R - 1 and c % 2 == 1:
+        return "--"
+    if shape == "stairs" and r >= R - 3 and C - 1 - c < r - (R - 4):
+        return "--"
+    if shape == "arch" and r >= R - 3 and abs(2 * c - (C - 1)) <= (2 if C % 2 else 1):
+        return "--"
+    if shape == "eyes" and r in (2, 3) and c in (2, C - 3):
         return "--"
     return None
 
@@ -881,8 +890,8 @@ def designed_level(n, measured):
 
 
 def level_model(n, measured=None):
-    return first_level(n) if n <= len(FIRST_LEVELS) else designed_level(
-        n, load_measured() if measured is None else measured)
+    measured = load_measured() if measured is None else measured
+    return first_level(n, measured) if n <= len(FIRST_LEVELS) else designed_level(n, measured)
 
 
 def cmd_make_levels(args):
@@ -892,9 +901,12 @@ def cmd_make_levels(args):
         _write(os.path.join(args.dir, "%d.json" % k), dumps(older_doc(level), level.width))
 
 
-def run_bot(sim, path, plays, policy, seed=1):
-    r = subprocess.run([sim, "bot", path, "--plays", str(plays), "--policy", policy,
-                        "--seed", str(seed)], capture_output=True, text=True)
+def run_bot(sim, path, plays, policy, seed=1, budget=None):
+    cmd = [sim, "bot", path, "--plays", str(plays), "--policy", policy, "--seed", str(seed),
+           "--threads", "1"]
+    if budget and policy == "lookahead":
+        cmd += ["--budget", str(budget)]
+    r = subprocess.run(cmd, capture_output=True, text=True)
     if r.returncode != 0:
         raise LevelError("%s: bot failed: %s" % (path, r.stderr.strip()))
     return json.loads(r.stdout)
@@ -904,52 +916,101 @@ def _round50(x):
     return int(x) // 50 * 50
 
 
-def calibrate_level(sim, n, work, plays):
-    """The fewest moves (8..80) at which the greedy bot wins the level's target share of a
-    fixed set of seeds, then star scores from both bots' wins at those moves. With fixed
-    seeds the greedy bot plays the same taps whatever the budget, so its wins only grow
-    with the moves and a bisection finds the budget."""
-    band = level_design.DESIGN[n]["band"]
-    want = level_design.BANDS[band]
+# The plays `make test` gives every shipped level (tests/app/shipped_levels_test.cpp): the
+# greedy bot must win at least one of them, and every win must earn a star.
+GATE_PLAYS, GATE_SEED = 20, 1
+MIN_MOVES, MAX_MOVES = 6, 80
+
+
+def calibrate_level(sim, n, work, plays, player="greedy", budget=None, hint=None):
+    """The fewest moves at which the level's bot (the player-like one, `player`; the random
+    tapper on the first levels) wins the level's designed share of a fixed set of seeds,
+    raised until the greedy bot wins one of the test's plays; then star scores from every
+    policy's wins at those moves: one star for any win, three at the player's 85th
+    percentile of winning scores. With fixed seeds a bot's wins grow with the moves, so a
+    bisection finds the budget; `hint`, the moves measured before, narrows where it looks."""
+    want = level_design.target(n)
+    policy = player if level_design.policy_of(n) == "lookahead" else level_design.policy_of(n)
     path = os.path.join(work, "%d.json" % n)
 
-    def measure(moves, policy, count):
-        level = designed_level(n, {n: {"moves": moves}})
+    def at(moves):
+        level = level_model(n, {n: {"moves": moves}})
         _write(path, dumps(older_doc(level), level.width))
-        return run_bot(sim, path, count, policy)
 
-    lo, hi = 8, 80
-    if measure(hi, "greedy", plays)["winRate"] < want:
+    tries = {}   # moves -> the calibrating bot's plays at those moves
+
+    def count(p):
+        # The other bots are quick: more plays keep their rates steady.
+        return plays if p == "lookahead" else 5 * plays
+
+    def rate(moves):
+        if moves not in tries:
+            at(moves)
+            tries[moves] = run_bot(sim, path, count(policy), policy, budget=budget)
+        return tries[moves]["winRate"]
+
+    lo, hi = MIN_MOVES, MAX_MOVES
+    if hint and MIN_MOVES < hint < MAX_MOVES:
+        if rate(hint) >= want:
+            lo, hi = max(MIN_MOVES, hint // 3), hint
+        else:
+            # Up in steps rather than to the most: the look-ahead bot's plays grow with the
+            # moves, and a level short of its target by a move or two is the usual case.
+            lo, hi = hint + 1, min(MAX_MOVES, hint + max(2, hint // 4))
+            while hi < MAX_MOVES and rate(hi) < want:
+                lo, hi = hi + 1, min(MAX_MOVES, hi + max(2, hi // 4))
+    if lo < hi == MAX_MOVES and rate(hi) < want:
         lo = hi
     while lo < hi:
         mid = (lo + hi) // 2
-        if measure(mid, "greedy", plays)["winRate"] >= want:
+        if rate(mid) >= want:
             hi = mid
         else:
             lo = mid + 1
-    greedy = measure(lo, "greedy", 2 * plays)
-    rand = run_bot(sim, path, 2 * plays, "random")
-    wins = [b["minWinScore"] for b in (greedy, rand) if b["wins"]]
+    # A move can be worth more than the band is wide on a short level: one fewer is taken when
+    # it lands nearer the target.
+    if MIN_MOVES < lo < MAX_MOVES and want - rate(lo - 1) < rate(lo) - want:
+        lo -= 1
+
+    def greedy_wins(moves):
+        at(moves)
+        return run_bot(sim, path, GATE_PLAYS, "greedy", GATE_SEED)
+
+    gate = greedy_wins(lo)
+    while not gate["wins"] and lo < MAX_MOVES:
+        lo += 1
+        gate = greedy_wins(lo)
+    at(lo)
+    rate(lo)
+    runs = {p: tries[lo] if p == policy else run_bot(sim, path, count(p), p, budget=budget)
+            for p in dict.fromkeys([player, "greedy", "random"])}
+    at(lo)
+    wins = [b["minWinScore"] for b in list(runs.values()) + [gate] if b["wins"]]
     s1 = max(50, _round50(0.9 * min(wins))) if wins else 50
-    s3 = max(s1 + 100, _round50(greedy["winScoreP85"]))
+    s3 = max(s1 + 100, _round50(runs[player]["winScoreP85"]))
     s2 = max(s1 + 50, _round50((s1 + s3) / 2))
-    return {"moves": lo, "stars": [s1, s2, s3], "greedyWinRate": greedy["winRate"],
-            "randomWinRate": rand["winRate"]}
+    out = {"moves": lo, "stars": [s1, s2, s3], "policy": policy}
+    for p, b in runs.items():
+        out["%sWinRate" % p] = b["winRate"]
+    return out
 
 
 def cmd_calibrate(args):
-    from concurrent.futures import ThreadPoolExecutor
+    from concurrent.futures import ThreadPoolExecutor, as_completed
     measured = load_measured()
-    levels = [n for n in range(len(FIRST_LEVELS) + 1, LAST_LEVEL + 1)
-              if not args.only or n in args.only]
+    levels = [n for n in range(1, LAST_LEVEL + 1) if not args.only or n in args.only]
     with tempfile.TemporaryDirectory() as work:
         with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            for n, m in zip(levels, pool.map(
-                    lambda n: calibrate_level(args.sim, n, work, args.plays), levels)):
-                measured[n] = m
-                print("level %d: %s" % (n, m), flush=True)
-    _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
-                                     indent=1, sort_keys=True) + "\n")
+            futures = {pool.submit(calibrate_level, args.sim, n, work, args.plays, args.policy,
+                                   args.budget, measured.get(n, {}).get("moves")): n
+                       for n in levels}
+            for f in as_completed(futures):
+                n = futures[f]
+                measured[n] = f.result()
+                print("level %d: %s" % (n, measured[n]), flush=True)
+                # Written level by level, so a stopped run keeps what it measured.
+                _write(MEASURED_PATH, json.dumps({str(k): measured[k] for k in sorted(measured)},
+                                                 indent=1, sort_keys=True) + "\n")
 
 
 GOAL_WORDS = {1: "score", 2: "%s pieces", 3: "marshmallows", 4: "floor layers",
@@ -962,7 +1023,8 @@ FIRST_WHAT = ["the tap: groups of one colour", "two colour goals", "a bigger col
 
 def cmd_table(args):
     """The progression as a Markdown table, from the level files as written."""
-    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | target |")
+    print("| level | introduces or mixes | goals | moves | board (columns × rows, shape, colours) | "
+          "band (designed win rate) |")
     print("|---|---|---|---|---|---|")
     for n in range(1, LAST_LEVEL + 1):
         level = read_level(os.path.join(args.dir, "%d.json" % n))
@@ -979,12 +1041,15 @@ def cmd_table(args):
         d = level_design.DESIGN.get(n)
         what = d["what"] if d else FIRST_WHAT[n - 1]
         shape = d["shape"] if d else "rect"
-        band = d["band"] if d else "easy"
+        band = "%s (%s%.2f)" % (level_design.band_of(n), "" if level_design.policy_of(n) == "lookahead"
+                                else level_design.policy_of(n) + " ", level_design.target(n))
         colours = props["items"].count("1")
         print("| %d | %s | %s | %s | %d x %d %s, %d colours | %s |" % (
             n, what, ", ".join(goals), props["moves"], level.width, level.height,
             {"rect": "rectangle", "pass": "pass-through cells", "chutes": "pass-through columns",
-             "split": "split board"}.get(shape, shape), colours, band))
+             "split": "split board",
+             "stairs": "stairs (a bottom corner cut in steps)", "arch": "arch (a gap under the bottom middle)",
+             "eyes": "eyes (two holes up high)"}.get(shape, shape), colours, band))
 
 
 def cmd_tileset(args):
@@ -1184,12 +1249,19 @@ def main(argv=None):
     s = sub.add_parser("make-levels", help="write the first levels of the map (1.json ...)")
     s.add_argument("dir")
     s.set_defaults(func=cmd_make_levels)
-    s = sub.add_parser("calibrate", help="measure moves and star scores of levels 6..100 "
+    s = sub.add_parser("calibrate", help="measure moves and star scores of levels 1..100 "
                        "with the bot and rewrite measured.json")
     s.add_argument("sim", help="path to coral-sim")
-    s.add_argument("--plays", type=int, default=160)
+    s.add_argument("--plays", type=int, default=48,
+                   help="plays of the look-ahead bot a try of the moves gets (the greedy and "
+                   "random bots five times as many)")
     s.add_argument("--jobs", type=int, default=5)
     s.add_argument("--only", type=int, nargs="*")
+    s.add_argument("--policy", default="lookahead", choices=["lookahead", "greedy"],
+                   help="the bot whose win rates meet the designed bands (levels 1-5 are "
+                   "measured with the random one)")
+    s.add_argument("--budget", type=int, default=level_design.LOOKAHEAD_BUDGET,
+                   help="the look-ahead bot's budget")
     s.set_defaults(func=cmd_calibrate)
     s = sub.add_parser("table", help="print the progression of DIR's levels as Markdown")
     s.add_argument("dir")

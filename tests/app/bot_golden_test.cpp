@@ -34,7 +34,9 @@ TEST(BotGolden, FixedSeedsPlayTheRecordedGamesWithBothPolicies) {
   now["999 random"] = Plays("../assets/Levels/999.json", BotPolicy::Random, 24);
   now["999 greedy"] = Plays("../assets/Levels/999.json", BotPolicy::Greedy, 24);
   now["bench_9x9 random"] = Plays("fixtures/levels/bench_9x9.json", BotPolicy::Random, 24);
-  now["level 50 greedy"] = Plays("../assets/Levels/50.json", BotPolicy::Greedy, 12);
+  // A copy of an earlier level 50 of the map: the shipped level is free to change its moves and
+  // stars when the levels are measured again, the record of the rules is not.
+  now["level 50 greedy"] = Plays("app/fixtures/golden_level_50.json", BotPolicy::Greedy, 12);
   const std::string file = std::string(CORAL_TEST_DIR) + "/app/fixtures/bot_golden.json";
   if (const char* write = std::getenv("CORAL_WRITE_BOT_GOLDEN"); write && *write == '1') {
     std::string text = "{\n";

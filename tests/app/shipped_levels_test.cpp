@@ -46,7 +46,9 @@ TEST(ShippedLevels, TheGreedyBotWinsEachWithinAFewSeededPlays) {
   for (int n = 1; n <= kLastLevel; ++n) {
     SCOPED_TRACE("level " + std::to_string(n));
     std::string error;
-    const BotSummary s = RunBot(LevelOptions(n), 6, 1, 2, &error, BotPolicy::Greedy);
+    // The same plays as scripts/levels/level_tool.py's calibrate (GATE_PLAYS, GATE_SEED), which
+    // gives a level moves enough for the greedy bot to win one of them.
+    const BotSummary s = RunBot(LevelOptions(n), 20, 1, 2, &error, BotPolicy::Greedy);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_GE(s.wins, 1);
     // One star is any win: the first threshold lies below every winning score.

@@ -31,6 +31,13 @@ class TutorialSessions : public SessionTest {
 
 using Panels = std::vector<std::string>;
 
+// The moves a shipped level starts with, as its file gives them: the levels are measured
+// again now and then, and the moves change with them.
+int LevelMoves(int level) {
+  std::ifstream in(std::string(CORAL_TEST_DIR) + "/../assets/Levels/" + std::to_string(level) + ".json");
+  return std::stoi(nlohmann::json::parse(in)["properties"]["moves"].get<std::string>());
+}
+
 const std::string kToMap = "settle\npress PlayButton\nsettle\npress Menu/PlayButton\nsettle\n";
 const std::string kPlay = "press @UI_Level.PlayButtonClick\nsettle\nwait 0.5\ndump\n";
 const std::string kNext = "play greedy\nsettle\npress @UIWinPopup.MapAutoPopup\nsettle\n" + kPlay;
@@ -65,7 +72,7 @@ TEST_F(TutorialSessions, LevelsOneToThreeFromAFreshFolderThroughTheirStepsAndARe
   EXPECT_EQ(Steps(d[3]), Panels{"Level 1 Step 3"});
   EXPECT_EQ(d[3]["board"]["moveLeft"], d[2]["board"]["moveLeft"].get<int>() - 1) << "the tap in the hole was a move";
   EXPECT_EQ(Steps(d[4]), Panels{});
-  EXPECT_EQ(d[5]["board"]["moveLeft"], 22) << "level 2 starts";
+  EXPECT_EQ(d[5]["board"]["moveLeft"], LevelMoves(2)) << "level 2 starts";
   EXPECT_EQ(d[5]["progress"]["openedLevel"], 2);
   EXPECT_EQ(Steps(d[5]), Panels{"Level 2 Step 1"});
   EXPECT_EQ(Steps(d[6]), Panels{"Level 2 Step 2"});
@@ -74,7 +81,7 @@ TEST_F(TutorialSessions, LevelsOneToThreeFromAFreshFolderThroughTheirStepsAndARe
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(Steps(d[7 + k]), Panels{"Level 3 Step " + std::to_string(k)}) << k;
   EXPECT_EQ(Steps(d[13]), Panels{});
   EXPECT_EQ(d[14]["progress"]["openedLevel"], 4) << "level 3 was won";
-  EXPECT_EQ(d[16]["board"]["moveLeft"], 20) << "level 1 again";
+  EXPECT_EQ(d[16]["board"]["moveLeft"], LevelMoves(1)) << "level 1 again";
   EXPECT_EQ(Steps(d[16]), Panels{}) << "a completed level shows no tutorial";
 }
 

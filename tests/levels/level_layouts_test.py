@@ -15,12 +15,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 TOOL = os.path.join(REPO, "scripts", "levels", "level_tool.py")
 LEVELS = os.path.join(REPO, "assets", "Levels")
+SHIPPED = [os.path.join(LEVELS, "%d.json" % n) for n in range(1, 101)]
 sys.path.insert(0, os.path.dirname(TOOL))
 import level_tool  # noqa: E402
 
-# The tutorial's first levels are plain boards on purpose; they are compared with every other
-# level but not with each other.
-FIRST_OWN_BOARD = 14
 
 # A board with something of everything the layout is made of: fixed pieces in two colours
 # (one a coloured gingerbread), a hole, a pass-through cell, marshmallow, chocolate, a
@@ -132,9 +130,7 @@ class LayoutCheck(unittest.TestCase):
         return path
 
     def test_shipped_levels_each_have_a_board_of_their_own(self):
-        own = [os.path.join(LEVELS, "%d.json" % n) for n in range(FIRST_OWN_BOARD, 101)]
-        first = [os.path.join(LEVELS, "%d.json" % n) for n in range(1, FIRST_OWN_BOARD)]
-        r = run_layouts(own, first)
+        r = run_layouts(SHIPPED)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_the_same_board_in_disguise_is_refused_and_a_different_one_is_not(self):
@@ -172,21 +168,27 @@ class LayoutCheck(unittest.TestCase):
                     self.assertIn("first.json, ", r.stdout)
 
     def test_a_shipped_level_copied_or_mirrored_into_the_map_is_refused(self):
-        with open(os.path.join(LEVELS, "60.json"), encoding="utf-8") as f:
-            level60 = json.load(f)
-        with open(os.path.join(LEVELS, "59.json"), encoding="utf-8") as f:
-            level59 = json.load(f)
-        own = [os.path.join(LEVELS, "%d.json" % n) for n in range(FIRST_OWN_BOARD, 101)]
-        cases = [("level 60 copied", level60, True),
-                 ("level 60 mirrored, in other colours", with_props(
-                     mirrored(level60), items="0,1,1,1,1,0", items_weight="0,10,10,10,10,0"), True),
-                 ("level 59 turned upside down", upside_down(level59), False)]
-        for what, doc, refused in cases:
+        def shipped(n):
+            with open(os.path.join(LEVELS, "%d.json" % n), encoding="utf-8") as f:
+                return json.load(f)
+        cases = [
+            # (what, the new level, the shipped level it copies or None)
+            ("level 60 copied", shipped(60), 60),
+            ("level 60 mirrored, in other colours", with_props(
+                mirrored(shipped(60)), items="0,1,1,1,1,0", items_weight="0,10,10,10,10,0"), 60),
+            # A first level's plain board: only its size and shape tell it from the others.
+            ("level 3 copied with more moves", with_props(shipped(3), moves="40"), 3),
+            # Level 13's fixed pieces: the same board with its colours swapped, mirrored.
+            ("level 13 mirrored and recoloured", recoloured(
+                mirrored(shipped(13)), {"green": "red", "orange": "blue", "purple": "green"}), 13),
+            ("level 59 turned upside down", upside_down(shipped(59)), None),
+        ]
+        for what, doc, copies in cases:
             with self.subTest(what):
-                r = run_layouts(own + [self.write("new.json", doc)])
-                self.assertEqual(r.returncode, 1 if refused else 0, r.stdout + r.stderr)
-                if refused:
-                    self.assertIn("60.json, ", r.stdout)
+                r = run_layouts(SHIPPED + [self.write("new.json", doc)])
+                self.assertEqual(r.returncode, 0 if copies is None else 1, r.stdout + r.stderr)
+                if copies is not None:
+                    self.assertIn("/%d.json, " % copies, r.stdout)
                     self.assertIn("new.json", r.stdout)
 
     def test_levels_given_beside_are_checked_against_the_others_only(self):
