@@ -42,6 +42,8 @@ CHAPTER_BANDS = {
 # The look-ahead bot's budget (plays ahead per tap) the bands are measured at: a player who
 # thinks a few taps ahead, and cheap enough to measure the whole map in half an hour.
 LOOKAHEAD_BUDGET = 12
+# Its plays ahead run to the level's end (`--horizon 0`): the levels were measured so.
+LOOKAHEAD_HORIZON = 0
 # A measured win rate within this much of its target is on the design.
 BAND_HALF_WIDTH = 0.07
 FIRST_LEVELS_BAND = "first"

@@ -905,7 +905,7 @@ def run_bot(sim, path, plays, policy, seed=1, budget=None):
     cmd = [sim, "bot", path, "--plays", str(plays), "--policy", policy, "--seed", str(seed),
            "--threads", "1"]
     if budget and policy == "lookahead":
-        cmd += ["--budget", str(budget)]
+        cmd += ["--budget", str(budget), "--horizon", str(level_design.LOOKAHEAD_HORIZON)]
     r = subprocess.run(cmd, capture_output=True, text=True)
     if r.returncode != 0:
         raise LevelError("%s: bot failed: %s" % (path, r.stderr.strip()))
