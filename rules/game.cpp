@@ -1638,7 +1638,7 @@ void Game::InspiringPopupStep(Routine& r) {
 void Game::ReadyForMove() { Start(Routine{.kind = Routine::KIND::HINT_CHECK}); }
 
 void Game::HintCheckStep(Routine& r) {
-  enum { FIRST, WAIT_STATE, WAIT_UNLOCKED, POPUP_SHOWN, POPUP_CLOSED, SLID_AWAY, LOOK, SLID_BACK };
+  enum { FIRST, WAIT_STATE, POPUP_SHOWN, POPUP_CLOSED, SLID_AWAY, LOOK, SLID_BACK };
   switch (r.step) {
     case FIRST:
       if (checkHintCall++ >= 1) {
@@ -1660,10 +1660,9 @@ void Game::HintCheckStep(Routine& r) {
       HideHint();
       [[fallthrough]];
     case WAIT_STATE:
-      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, WAIT_STATE);
-      [[fallthrough]];
-    case WAIT_UNLOCKED:
-      if (lockSwap) return WaitSeconds(r, now_, kPoll, WAIT_UNLOCKED);
+      // Both at once: the pre-win play may take the board while the lock is still held, and
+      // the board is not looked at behind it.
+      if (state != GAME_STATE::WAITING_USER_SWAP || lockSwap) return WaitSeconds(r, now_, kPoll, WAIT_STATE);
       if (AnyHint()) {
         hintPending_ = true;
         Start(Routine{.kind = Routine::KIND::SHOW_HINT});
