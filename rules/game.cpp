@@ -508,15 +508,89 @@ bool Game::Tap(int cell) {
 
 // ---------------------------------------------------------------- groups
 
+bool Game::Groupable(int cell, int color) const {
+  const Piece* p = PieceIn(cell);
+  return p && !p->destroying && KindRules::Matchable(p->type) && p->color == color;
+}
+
+std::vector<int> Game::GroupSizes() const {
+  std::vector<int> size, first;
+  LabelGroups(size, first);
+  return size;
+}
+
+void Game::LabelGroups(std::vector<int>& size, std::vector<int>& first) const {
+  // One scan in board order joining each cell to its left and upper neighbours of the same
+  // colour; a group's root is its first cell, as the smaller root always wins a join.
+  const size_t n = cells_.size();
+  size.assign(n, 0);
+  first.assign(n, -1);
+  std::vector<int>& parent = first;
+  auto root = [&parent](int c) {
+    while (parent[static_cast<size_t>(c)] != c) {
+      const int up = parent[static_cast<size_t>(parent[static_cast<size_t>(c)])];
+      parent[static_cast<size_t>(c)] = up;  // halve the path as it is walked
+      c = up;
+    }
+    return c;
+  };
+  auto join = [&](int a, int b) {
+    const int ra = root(a), rb = root(b);
+    if (ra < rb) parent[static_cast<size_t>(rb)] = ra;
+    else if (rb < ra) parent[static_cast<size_t>(ra)] = rb;
+  };
+  std::vector<int> color(n, -1);  // -1: not in any group
+  for (size_t k = 0; k < n; ++k) {
+    const int piece = cells_[k].piece;
+    if (piece < 0) continue;
+    const Piece& p = pieces_[static_cast<size_t>(piece)];
+    if (p.destroying || !KindRules::Matchable(p.type)) continue;
+    color[k] = p.color;
+    const int c = static_cast<int>(k);
+    parent[k] = c;
+    const int j = c % width_;
+    if (j > 0 && color[k - 1] == p.color) join(c, c - 1);
+    if (c >= width_ && color[k - static_cast<size_t>(width_)] == p.color) join(c, c - width_);
+  }
+  // Every cell straight to its root (roots come first in board order), counted there.
+  for (size_t k = 0; k < n; ++k) {
+    if (color[k] < 0) continue;
+    const int r = root(static_cast<int>(k));
+    parent[k] = r;
+    ++size[static_cast<size_t>(r)];
+  }
+  // A root's count is read before any later member of its group rewrites it.
+  for (size_t k = 0; k < n; ++k) {
+    if (color[k] < 0) continue;
+    const int r = parent[k];
+    const int members = size[static_cast<size_t>(r)];
+    if (members < TapRules::kSmallestGroup) {
+      first[k] = -1;
+      size[k] = 0;
+    } else {
+      first[k] = r;
+      size[k] = members;
+    }
+  }
+}
+
+std::vector<int> Game::UsefulTaps() const {
+  std::vector<int> cells;
+  if (!TakesTap()) return cells;
+  const std::vector<int> sizes = GroupSizes();
+  for (size_t k = 0; k < cells_.size(); ++k) {
+    const Piece* p = PieceIn(static_cast<int>(k));
+    if (p && !p->destroying && TapRules::TakesEffect(p->type, sizes[k])) cells.push_back(static_cast<int>(k));
+  }
+  return cells;
+}
+
 std::vector<int> Game::FindGroup(int cell) const {
   const Piece* start = PieceIn(cell);
   std::vector<int> members;
   if (!start || start->destroying || !KindRules::Matchable(start->type)) return members;
   const int color = start->color;
-  auto fits = [&](int c) -> bool {
-    const Piece* p = PieceIn(c);
-    return p && !p->destroying && KindRules::Matchable(p->type) && p->color == color;
-  };
+  auto fits = [&](int c) -> bool { return Groupable(c, color); };
   // Most pieces of a board have no neighbour of their colour: no search for them.
   {
     const int i = cell / width_, j = cell % width_;
@@ -588,7 +662,11 @@ bool Game::AnyMove() const {
     const Piece* p = PieceIn(static_cast<int>(k));
     if (!p) continue;
     if (TapRules::Fires(p->type, p->type)) return true;
-    if (KindRules::Matchable(p->type) && FindGroup(static_cast<int>(k)).size() >= 2) return true;
+    if (!KindRules::Matchable(p->type) || p->destroying) continue;
+    // A group of two or more is a piece with a neighbour it matches.
+    const int i = static_cast<int>(k) / width_, j = static_cast<int>(k) % width_;
+    for (int c : {CellIndex(i, j - 1), CellIndex(i, j + 1), CellIndex(i - 1, j), CellIndex(i + 1, j)})
+      if (c >= 0 && Groupable(c, p->color)) return true;
   }
   return false;
 }
@@ -1207,20 +1285,25 @@ void Game::DestroyMatchesStep(Routine& r) {
         ++matching;
         const int tapped = r.slot - 1;
         r.slot = 0;
-        // Each group once, from its first cell in board order; it is listed once per member.
-        std::vector<bool> listed(cells_.size(), false);
+        // Each group once, from its first cell in board order. One labelling pass finds them
+        // all; only the groups that are marked or taken need their members in listing order.
+        std::vector<int> size, first;
+        LabelGroups(size, first);
+        int tappedGroup = -1;
+        if (tapped >= 0) {
+          const int cell = pieces_[static_cast<size_t>(tapped)].cell;
+          if (cell >= 0 && cells_[static_cast<size_t>(cell)].piece == tapped) tappedGroup = first[static_cast<size_t>(cell)];
+        }
         bool moveTaken = false;
         for (int k = 0; k < static_cast<int>(cells_.size()); ++k) {
-          if (listed[static_cast<size_t>(k)]) continue;
+          if (first[static_cast<size_t>(k)] != k) continue;
+          const int members = size[static_cast<size_t>(k)];
+          r.groups += members;
+          const bool isTapped = k == tappedGroup;
+          if (members != 6 && members < 10 && !isTapped) continue;
           const std::vector<int> group = FindGroup(k);
-          if (group.empty()) continue;
-          for (int c : group) listed[static_cast<size_t>(c)] = true;
-          r.groups += static_cast<int64_t>(group.size());
-          if (group.size() == 6) MarkGroup(group, false);
-          else if (group.size() >= 10) MarkGroup(group, true);
-          const bool isTapped = tapped >= 0 && std::any_of(group.begin(), group.end(), [&](int c) {
-                                  return cells_[static_cast<size_t>(c)].piece == tapped;
-                                });
+          if (members == 6) MarkGroup(group, false);
+          else if (members >= 10) MarkGroup(group, true);
           if (!isTapped) continue;
           if (!moveTaken) {
             moveTaken = true;
@@ -1555,7 +1638,7 @@ void Game::InspiringPopupStep(Routine& r) {
 void Game::ReadyForMove() { Start(Routine{.kind = Routine::KIND::HINT_CHECK}); }
 
 void Game::HintCheckStep(Routine& r) {
-  enum { FIRST, WAIT_STATE, WAIT_UNLOCKED, POPUP_SHOWN, POPUP_CLOSED, SLID_AWAY, LOOK, SLID_BACK };
+  enum { FIRST, WAIT_STATE, POPUP_SHOWN, POPUP_CLOSED, SLID_AWAY, LOOK, SLID_BACK };
   switch (r.step) {
     case FIRST:
       if (checkHintCall++ >= 1) {
@@ -1577,10 +1660,9 @@ void Game::HintCheckStep(Routine& r) {
       HideHint();
       [[fallthrough]];
     case WAIT_STATE:
-      if (state != GAME_STATE::WAITING_USER_SWAP) return WaitSeconds(r, now_, kPoll, WAIT_STATE);
-      [[fallthrough]];
-    case WAIT_UNLOCKED:
-      if (lockSwap) return WaitSeconds(r, now_, kPoll, WAIT_UNLOCKED);
+      // Both at once: the pre-win play may take the board while the lock is still held, and
+      // the board is not looked at behind it.
+      if (state != GAME_STATE::WAITING_USER_SWAP || lockSwap) return WaitSeconds(r, now_, kPoll, WAIT_STATE);
       if (AnyHint()) {
         hintPending_ = true;
         Start(Routine{.kind = Routine::KIND::SHOW_HINT});

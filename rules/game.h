@@ -153,6 +153,9 @@ class Game {
   // A tap on the cell (row * columns + column) in the current frame. False when the board
   // does not take it.
   bool Tap(int cell);
+  // The cells where a tap takes effect now (a group to take, or a special that fires), in
+  // board order.
+  std::vector<int> UsefulTaps() const;
 
   int64_t now() const { return now_; }
   // Set when play reached something this game does not play yet; the game then stands still.
@@ -248,6 +251,13 @@ class Game {
   void GenerateItem(int cell, ITEM_TYPE type);
   ITEM_TYPE RandomItems();
   std::vector<int> FindGroup(int cell) const;  // in the game's listing order; empty when none
+  // Whether the piece in the cell could be in a group, with the colour it would match by.
+  bool Groupable(int cell, int color) const;
+  // One pass over the board: each cell's group size (0 for a cell in none, and for a group
+  // smaller than a tap takes), the same groups FindGroup finds.
+  std::vector<int> GroupSizes() const;
+  // The same pass, also naming each cell's group by its first cell in board order.
+  void LabelGroups(std::vector<int>& size, std::vector<int>& first) const;
   // Collectibles leave only through their exits, which force it.
   void Destroy(int piece, bool forced = false);
   void CollectCollectible();

@@ -86,8 +86,10 @@ engine::Routine itemGrid::CheckHint() {
   }
   HideHint();
 
-  while (state != GAME_STATE::WAITING_USER_SWAP) co_await engine::Wait(0.1f);
-  while (lockSwap) co_await engine::Wait(0.1f);
+  // Both at once: a turn that ends with its goals met starts the pre-win play, which takes
+  // the board away while this waits for the lock; the board must not be looked at (nor
+  // recoloured, nor lost) behind it.
+  while (state != GAME_STATE::WAITING_USER_SWAP || lockSwap) co_await engine::Wait(0.1f);
 
   // A lone special is a move too: a tap fires it without a partner.
   if (GetHintByRainbowItem() || GetHintByBreaker() || GetHintByColor() || GetHintBySpecial()) {

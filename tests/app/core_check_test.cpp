@@ -9,6 +9,7 @@
 
 #include "app/common/bot.h"
 #include "app/common/core_check.h"
+#include "board/item_grid.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "foundation/stage_loader.h"
@@ -49,6 +50,38 @@ TEST(CoreCheck, TheCorePlaysTheBotsGamesTurnForTurnOnEveryLevel) {
   EXPECT_GT(played, 100);
   EXPECT_GT(taps, 0);
   EXPECT_GT(ended, played * 8 * 9 / 10);
+}
+
+// A play whose last turn meets the goals while a hint check waits for the board's lock: the
+// pre-win play that follows takes the board, and the check must not look at it behind the
+// play (it found no pair there, recoloured the board, started a second pre-win and took the
+// moves down to -6). The play ends won with every move spent, in the game and the core alike.
+TEST(CoreCheck, AHintCheckWaitingForTheLockLeavesThePreWinPlayAlone) {
+  engine::GetLogSink().toStderr = false;
+  struct EndWatcher : BotWatcher {
+    bool BeforeTap(itemGrid&, int, int) override { return true; }
+    void Ended(itemGrid& board) override {
+      ended = true;
+      moveLeft = board.moveLeft;
+    }
+    bool ended = false;
+    int moveLeft = 0;
+  };
+  GameOptions options;
+  options.levelFile = std::string(CORAL_TEST_DIR) + "/fixtures/levels/bench_5x5.json";
+  const uint64_t seed = PlaySeed(7, 41);
+  ASSERT_EQ(seed, 7326779565236169u) << "the play this case was found in";
+  EndWatcher watcher;
+  std::string error;
+  const BotPlay play = PlayOnce(options, seed, &error, BotPolicy::Greedy, &watcher);
+  ASSERT_EQ(error, "");
+  ASSERT_TRUE(watcher.ended);
+  EXPECT_TRUE(play.won);
+  EXPECT_EQ(watcher.moveLeft, 0);
+
+  const CoreCheckResult r = CheckCore(options, seed, BotPolicy::Greedy);
+  EXPECT_TRUE(r.equal) << r.report;
+  EXPECT_TRUE(r.ended) << r.stopped;
 }
 
 }  // namespace

@@ -93,6 +93,28 @@ TEST(Game, ALonePieceTakesNoMove) {
   EXPECT_EQ(g.Ascii(), Started(Level({"bgb", "gbg", "bgg"}, kBlueAndGreen, 5)).Ascii());
 }
 
+// The cells a tap takes effect on: the groups (two joined only further down the board among
+// them) and a special alone; none while a turn runs.
+TEST(Game, UsefulTapsAreTheGroupsAndTheSpecials) {
+  struct Case {
+    std::vector<std::string> rows;
+    std::vector<int> useful;
+  };
+  const Case cases[] = {
+      {{"bbg", "gpg", "ogr"}, {0, 1, 2, 5}},
+      // the two arms of the U are one group once the bottom row joins them
+      {{"bpb", "bbb", "ogo"}, {0, 2, 3, 4, 5}},
+      {{"bgo", "pBr", "ogp"}, {4}},
+      {{"bgb", "gbg", "bgg"}, {5, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    Game g = Started(Level(c.rows, {ITEM_TYPE::REDBOX}, 5));
+    EXPECT_EQ(g.UsefulTaps(), c.useful) << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2];
+    ASSERT_TRUE(g.Tap(c.useful[0]));
+    EXPECT_EQ(g.UsefulTaps(), std::vector<int>{}) << "a turn is running";
+  }
+}
+
 // Records the states the board goes through.
 struct States : rules::GameListener {
   std::vector<GAME_STATE> seen;
