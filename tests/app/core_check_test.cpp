@@ -73,7 +73,7 @@ TEST(CoreCheck, AHintCheckWaitingForTheLockLeavesThePreWinPlayAlone) {
   ASSERT_EQ(seed, 7326779565236169u) << "the play this case was found in";
   EndWatcher watcher;
   std::string error;
-  const BotPlay play = PlayOnce(options, seed, &error, BotPolicy::Greedy, &watcher);
+  const BotPlay play = PlayOnce(options, seed, &error, BotPolicy::Greedy, {}, &watcher);
   ASSERT_EQ(error, "");
   ASSERT_TRUE(watcher.ended);
   EXPECT_TRUE(play.won);
