@@ -40,4 +40,14 @@ class EffectPool {
   static int Count(const std::string& templatePath);
 };
 
+// Effects off on this thread for as long as it lives, then as they were: for a game played
+// with no one watching (the bots).
+struct EffectsOff {
+  bool was = EffectPool::enabled;
+  EffectsOff() { EffectPool::enabled = false; }
+  ~EffectsOff() { EffectPool::enabled = was; }
+  EffectsOff(const EffectsOff&) = delete;
+  EffectsOff& operator=(const EffectsOff&) = delete;
+};
+
 }  // namespace engine

@@ -42,11 +42,7 @@ BotPlay PlayOnce(const GameOptions& base, uint64_t seed, std::string* error, Bot
     return play;
   }
   // Effects, counting displays and flights are for the eye only; the bot has none.
-  struct EffectsOff {
-    bool was = engine::EffectPool::enabled;
-    EffectsOff() { engine::EffectPool::enabled = false; }
-    ~EffectsOff() { engine::EffectPool::enabled = was; }
-  } effectsOff;
+  engine::EffectsOff effectsOff;
   eng.watched = false;
   SimDriver driver(eng, /*recordEvents=*/false);
   // Moves left when the goals are met, before the win turns them into specials.

@@ -121,11 +121,7 @@ class Game {
 
  private:
   // Effects, counting displays and flights are for the eye only.
-  struct EffectsOff {
-    bool was = engine::EffectPool::enabled;
-    EffectsOff() { engine::EffectPool::enabled = false; }
-    ~EffectsOff() { engine::EffectPool::enabled = was; }
-  } effectsOff_;
+  engine::EffectsOff effectsOff_;
   engine::Engine eng_;
   std::optional<SimDriver> driver_;
   int movesAtGoals_ = -1;
